@@ -1,0 +1,27 @@
+# The two commands of the README: `make run` and `make test`.
+BUILD_DIR := build
+
+.PHONY: run test build deps configure bench clean
+
+run: build
+	$(BUILD_DIR)/src/app/rivo
+
+test: build
+	ctest --preset default
+
+build: configure
+	cmake --build --preset default
+
+configure: deps
+	@test -f $(BUILD_DIR)/build.ninja || cmake --preset default
+
+deps:
+	@scripts/install-deps
+
+bench: deps
+	@test -f build-bench/build.ninja || cmake --preset bench
+	cmake --build --preset bench
+	bench/run-all build-bench
+
+clean:
+	rm -rf $(BUILD_DIR) build-bench

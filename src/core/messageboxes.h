@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+// The program's own message boxes: titled "RIVO", one OK button, modal.
+// Tests give a recording implementation so that nothing ever blocks.
+class MessageBoxes {
+public:
+    virtual ~MessageBoxes() = default;
+    virtual void showMessage(const QString& text) = 0;
+};

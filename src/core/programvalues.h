@@ -1,0 +1,23 @@
+#pragma once
+
+#include "serverreview.h"
+
+#include <QString>
+
+enum class MessageKind { StartMessage, EndMessage };
+
+// The values that the subsystems share for the whole run. The application
+// object owns the one instance and hands it on by reference.
+struct ProgramValues {
+    const QString versionText = QStringLiteral("Release 4");
+    QString currentIp;
+    QString shownIp;
+    QString lastIp;
+    bool sendRequested = false;
+    MessageKind sendKind = MessageKind::StartMessage;
+    int transferIndex = 0;
+    ReviewTable reviewTable;
+};
+
+inline const QString NOT_CONNECTED_TEXT = QStringLiteral("未接続です。");
+inline const QString NOT_SENT_TEXT = QStringLiteral("まだ転送していません。");

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// The parts of the settings window that the connection check and the upload
+// drive: the status fields, the trace, the send triggers and the check timer.
+class SendControls {
+public:
+    virtual ~SendControls() = default;
+
+    virtual void showAddress(const QString& text) = 0;     // editIP
+    virtual void showReviewName(const QString& text) = 0;  // editReview
+    virtual void showTransferState(const QString& text) = 0; // editTransfer
+    virtual void appendTrace(const QString& line) = 0;     // memoCondition
+    virtual void setSendEnabled(bool enabled) = 0;         // bttnSend and pmnuTray_S
+    virtual void stopCheckTimer() = 0;                     // timrCheck
+    virtual void startCheckTimer() = 0;
+    virtual void closeMainWindow() = 0;                    // ends the program
+};
