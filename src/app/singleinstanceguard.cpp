@@ -1,0 +1,24 @@
+#include "singleinstanceguard.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+SingleInstanceGuard::SingleInstanceGuard(const QString& lockFilePath) : m_lock(lockFilePath)
+{
+    // A running instance may hold its lock for years: only a dead owner makes
+    // the lock stale, never its age.
+    m_lock.setStaleLockTime(0);
+}
+
+bool SingleInstanceGuard::acquire()
+{
+    return m_lock.tryLock(0);
+}
+
+QString SingleInstanceGuard::defaultLockFilePath()
+{
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (dir.isEmpty())
+        dir = QDir::tempPath();
+    return dir + QStringLiteral("/RIVO.lock");
+}
