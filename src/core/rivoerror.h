@@ -7,7 +7,9 @@
 // "RIVO" error box shows to the user.
 class RivoError : public std::exception {
 public:
-    explicit RivoError(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
+    explicit RivoError(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8())
+    {
+    }
 
     const QString& message() const noexcept { return m_message; }
     const char* what() const noexcept override { return m_utf8.constData(); }

@@ -8,12 +8,12 @@ class SendControls {
 public:
     virtual ~SendControls() = default;
 
-    virtual void showAddress(const QString& text) = 0;     // editIP
-    virtual void showReviewName(const QString& text) = 0;  // editReview
+    virtual void showAddress(const QString& text) = 0;       // editIP
+    virtual void showReviewName(const QString& text) = 0;    // editReview
     virtual void showTransferState(const QString& text) = 0; // editTransfer
-    virtual void appendTrace(const QString& line) = 0;     // memoCondition
-    virtual void setSendEnabled(bool enabled) = 0;         // bttnSend and pmnuTray_S
-    virtual void stopCheckTimer() = 0;                     // timrCheck
+    virtual void appendTrace(const QString& line) = 0;       // memoCondition
+    virtual void setSendEnabled(bool enabled) = 0;           // bttnSend and pmnuTray_S
+    virtual void stopCheckTimer() = 0;                       // timrCheck
     virtual void startCheckTimer() = 0;
-    virtual void closeMainWindow() = 0;                    // ends the program
+    virtual void closeMainWindow() = 0; // ends the program
 };

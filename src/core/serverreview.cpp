@@ -14,7 +14,8 @@ ServerReview ServerReview::defaults()
     r.dropProtocol = 0;
     r.cboxStartText = false;
     r.cboxEndText = true;
-    r.memoEndText = QStringLiteral("テレホタイムにだけ運転しています。<br>\r\nテレホタイムにお越しください。");
+    r.memoEndText =
+        QStringLiteral("テレホタイムにだけ運転しています。<br>\r\nテレホタイムにお越しください。");
     r.cboxServer = false;
     r.editServerName = QStringLiteral("ダイヤルアップサーバー");
     r.memoDescription = QStringLiteral("ダイヤルアップによるサーバーです。");
