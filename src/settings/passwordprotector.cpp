@@ -1,0 +1,180 @@
+#include "passwordprotector.h"
+
+#include "rivoerror.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <cerrno>
+#include <cstdlib>
+#include <sodium.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+void initialiseSodium()
+{
+    static const bool initialised = sodium_init() >= 0;
+    if (!initialised)
+        throw RivoError(QStringLiteral("暗号ライブラリを初期化できません"));
+}
+
+// Overwrites a key in memory once it is no longer needed.
+class KeyWiper {
+public:
+    explicit KeyWiper(QByteArray& key) : m_key(key) {}
+    ~KeyWiper()
+    {
+        if (!m_key.isEmpty())
+            sodium_memzero(m_key.data(), static_cast<size_t>(m_key.size()));
+    }
+    KeyWiper(const KeyWiper&) = delete;
+    KeyWiper& operator=(const KeyWiper&) = delete;
+
+private:
+    QByteArray& m_key;
+};
+
+RivoError unusableKeyError(const QString& path)
+{
+    return RivoError(QStringLiteral("パスワードの鍵ファイル '%1' を使用できません。").arg(path));
+}
+
+bool writeAll(int fd, const QByteArray& data)
+{
+    qsizetype written = 0;
+    while (written < data.size()) {
+        const ssize_t n =
+            ::write(fd, data.constData() + written, static_cast<size_t>(data.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        written += n;
+    }
+    return true;
+}
+
+} // namespace
+
+QString PasswordProtector::defaultKeyFilePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/VEQ/RIVO/password.key");
+}
+
+PasswordProtector::PasswordProtector(QString keyFilePath) : m_keyFilePath(std::move(keyFilePath))
+{
+    initialiseSodium();
+}
+
+QString PasswordProtector::protect(const QString& plain)
+{
+    QByteArray key = keyForProtecting();
+    KeyWiper wipeKey(key);
+    const QByteArray message = plain.toUtf8();
+
+    QByteArray sealed(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + message.size(),
+                      Qt::Uninitialized);
+    auto* nonce = reinterpret_cast<unsigned char*>(sealed.data());
+    randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
+    crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES,
+                          reinterpret_cast<const unsigned char*>(message.constData()),
+                          static_cast<unsigned long long>(message.size()), nonce,
+                          reinterpret_cast<const unsigned char*>(key.constData()));
+    return PROTECTED_PREFIX + QString::fromLatin1(sealed.toBase64());
+}
+
+std::optional<QString> PasswordProtector::reveal(const QString& stored) const
+{
+    if (!isProtected(stored))
+        return stored;
+
+    const auto decoded = QByteArray::fromBase64Encoding(
+        stored.sliced(PROTECTED_PREFIX.size()).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return std::nullopt;
+    const QByteArray& sealed = *decoded;
+    if (sealed.size() < qsizetype(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES))
+        return std::nullopt;
+
+    QByteArray key;
+    KeyWiper wipeKey(key);
+    if (loadKey(key) != KeyState::Loaded)
+        return std::nullopt;
+
+    const auto* nonce = reinterpret_cast<const unsigned char*>(sealed.constData());
+    const auto* box = nonce + crypto_secretbox_NONCEBYTES;
+    const auto boxSize =
+        static_cast<unsigned long long>(sealed.size() - crypto_secretbox_NONCEBYTES);
+    QByteArray message(qsizetype(boxSize - crypto_secretbox_MACBYTES), Qt::Uninitialized);
+    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(message.data()), box, boxSize,
+                                   nonce,
+                                   reinterpret_cast<const unsigned char*>(key.constData())) != 0)
+        return std::nullopt;
+    return QString::fromUtf8(message);
+}
+
+PasswordProtector::KeyState PasswordProtector::loadKey(QByteArray& key) const
+{
+    QFile file(m_keyFilePath);
+    if (!file.exists())
+        return KeyState::Missing;
+    if (!file.open(QIODevice::ReadOnly))
+        return KeyState::Unusable;
+    // One byte more than a key, so that a longer file shows as not a key.
+    key = file.read(crypto_secretbox_KEYBYTES + 1);
+    if (key.size() != qsizetype(crypto_secretbox_KEYBYTES))
+        return KeyState::Unusable;
+    return KeyState::Loaded;
+}
+
+QByteArray PasswordProtector::keyForProtecting() const
+{
+    QByteArray key;
+    switch (loadKey(key)) {
+    case KeyState::Loaded:
+        return key;
+    case KeyState::Unusable:
+        throw unusableKeyError(m_keyFilePath);
+    case KeyState::Missing:
+        break;
+    }
+    return createKey();
+}
+
+// The key is written to a private temporary file (mode 0600 from its creation)
+// and then linked to its name, so the key file never exists half written or
+// readable by others, and a key file that appeared meanwhile is not replaced.
+QByteArray PasswordProtector::createKey() const
+{
+    const QString directory = QFileInfo(m_keyFilePath).absolutePath();
+    if (!QDir().mkpath(directory))
+        throw unusableKeyError(m_keyFilePath);
+
+    QByteArray key(crypto_secretbox_KEYBYTES, Qt::Uninitialized);
+    randombytes_buf(key.data(), static_cast<size_t>(key.size()));
+
+    QByteArray temporary = QFile::encodeName(directory + QStringLiteral("/.password.key.XXXXXX"));
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) {
+        sodium_memzero(key.data(), static_cast<size_t>(key.size()));
+        throw unusableKeyError(m_keyFilePath);
+    }
+    const bool written = ::fchmod(fd, 0600) == 0 && writeAll(fd, key) && ::fsync(fd) == 0;
+    ::close(fd);
+    const bool linked =
+        written && ::link(temporary.constData(), QFile::encodeName(m_keyFilePath).constData()) == 0;
+    const int linkError = errno;
+    ::unlink(temporary.constData());
+    if (linked)
+        return key;
+
+    sodium_memzero(key.data(), static_cast<size_t>(key.size()));
+    QByteArray existing;
+    if (written && linkError == EEXIST && loadKey(existing) == KeyState::Loaded)
+        return existing;
+    throw unusableKeyError(m_keyFilePath);
+}
