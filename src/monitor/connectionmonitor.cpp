@@ -1,0 +1,142 @@
+#include "connectionmonitor.h"
+
+#include "rivoerror.h"
+
+namespace {
+
+constexpr int DEFAULT_END_HOUR = 8;
+constexpr int DEFAULT_END_MINUTE = 0;
+
+int numberOr(const QString& text, int fallback)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    return ok ? value : fallback;
+}
+
+int numberOf(const QString& text)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok)
+        throw RivoError(QStringLiteral("'%1' は正しい整数値ではありません").arg(text));
+    return value;
+}
+
+bool startsWithDigit(const QString& text)
+{
+    return !text.isEmpty() && text.front() >= QLatin1Char('0') && text.front() <= QLatin1Char('9');
+}
+
+} // namespace
+
+bool isScheduledTimeDue(int hour, int minute, int endHour, int endMinute, int durationMin)
+{
+    int windowEndMinute = minute + durationMin;
+    int windowEndHour = hour;
+    if (windowEndMinute >= 60) {
+        windowEndMinute -= 60;
+        windowEndHour = hour + 1;
+    }
+    const bool notBeforeNow = endHour > hour || (endHour == hour && minute <= endMinute);
+    const bool notAfterWindow =
+        windowEndHour > endHour || (windowEndHour == endHour && endMinute <= windowEndMinute);
+    return notBeforeNow && notAfterWindow;
+}
+
+ConnectionMonitor::ConnectionMonitor(ProgramValues& values, const LiveSettings& settings,
+                                     SendControls& controls, const DialUp& dialUp,
+                                     const Clock& clock, Hooks hooks)
+    : m_values(values), m_settings(settings), m_controls(controls), m_dialUp(dialUp),
+      m_clock(clock), m_hooks(std::move(hooks))
+{
+}
+
+void ConnectionMonitor::timrCheckTimer()
+{
+    const QString address = m_dialUp.GetDialUpAddress();
+    const bool connected = m_dialUp.FindDialUpConnection().has_value() && startsWithDigit(address);
+
+    // The settings window can restart the timer during a send. Such a tick
+    // only shows the address: the running send keeps its address and status
+    // texts, and a request or a new address waits for the first check after it.
+    if (m_hooks.sendInProgress()) {
+        m_controls.showAddress(connected ? address : NOT_CONNECTED_TEXT);
+        return;
+    }
+
+    m_values.currentIp = address;
+    if (!connected) {
+        m_controls.showAddress(NOT_CONNECTED_TEXT);
+        m_controls.showReviewName(NOT_SENT_TEXT);
+        m_controls.showTransferState(NOT_SENT_TEXT);
+        m_values.sendRequested = false;
+        return;
+    }
+    m_controls.showAddress(m_values.currentIp);
+    m_values.shownIp = m_values.currentIp;
+
+    const bool endMessageDue = scheduledEndDue();
+    if (m_values.shownIp != m_values.lastIp || m_values.sendRequested || endMessageDue)
+        startSend(endMessageDue);
+    else
+        m_values.sendRequested = false;
+    m_values.lastIp = m_values.shownIp;
+}
+
+bool ConnectionMonitor::scheduledEndDue() const
+{
+    const QTime now = m_clock.now().time();
+    const int endHour = numberOr(m_settings.scheduleHourText(), DEFAULT_END_HOUR);
+    const int endMinute = numberOr(m_settings.scheduleMinuteText(), DEFAULT_END_MINUTE);
+    const int durationMin = numberOf(m_settings.durationMinText());
+    return m_settings.timeSchedule() &&
+           isScheduledTimeDue(now.hour(), now.minute(), endHour, endMinute, durationMin);
+}
+
+void ConnectionMonitor::startSend(bool endMessageDue)
+{
+    if (endMessageDue)
+        m_values.sendKind = MessageKind::EndMessage;
+    m_controls.stopCheckTimer();
+    m_values.sendRequested = false;
+    m_controls.setSendEnabled(false);
+    m_values.transferIndex = 0;
+    try {
+        m_hooks.startTransfer();
+    } catch (...) {
+        // The send never started: give the user the triggers and the periodic
+        // check back, and leave lastIp so that the next check tries again.
+        m_controls.setSendEnabled(true);
+        if (m_settings.ras())
+            m_controls.startCheckTimer();
+        throw;
+    }
+}
+
+void ConnectionMonitor::bttnSendClick()
+{
+    if (m_settings.startEnd()) {
+        m_hooks.popupSendMenu();
+        return;
+    }
+    m_values.sendRequested = true;
+    timrCheckTimer();
+}
+
+void ConnectionMonitor::pmnuSend_SClick()
+{
+    requestSend(MessageKind::StartMessage);
+}
+
+void ConnectionMonitor::pmnuSend_EClick()
+{
+    requestSend(MessageKind::EndMessage);
+}
+
+void ConnectionMonitor::requestSend(MessageKind kind)
+{
+    m_values.sendRequested = true;
+    m_values.sendKind = kind;
+    timrCheckTimer();
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QObject>
+
+class ConnectionMonitorTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void isScheduledTimeDue_data();
+    void isScheduledTimeDue();
+    void addressChangesDecideTheSends();
+    void noConnection_data();
+    void noConnection();
+    void triggers_data();
+    void triggers();
+    void schedule_data();
+    void schedule();
+    void tickDuringSendStartsNothing();
+    void durationNotANumber();
+    void transferThatCannotStart_data();
+    void transferThatCannotStart();
+};
