@@ -1,0 +1,105 @@
+#include "trayicon.h"
+
+#include "traytip.h"
+
+// The resources live in this static library; naming them here keeps the
+// linker from dropping them from the executable.
+static void initResources()
+{
+    Q_INIT_RESOURCE(rivo);
+}
+
+namespace {
+
+QIcon loadIcon(const QString& name)
+{
+    initResources();
+    QIcon icon(QStringLiteral(":/icons/%1.svg").arg(name));
+    icon.addFile(QStringLiteral(":/icons/%1-32.png").arg(name), QSize(32, 32));
+    return icon;
+}
+
+} // namespace
+
+QIcon idleIcon()
+{
+    return loadIcon(QStringLiteral("rivo-idle"));
+}
+
+QIcon activeIcon()
+{
+    return loadIcon(QStringLiteral("rivo-active"));
+}
+
+TrayAction trayActionFor(QSystemTrayIcon::ActivationReason reason)
+{
+    switch (reason) {
+    case QSystemTrayIcon::Trigger:
+        return TrayAction::ShowSettings;
+    case QSystemTrayIcon::Context:
+        return TrayAction::OpenTrayMenu;
+    case QSystemTrayIcon::DoubleClick:
+    case QSystemTrayIcon::MiddleClick:
+    case QSystemTrayIcon::Unknown:
+        break;
+    }
+    return TrayAction::Nothing;
+}
+
+TrayIcon::TrayIcon(std::function<void()> showSettings, std::function<void()> openTrayMenu,
+                   Available trayAvailable, QObject* parent)
+    : QObject(parent), m_showSettings(std::move(showSettings)),
+      m_openTrayMenu(std::move(openTrayMenu)), m_trayAvailable(std::move(trayAvailable)),
+      m_idle(idleIcon()), m_active(activeIcon())
+{
+}
+
+void TrayIcon::UpdateTrayIcon(int operation, const QString& tip, bool active)
+{
+    switch (operation) {
+    case TrayAdd:
+        if (!m_icon) {
+            if (!m_trayAvailable())
+                return;
+            m_icon = new QSystemTrayIcon(this);
+            // The tray menu is opened by the popup procedure, centred on the
+            // mouse, so the icon gets no context menu of its own.
+            connect(m_icon, &QSystemTrayIcon::activated, this, &TrayIcon::TrayIconNotify);
+        }
+        fill(m_idle, tip);
+        m_icon->show();
+        break;
+    case TrayRemove:
+        if (m_icon)
+            m_icon->hide();
+        break;
+    case TrayChange:
+        // Like a change of an icon that is not there, this never brings a
+        // removed icon back.
+        if (m_icon)
+            fill(active ? m_active : m_idle, tip);
+        break;
+    default:
+        break;
+    }
+}
+
+void TrayIcon::fill(const QIcon& icon, const QString& tip)
+{
+    m_icon->setIcon(icon);
+    m_icon->setToolTip(cutTrayTip(tip));
+}
+
+void TrayIcon::TrayIconNotify(QSystemTrayIcon::ActivationReason reason)
+{
+    switch (trayActionFor(reason)) {
+    case TrayAction::ShowSettings:
+        m_showSettings();
+        break;
+    case TrayAction::OpenTrayMenu:
+        m_openTrayMenu();
+        break;
+    case TrayAction::Nothing:
+        break;
+    }
+}

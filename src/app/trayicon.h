@@ -1,0 +1,47 @@
+#pragma once
+
+#include "trayiconupdater.h"
+
+#include <QIcon>
+#include <QObject>
+#include <QSystemTrayIcon>
+#include <functional>
+
+// The program's own icon, also the application's and the settings window's.
+QIcon idleIcon();
+// The same drawing in yellow, shown while a send is in progress.
+QIcon activeIcon();
+
+enum class TrayAction { ShowSettings, OpenTrayMenu, Nothing };
+
+// What a mouse event on the icon asks for. A left press shows the settings
+// window and a right press opens the tray menu; the double click that may
+// follow a press does nothing, so a double click acts once.
+TrayAction trayActionFor(QSystemTrayIcon::ActivationReason reason);
+
+// The program's icon in the notification area. Without a notification area
+// the program runs with no icon and says nothing: every call does nothing.
+class TrayIcon : public QObject, public TrayIconUpdater {
+    Q_OBJECT
+
+public:
+    using Available = std::function<bool()>;
+
+    TrayIcon(std::function<void()> showSettings, std::function<void()> openTrayMenu,
+             Available trayAvailable = &QSystemTrayIcon::isSystemTrayAvailable,
+             QObject* parent = nullptr);
+
+    void UpdateTrayIcon(int operation, const QString& tip, bool active) override;
+
+    void TrayIconNotify(QSystemTrayIcon::ActivationReason reason);
+
+private:
+    void fill(const QIcon& icon, const QString& tip);
+
+    std::function<void()> m_showSettings;
+    std::function<void()> m_openTrayMenu;
+    Available m_trayAvailable;
+    QIcon m_idle;
+    QIcon m_active;
+    QSystemTrayIcon* m_icon = nullptr;
+};
