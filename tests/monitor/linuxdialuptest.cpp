@@ -100,7 +100,10 @@ void LinuxDialUpTest::pidFromPidFile()
     QFETCH(QByteArray, content);
     QFETCH(int, pid);
 
-    QCOMPARE(::pidFromPidFile(content).value_or(0), pid);
+    const auto parsed = ::pidFromPidFile(content);
+    QCOMPARE(parsed.has_value(), pid != 0);
+    if (parsed)
+        QCOMPARE(*parsed, pid);
 }
 
 void LinuxDialUpTest::hangUpReachesEveryLink()
