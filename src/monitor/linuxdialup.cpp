@@ -16,7 +16,7 @@
 
 namespace {
 
-// pppd writes its process number and a line end; anything longer is no pid file.
+// pppd writes its process number and a line end: a few bytes are all a pid file holds.
 constexpr qint64 PID_FILE_LIMIT = 32;
 
 } // namespace
