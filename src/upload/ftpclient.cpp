@@ -1,0 +1,478 @@
+#include "ftpclient.h"
+
+#include "rivoerror.h"
+
+#include <QHostAddress>
+#include <QSignalBlocker>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <sys/file.h>
+
+namespace {
+
+constexpr int DEFAULT_NO_ANSWER_MS = 30000;
+constexpr qint64 FILE_CHUNK = 64 * 1024;
+
+// A value that goes into a command must be there and must stay on its line:
+// a line break in it would start a command of its own.
+void requireValue(const QString& value, const QString& what)
+{
+    if (value.isEmpty())
+        throw RivoError(what + QStringLiteral("が指定されていません。"));
+    if (value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n')))
+        throw RivoError(what + QStringLiteral("に改行を含めることはできません。"));
+}
+
+std::optional<quint16> portNumber(const QString& text)
+{
+    bool ok = false;
+    const uint port = text.toUInt(&ok);
+    if (!ok || port == 0 || port > 65535 || text.startsWith(QLatin1Char('+')))
+        return std::nullopt;
+    return static_cast<quint16>(port);
+}
+
+// The three-digit code at the start of a reply line, or 0.
+int replyCode(const QByteArray& line)
+{
+    if (line.size() < 3)
+        return 0;
+    for (int i = 0; i < 3; ++i) {
+        if (line[i] < '0' || line[i] > '9')
+            return 0;
+    }
+    if (line.size() > 3 && line[3] != ' ' && line[3] != '-')
+        return 0;
+    return line.left(3).toInt();
+}
+
+bool isPreliminary(int code)
+{
+    return code >= 100 && code < 200;
+}
+
+} // namespace
+
+std::optional<FtpHostPort> parseFtpHostField(const QString& field)
+{
+    if (field.startsWith(QLatin1Char('['))) {
+        const qsizetype close = field.indexOf(QLatin1Char(']'));
+        if (close < 0)
+            return std::nullopt;
+        FtpHostPort result{field.mid(1, close - 1), 21};
+        const QString rest = field.mid(close + 1);
+        if (rest.isEmpty())
+            return result;
+        if (!rest.startsWith(QLatin1Char(':')))
+            return std::nullopt;
+        const auto port = portNumber(rest.mid(1));
+        if (!port)
+            return std::nullopt;
+        result.port = *port;
+        return result;
+    }
+    if (field.count(QLatin1Char(':')) != 1)
+        return FtpHostPort{field, 21}; // a name, or an IPv6 address without a port
+    const qsizetype colon = field.indexOf(QLatin1Char(':'));
+    const auto port = portNumber(field.mid(colon + 1));
+    if (!port)
+        return std::nullopt;
+    return FtpHostPort{field.left(colon), *port};
+}
+
+FtpClient::FtpClient(QObject* parent) : QObject(parent), m_control(new QTcpSocket(this))
+{
+    m_noAnswer.setSingleShot(true);
+    m_noAnswer.setInterval(DEFAULT_NO_ANSWER_MS);
+    connect(&m_noAnswer, &QTimer::timeout, this, &FtpClient::noAnswer);
+    connect(m_control, &QTcpSocket::connected, this, &FtpClient::controlConnected);
+    connect(m_control, &QTcpSocket::readyRead, this, &FtpClient::controlReadyRead);
+    connect(m_control, &QTcpSocket::errorOccurred, this, &FtpClient::controlError);
+    connect(m_control, &QTcpSocket::disconnected, this, &FtpClient::controlDisconnected);
+}
+
+FtpClient::~FtpClient()
+{
+    abort();
+}
+
+bool FtpClient::connected() const
+{
+    return m_sessionOpen;
+}
+
+void FtpClient::requireIdle() const
+{
+    if (busy())
+        throw RivoError(QStringLiteral("前の要求がまだ終わっていません。"));
+}
+
+void FtpClient::requireConnectedAndIdle() const
+{
+    requireIdle();
+    if (!m_sessionOpen)
+        throw RivoError(QStringLiteral("FTPサーバーに接続していません。"));
+}
+
+void FtpClient::OpenAsync()
+{
+    requireIdle();
+    if (m_sessionOpen || m_control->state() != QAbstractSocket::UnconnectedState)
+        throw RivoError(QStringLiteral("すでにFTPサーバーに接続しています。"));
+    requireValue(m_hostName, QStringLiteral("FTPサーバー"));
+    begin(RequestOpen);
+    m_received.clear();
+    m_multiLineCode = 0;
+    m_control->connectToHost(m_hostName, m_port);
+    startNoAnswerTimer();
+}
+
+void FtpClient::UserAsync()
+{
+    requireConnectedAndIdle();
+    requireValue(m_userName, QStringLiteral("アカウント名"));
+    begin(RequestUser);
+    sendCommand("USER", m_userName);
+}
+
+void FtpClient::PassAsync()
+{
+    requireConnectedAndIdle();
+    requireValue(m_passWord, QStringLiteral("パスワード"));
+    begin(RequestPass);
+    sendCommand("PASS", m_passWord);
+}
+
+void FtpClient::CwdAsync()
+{
+    requireConnectedAndIdle();
+    requireValue(m_hostDirName, QStringLiteral("ディレクトリー"));
+    begin(RequestCwd);
+    sendCommand("CWD", m_hostDirName);
+}
+
+void FtpClient::PutAsync()
+{
+    requireConnectedAndIdle();
+    requireValue(m_hostFileName, QStringLiteral("ファイル名"));
+    requireValue(m_localFileName, QStringLiteral("転送するファイル"));
+    begin(RequestPut);
+    m_putStage = PutStage::Port;
+    m_preliminaryReceived = false;
+    m_fileSent = false;
+
+    // Held open and locked for the whole upload, so that nothing rewrites the
+    // page while its bytes go out.
+    m_localFile.setFileName(m_localFileName);
+    if (!m_localFile.open(QIODevice::ReadOnly) ||
+        ::flock(m_localFile.handle(), LOCK_EX | LOCK_NB) != 0) {
+        failLocally(ErrorLocalFile,
+                    QStringLiteral("426 Unable to open local file ") + m_localFileName);
+        return;
+    }
+
+    QHostAddress local = m_control->localAddress();
+    bool isV4 = false;
+    const quint32 v4 = local.toIPv4Address(&isV4);
+    if (isV4)
+        local = QHostAddress(v4);
+    local.setScopeId(QString());
+
+    m_dataListener = new QTcpServer(this);
+    connect(m_dataListener, &QTcpServer::newConnection, this, &FtpClient::dataConnectionArrived);
+    if (!m_dataListener->listen(local, 0)) {
+        failLocally(ErrorSocket, QStringLiteral("Unable to listen for the data connection: ") +
+                                     m_dataListener->errorString());
+        return;
+    }
+    const quint16 port = m_dataListener->serverPort();
+    if (isV4) {
+        sendCommand("PORT", QStringLiteral("%1,%2,%3,%4,%5,%6")
+                                .arg(v4 >> 24)
+                                .arg((v4 >> 16) & 0xff)
+                                .arg((v4 >> 8) & 0xff)
+                                .arg(v4 & 0xff)
+                                .arg(port >> 8)
+                                .arg(port & 0xff));
+    } else {
+        sendCommand("EPRT", QStringLiteral("|2|%1|%2|").arg(local.toString()).arg(port));
+    }
+}
+
+void FtpClient::QuitAsync()
+{
+    requireConnectedAndIdle();
+    begin(RequestQuit);
+    sendCommand("QUIT");
+}
+
+void FtpClient::abort()
+{
+    ++m_requestSerial; // drops a completion already on its way
+    m_request = RequestNone;
+    m_completionQueued = false;
+    m_noAnswer.stop();
+    closeDataTransfer();
+    m_sessionOpen = false;
+    const QSignalBlocker quiet(m_control);
+    m_control->abort();
+}
+
+void FtpClient::begin(Request request)
+{
+    m_request = request;
+    ++m_requestSerial;
+    m_completionQueued = false;
+}
+
+void FtpClient::sendCommand(const QByteArray& verb, const QString& argument)
+{
+    QByteArray line = verb;
+    if (!argument.isEmpty())
+        line += ' ' + argument.toUtf8();
+    emit display(QStringLiteral("> ") + QString::fromUtf8(line));
+    m_control->write(line + "\r\n");
+    startNoAnswerTimer();
+}
+
+void FtpClient::startNoAnswerTimer()
+{
+    m_noAnswer.start();
+}
+
+// The completion always comes from the event loop, after the code that
+// finished the request (or made it) has returned.
+void FtpClient::finish(int error)
+{
+    m_noAnswer.stop();
+    m_completionQueued = true;
+    const Request request = m_request;
+    const quint64 serial = m_requestSerial;
+    QMetaObject::invokeMethod(
+        this,
+        [this, request, serial, error] {
+            if (serial != m_requestSerial || !m_completionQueued)
+                return;
+            m_request = RequestNone;
+            m_completionQueued = false;
+            emit requestDone(request, error);
+        },
+        Qt::QueuedConnection);
+}
+
+void FtpClient::failLocally(int error, const QString& note)
+{
+    emit display(QStringLiteral("! ") + note);
+    closeDataTransfer();
+    finish(error);
+}
+
+void FtpClient::closeDataTransfer()
+{
+    if (m_data) {
+        m_data->disconnect(this);
+        m_data->abort();
+        m_data->deleteLater();
+        m_data = nullptr;
+    }
+    if (m_dataListener) {
+        m_dataListener->disconnect(this);
+        m_dataListener->close();
+        m_dataListener->deleteLater();
+        m_dataListener = nullptr;
+    }
+    m_localFile.close(); // releases the lock as well
+}
+
+void FtpClient::controlConnected()
+{
+    startNoAnswerTimer(); // now waiting for the welcome
+}
+
+void FtpClient::controlReadyRead()
+{
+    m_received += m_control->readAll();
+    if (busy() && !m_completionQueued)
+        startNoAnswerTimer();
+    qsizetype end;
+    while ((end = m_received.indexOf('\n')) >= 0) {
+        QByteArray line = m_received.left(end);
+        m_received.remove(0, end + 1);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        emit display(QStringLiteral("< ") + QString::fromUtf8(line));
+
+        const int code = replyCode(line);
+        const bool continues = code != 0 && line.size() > 3 && line[3] == '-';
+        if (m_multiLineCode != 0) {
+            // Inside "123-" ... "123 ": only the closing line counts.
+            if (code == m_multiLineCode && !continues) {
+                m_multiLineCode = 0;
+                handleReply(code);
+            }
+        } else if (continues) {
+            m_multiLineCode = code;
+        } else if (code != 0) {
+            handleReply(code);
+        }
+    }
+}
+
+void FtpClient::controlError()
+{
+    const auto error = m_control->error();
+    if (error == QAbstractSocket::RemoteHostClosedError)
+        return; // controlDisconnected follows
+    if (m_request != RequestOpen || m_completionQueued || m_sessionOpen)
+        return; // a broken session ends in controlDisconnected
+    int number = ErrorSocket;
+    if (error == QAbstractSocket::HostNotFoundError)
+        number = ErrorHostNotFound;
+    else if (error == QAbstractSocket::ConnectionRefusedError)
+        number = ErrorConnectionRefused;
+    else if (error == QAbstractSocket::SocketTimeoutError)
+        number = ErrorTimedOut;
+    const QString note = m_hostName + QStringLiteral(": ") + m_control->errorString();
+    {
+        const QSignalBlocker quiet(m_control);
+        m_control->abort();
+    }
+    failLocally(number, note);
+}
+
+void FtpClient::controlDisconnected()
+{
+    if (m_control->bytesAvailable() > 0)
+        controlReadyRead(); // the last reply may come with the close
+    const bool wasOpen = m_sessionOpen;
+    m_sessionOpen = false;
+    if (busy() && !m_completionQueued)
+        failLocally(ErrorConnectionLost, QStringLiteral("Connection closed by the server"));
+    else if (wasOpen)
+        emit display(QStringLiteral("! Connection closed by the server"));
+}
+
+void FtpClient::handleReply(int code)
+{
+    if (!busy() || m_completionQueued)
+        return; // nobody asked: nothing to complete
+    if (m_request == RequestPut) {
+        handlePutReply(code);
+        return;
+    }
+    if (isPreliminary(code))
+        return; // the final reply is still to come
+    switch (m_request) {
+    case RequestOpen:
+        if (code == 220) {
+            m_sessionOpen = true;
+            finish(0);
+        } else {
+            const QSignalBlocker quiet(m_control);
+            m_control->abort();
+            finish(code);
+        }
+        break;
+    case RequestUser:
+        finish(code == 331 || code == 230 ? 0 : code);
+        break;
+    case RequestPass:
+        finish(code == 230 ? 0 : code);
+        break;
+    case RequestCwd:
+        finish(code == 200 || code == 250 || code == 257 ? 0 : code);
+        break;
+    case RequestQuit: {
+        m_sessionOpen = false;
+        const QSignalBlocker quiet(m_control);
+        m_control->abort();
+        finish(code == 221 ? 0 : code);
+        break;
+    }
+    case RequestPut:
+    case RequestNone:
+        break;
+    }
+}
+
+void FtpClient::handlePutReply(int code)
+{
+    if (m_putStage == PutStage::Port) {
+        if (code == 200) {
+            m_putStage = PutStage::Stor;
+            sendCommand("STOR", m_hostFileName);
+        } else if (!isPreliminary(code)) {
+            closeDataTransfer();
+            finish(code);
+        }
+        return;
+    }
+    if (isPreliminary(code)) {
+        m_preliminaryReceived = true;
+        sendNextFileChunk();
+        return;
+    }
+    const bool stored = (code == 226 || code == 250) && m_fileSent;
+    closeDataTransfer();
+    if (stored)
+        finish(0);
+    else
+        finish(code == 226 || code == 250 ? ErrorSocket : code);
+}
+
+void FtpClient::dataConnectionArrived()
+{
+    while (QTcpSocket* socket = m_dataListener->nextPendingConnection()) {
+        // Only the server of the session may fetch the file.
+        if (m_data || !socket->peerAddress().isEqual(m_control->peerAddress(),
+                                                     QHostAddress::ConvertV4MappedToIPv4)) {
+            emit display(QStringLiteral("! Refused a data connection from ") +
+                         socket->peerAddress().toString());
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        m_data = socket;
+        connect(socket, &QTcpSocket::bytesWritten, this, &FtpClient::sendNextFileChunk);
+    }
+    if (m_data)
+        m_dataListener->close();
+    startNoAnswerTimer();
+    sendNextFileChunk();
+}
+
+void FtpClient::sendNextFileChunk()
+{
+    if (!m_data || !m_preliminaryReceived || m_fileSent || m_completionQueued)
+        return;
+    startNoAnswerTimer();
+    if (m_data->bytesToWrite() > 0)
+        return;
+    const QByteArray chunk = m_localFile.read(FILE_CHUNK);
+    if (!chunk.isEmpty()) {
+        m_data->write(chunk);
+        return;
+    }
+    if (!m_localFile.atEnd()) {
+        // The server sees the transfer break off and says so on the control
+        // connection; the request fails with the local error all the same.
+        failLocally(ErrorLocalFile,
+                    QStringLiteral("426 Unable to read local file ") + m_localFileName);
+        return;
+    }
+    m_fileSent = true;
+    m_data->disconnectFromHost(); // after the buffered bytes have gone out
+}
+
+void FtpClient::noAnswer()
+{
+    if (!busy() || m_completionQueued)
+        return;
+    m_sessionOpen = false;
+    {
+        const QSignalBlocker quiet(m_control);
+        m_control->abort();
+    }
+    failLocally(ErrorTimedOut, QStringLiteral("No answer from the server within %1 seconds")
+                                   .arg(m_noAnswer.interval() / 1000.0));
+}

@@ -1,0 +1,241 @@
+#include "transfer.h"
+
+#include "dialup.h"
+#include "livesettings.h"
+#include "messageboxes.h"
+#include "pagebuilder.h"
+#include "programvalues.h"
+#include "rivoerror.h"
+#include "sendcontrols.h"
+#include "trayiconupdater.h"
+
+namespace {
+
+// Why a review could not be sent, for the status field and the trace.
+QString reviewFailureText(int step, int error)
+{
+    switch (error) {
+    case FtpClient::ErrorTimedOut:
+        return QStringLiteral("FTPサーバーが応答しません。切断しました。");
+    case FtpClient::ErrorConnectionLost:
+        return QStringLiteral("FTPサーバーとの接続が切れました。");
+    case FtpClient::ErrorHostNotFound:
+        return QStringLiteral("FTPサーバーが見つかりません。");
+    default:
+        break;
+    }
+    switch (step) {
+    case 1:
+        return QStringLiteral("FTPサーバーに接続できません。");
+    case 4:
+        return QStringLiteral("ディレクトリーを変更できません。切断しました。");
+    case 5:
+        return QStringLiteral("アップロードできません。切断しました。");
+    default:
+        return QStringLiteral("FTPサーバーとの接続が切れました。");
+    }
+}
+
+// Whether an error at this step ends the review. A refused user name still
+// sends the password (whose refusal then ends the send), and a QUIT that goes
+// wrong changes nothing: the page is already on the server.
+bool endsReview(int step, int error)
+{
+    switch (step) {
+    case 2:
+    case 3:
+        return !FtpClient::isReplyCode(error);
+    case 6:
+        return false;
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
+Transfer::Transfer(ProgramValues& values, const LiveSettings& settings, SendControls& controls,
+                   TrayIconUpdater& tray, MessageBoxes& messageBoxes, DialUp& dialUp,
+                   const PageBuilder& pageBuilder, QObject* parent)
+    : QObject(parent), m_values(values), m_settings(settings), m_controls(controls), m_tray(tray),
+      m_messageBoxes(messageBoxes), m_dialUp(dialUp), m_pageBuilder(pageBuilder)
+{
+    connect(&m_ftpcTransfer, &FtpClient::requestDone, this, &Transfer::ftpcTransferRequestDone);
+    connect(&m_ftpcTransfer, &FtpClient::display, this, &Transfer::ftpcTransferDisplay);
+}
+
+int Transfer::reviewCount() const
+{
+    return std::min<int>(m_settings.reviewNames().size(), REVIEW_SLOTS);
+}
+
+void Transfer::StartTransfer(int index)
+{
+    if (index == 0) {
+        m_inProgress = true;
+        m_failedReviews = 0;
+    }
+    m_values.transferIndex = index;
+    if (index >= reviewCount()) {
+        endSend();
+        return;
+    }
+
+    const QString name = m_settings.reviewNames().at(index);
+    m_controls.showReviewName(name);
+    m_controls.showTransferState(QStringLiteral("接続を要求しています。"));
+    m_tray.UpdateTrayIcon(TrayChange,
+                          QStringLiteral("転送中です（") + name + QStringLiteral("：") +
+                              m_values.shownIp + QStringLiteral("）"),
+                          true);
+
+    try {
+        m_pageBuilder.BuildPage(m_values.currentIp, index);
+    } catch (const RivoError& e) {
+        failReview(e.message(), true);
+        return;
+    }
+
+    const ServerReview& review = m_values.reviewTable[index];
+    const auto server = parseFtpHostField(review.editRemote);
+    if (!server) {
+        failReview(QStringLiteral("FTPサーバーのアドレスが正しくありません。"));
+        return;
+    }
+    m_ftpcTransfer.setHostName(server->host);
+    m_ftpcTransfer.setPort(server->port);
+    m_ftpcTransfer.setUserName(review.editAccount);
+    m_ftpcTransfer.setPassWord(review.editPassword);
+    m_ftpcTransfer.setHostDirName(review.editDirectory);
+    m_ftpcTransfer.setHostFileName(review.editFile);
+    m_ftpcTransfer.setLocalFileName(m_pageBuilder.transferFilePath());
+    m_ftpcTransfer.setTag(1);
+    try {
+        m_ftpcTransfer.OpenAsync();
+    } catch (const RivoError& e) {
+        failReview(e.message());
+    }
+}
+
+void Transfer::ftpcTransferRequestDone(FtpClient::Request, int error)
+{
+    const int step = m_ftpcTransfer.Tag();
+    if (step < 1 || step > 6)
+        return;
+    if (error != 0 && endsReview(step, error)) {
+        failReview(reviewFailureText(step, error));
+        return;
+    }
+    switch (step) {
+    case 1:
+        advance(QStringLiteral("接続しました。認証情報を送信しています。"), &FtpClient::UserAsync);
+        break;
+    case 2:
+        advance(QStringLiteral("送信しました。認証中です。"), &FtpClient::PassAsync);
+        break;
+    case 3:
+        if (error != 0)
+            endSendRefusedLogIn();
+        else
+            advance(QStringLiteral("認証されました。ディレクトリーを変更しています。"),
+                    &FtpClient::CwdAsync);
+        break;
+    case 4:
+        advance(QStringLiteral("変更しました。ファイルをアップロードしています。"),
+                &FtpClient::PutAsync);
+        break;
+    case 5:
+        advance(QStringLiteral("アップロードしました。切断しています。"), &FtpClient::QuitAsync);
+        break;
+    case 6:
+        m_controls.showTransferState(QStringLiteral("転送は終了しました。"));
+        nextReview();
+        break;
+    }
+}
+
+void Transfer::ftpcTransferDisplay(const QString& msg)
+{
+    if (msg.contains(QLatin1String("PASS")))
+        m_controls.appendTrace(QStringLiteral(">PASS ******"));
+    else
+        m_controls.appendTrace(msg);
+}
+
+void Transfer::advance(const QString& state, ClientRequest request)
+{
+    m_controls.showTransferState(state);
+    m_ftpcTransfer.setTag(m_ftpcTransfer.Tag() + 1);
+    try {
+        (m_ftpcTransfer.*request)();
+    } catch (const RivoError& e) {
+        failReview(e.message());
+    }
+}
+
+void Transfer::failReview(const QString& state, bool showBox)
+{
+    m_ftpcTransfer.abort();
+    m_controls.showTransferState(state);
+    ftpcTransferDisplay(QStringLiteral("! ") + state);
+    if (showBox)
+        m_messageBoxes.showMessage(state);
+    ++m_failedReviews;
+    nextReview();
+}
+
+void Transfer::nextReview()
+{
+    ++m_values.transferIndex;
+    if (m_values.transferIndex < reviewCount())
+        StartTransfer(m_values.transferIndex);
+    else
+        endSend();
+}
+
+void Transfer::restoreIdleTriggers()
+{
+    m_controls.setSendEnabled(true);
+    if (m_settings.ras())
+        m_controls.startCheckTimer();
+}
+
+void Transfer::endSend()
+{
+    m_inProgress = false;
+    restoreIdleTriggers();
+    if (m_settings.rasDisconnect() && m_values.sendKind == MessageKind::EndMessage) {
+        m_values.sendKind = MessageKind::StartMessage;
+        // A failed enumeration has already put its note in the trace; the end
+        // of the send goes on all the same.
+        m_dialUp.HangUpAll([this](const QString& note) { ftpcTransferDisplay(note); });
+    }
+    m_values.sendKind = MessageKind::StartMessage;
+
+    QString tip;
+    if (m_failedReviews == 0) {
+        tip = QStringLiteral("転送しました（") + m_values.shownIp + QStringLiteral("）");
+    } else {
+        const QString failed =
+            QStringLiteral("%1 件のレビューを転送できませんでした").arg(m_failedReviews);
+        m_controls.showTransferState(QStringLiteral("転送は終了しました。") + failed +
+                                     QStringLiteral("。"));
+        tip = failed + QStringLiteral("（") + m_values.shownIp + QStringLiteral("）");
+    }
+    if (m_settings.forward())
+        m_controls.closeMainWindow();
+    m_tray.UpdateTrayIcon(TrayChange, tip, false);
+}
+
+void Transfer::endSendRefusedLogIn()
+{
+    m_controls.showTransferState(QStringLiteral("認証されません。切断しました。"));
+    m_ftpcTransfer.abort();
+    m_messageBoxes.showMessage(
+        QStringLiteral("ログイン名、またはパスワードが違います。\n確かめてください。"));
+    restoreIdleTriggers();
+    m_tray.UpdateTrayIcon(
+        TrayChange, QStringLiteral("転送しました（") + m_values.shownIp + QStringLiteral("）"),
+        false);
+    m_inProgress = false;
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "ftpclient.h"
+
+#include <QObject>
+#include <QString>
+
+class DialUp;
+class LiveSettings;
+class MessageBoxes;
+class PageBuilder;
+class SendControls;
+class TrayIconUpdater;
+struct ProgramValues;
+
+// One send: the page of every server review, built and uploaded in list
+// order, one FTP session per review, then the actions that the settings ask
+// for after a send. A review that fails ends with a status of its own and the
+// send goes on with the next one; only a refused log-in ends the send early.
+class Transfer : public QObject {
+    Q_OBJECT
+
+public:
+    Transfer(ProgramValues& values, const LiveSettings& settings, SendControls& controls,
+             TrayIconUpdater& tray, MessageBoxes& messageBoxes, DialUp& dialUp,
+             const PageBuilder& pageBuilder, QObject* parent = nullptr);
+
+    // Begins the upload of review `index`. The caller has stopped the check
+    // timer and disabled the send triggers; the send gives them back when it
+    // ends, however it ends.
+    void StartTransfer(int index);
+
+    // A send is running: from StartTransfer(0) until the send triggers are
+    // enabled again.
+    bool inProgress() const { return m_inProgress; }
+
+    FtpClient& ftpcTransfer() { return m_ftpcTransfer; }
+
+    void ftpcTransferRequestDone(FtpClient::Request request, int error);
+    void ftpcTransferDisplay(const QString& msg);
+
+private:
+    using ClientRequest = void (FtpClient::*)();
+
+    int reviewCount() const;
+    void advance(const QString& state, ClientRequest request);
+    void failReview(const QString& state, bool showBox = false);
+    void nextReview();
+    void endSend();
+    void endSendRefusedLogIn();
+    void restoreIdleTriggers();
+
+    ProgramValues& m_values;
+    const LiveSettings& m_settings;
+    SendControls& m_controls;
+    TrayIconUpdater& m_tray;
+    MessageBoxes& m_messageBoxes;
+    DialUp& m_dialUp;
+    const PageBuilder& m_pageBuilder;
+
+    FtpClient m_ftpcTransfer;
+    bool m_inProgress = false;
+    int m_failedReviews = 0;
+};

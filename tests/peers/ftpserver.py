@@ -1,0 +1,93 @@
+#!/usr/bin/python3
+"""A real FTP server for the tests, on 127.0.0.1.
+
+Listens on the given port (0 picks a free one), prints the port it listens on
+as one line on stdout and serves until it is terminated or stdin closes.
+
+    ftpserver.py --user NAME:PASSWORD:HOME[:PERMISSIONS] ... [--port N]
+                 [--close-after-user] [--hang-on COMMAND] [--until-stdin-closes]
+
+PERMISSIONS are the server's permission letters for that user (default
+"elradfmwMT"): leave out "e" to refuse CWD, "w" to refuse STOR.
+--close-after-user closes the control connection when USER arrives.
+--hang-on COMMAND never answers COMMAND (and anything after it); "CONNECT"
+never sends the welcome reply.
+--until-stdin-closes also ends the server when its stdin closes, so that it
+never outlives a test that dies.
+"""
+
+import argparse
+import logging
+import os
+import sys
+import threading
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.servers import FTPServer
+
+
+def parse_user(text):
+    parts = text.split(":", 3)
+    if len(parts) < 3:
+        raise argparse.ArgumentTypeError("expected NAME:PASSWORD:HOME[:PERMISSIONS]")
+    if len(parts) == 3:
+        parts.append("elradfmwMT")
+    return parts
+
+
+def make_handler(authorizer, close_after_user, hang_on):
+    class Handler(FTPHandler):
+        hanging = False
+
+        def handle(self):
+            if hang_on == "CONNECT":
+                self.hanging = True
+                return
+            super().handle()
+
+        def pre_process_command(self, line, cmd, arg):
+            if self.hanging or cmd == hang_on:
+                self.hanging = True
+                return
+            if close_after_user and cmd == "USER":
+                self.close()
+                return
+            super().pre_process_command(line, cmd, arg)
+
+    Handler.authorizer = authorizer
+    Handler.banner = "RIVO test server ready."
+    Handler.timeout = None
+    return Handler
+
+
+def exit_when_stdin_closes():
+    # A test that dies without terminating us still closes our stdin.
+    sys.stdin.read()
+    os._exit(0)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--user", action="append", type=parse_user, default=[])
+    parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--close-after-user", action="store_true")
+    parser.add_argument("--hang-on", default=None, type=str.upper)
+    parser.add_argument("--until-stdin-closes", action="store_true")
+    args = parser.parse_args()
+
+    logging.basicConfig(level=logging.ERROR)
+    authorizer = DummyAuthorizer()
+    for name, password, home, perm in args.user:
+        authorizer.add_user(name, password, os.path.abspath(home), perm=perm)
+
+    handler = make_handler(authorizer, args.close_after_user, args.hang_on)
+    server = FTPServer(("127.0.0.1", args.port), handler)
+    print(server.address[1], flush=True)
+    if args.until_stdin_closes:
+        threading.Thread(target=exit_when_stdin_closes, daemon=True).start()
+    server.serve_forever(handle_exit=True)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,60 @@
+#include "ftpserverprocess.h"
+
+FtpServerProcess::~FtpServerProcess()
+{
+    stop();
+}
+
+bool FtpServerProcess::start(const Options& options)
+{
+    QStringList arguments{QStringLiteral(RIVO_FTPSERVER_SCRIPT),
+                          QStringLiteral("--until-stdin-closes")};
+    for (const Account& account : options.accounts) {
+        arguments << QStringLiteral("--user")
+                  << QStringList{account.name, account.password, account.home, account.permissions}
+                         .join(QLatin1Char(':'));
+    }
+    if (options.closeAfterUser)
+        arguments << QStringLiteral("--close-after-user");
+    if (!options.hangOn.isEmpty())
+        arguments << QStringLiteral("--hang-on") << options.hangOn;
+
+    // pyftpdlib is a Debian package, importable by the system interpreter only.
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.start(QStringLiteral("/usr/bin/python3"), arguments);
+    if (!m_process.waitForStarted(10000)) {
+        m_error = QStringLiteral("cannot start /usr/bin/python3: ") + m_process.errorString();
+        return false;
+    }
+    while (!m_process.canReadLine()) {
+        if (!m_process.waitForReadyRead(15000)) {
+            m_error = QStringLiteral("the FTP server did not report its port");
+            stop();
+            return false;
+        }
+    }
+    bool ok = false;
+    m_port = m_process.readLine().trimmed().toUShort(&ok);
+    if (!ok) {
+        m_error = QStringLiteral("the FTP server reported no port");
+        stop();
+        return false;
+    }
+    return true;
+}
+
+void FtpServerProcess::stop()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.terminate();
+    if (!m_process.waitForFinished(5000)) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+QString FtpServerProcess::hostField() const
+{
+    return QStringLiteral("127.0.0.1:%1").arg(m_port);
+}

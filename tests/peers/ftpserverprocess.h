@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QList>
+#include <QProcess>
+#include <QString>
+
+// The test FTP server (ftpserver.py, pyftpdlib) as a child process on
+// 127.0.0.1 and a free port. Stopped by stop() or the destructor.
+class FtpServerProcess {
+public:
+    struct Account {
+        QString name;
+        QString password;
+        QString home;
+        QString permissions = QStringLiteral("elradfmwMT"); // drop "e": no CWD, "w": no STOR
+    };
+    struct Options {
+        QList<Account> accounts = {};
+        bool closeAfterUser = false;
+        QString hangOn = {}; // a command never answered, or "CONNECT": no welcome
+    };
+
+    FtpServerProcess() = default;
+    FtpServerProcess(const FtpServerProcess&) = delete;
+    FtpServerProcess& operator=(const FtpServerProcess&) = delete;
+    ~FtpServerProcess();
+
+    // Starts the server and waits until it listens. False with errorString()
+    // when it does not come up.
+    bool start(const Options& options);
+    void stop();
+
+    quint16 port() const { return m_port; }
+    QString hostField() const; // "127.0.0.1:port", as a review's server field
+    const QString& errorString() const { return m_error; }
+
+private:
+    QProcess m_process;
+    quint16 m_port = 0;
+    QString m_error;
+};

@@ -1,0 +1,82 @@
+#include "scriptedftppeer.h"
+
+#include <QTimer>
+
+ScriptedFtpPeer::ScriptedFtpPeer(const QHostAddress& address)
+{
+    connect(&m_server, &QTcpServer::newConnection, this, &ScriptedFtpPeer::clientArrived);
+    m_server.listen(address, 0);
+}
+
+void ScriptedFtpPeer::clientArrived()
+{
+    m_client = m_server.nextPendingConnection();
+    connect(m_client, &QTcpSocket::readyRead, this, &ScriptedFtpPeer::commandReceived);
+    writePieces(welcome);
+}
+
+void ScriptedFtpPeer::writePieces(QList<QByteArray> pieces)
+{
+    if (pieces.isEmpty() || !m_client)
+        return;
+    m_client->write(pieces.takeFirst());
+    m_client->flush();
+    if (!pieces.isEmpty())
+        QTimer::singleShot(20, this, [this, pieces] { writePieces(pieces); });
+}
+
+void ScriptedFtpPeer::commandReceived()
+{
+    m_pending += m_client->readAll();
+    qsizetype end;
+    while ((end = m_pending.indexOf("\r\n")) >= 0) {
+        const QByteArray line = m_pending.left(end);
+        m_pending.remove(0, end + 2);
+        commands << line;
+        const qsizetype blank = line.indexOf(' ');
+        const QByteArray verb = blank < 0 ? line : line.left(blank);
+        const QByteArray argument = blank < 0 ? QByteArray() : line.mid(blank + 1);
+        if (verb == "PORT" || verb == "EPRT") {
+            openDataConnection(argument);
+            answer(verb, {"200 data port taken\r\n"});
+        } else if (verb == "STOR") {
+            answer(verb, {"150 send it\r\n"});
+        } else if (verb == "QUIT") {
+            answer(verb, {"221 bye\r\n"});
+        } else if (verb == "USER") {
+            answer(verb, {"331 password please\r\n"});
+        } else if (verb == "PASS") {
+            answer(verb, {"230 logged in\r\n"});
+        } else {
+            answer(verb, {"250 fine\r\n"});
+        }
+    }
+}
+
+void ScriptedFtpPeer::answer(const QByteArray& verb, const QList<QByteArray>& usual)
+{
+    writePieces(replies.value(verb, usual));
+}
+
+void ScriptedFtpPeer::openDataConnection(const QByteArray& argument)
+{
+    QHostAddress address;
+    quint16 port = 0;
+    if (argument.startsWith('|')) { // |2|::1|port|
+        const QList<QByteArray> parts = argument.split('|');
+        address = QHostAddress(QString::fromLatin1(parts.value(2)));
+        port = parts.value(3).toUShort();
+    } else { // h1,h2,h3,h4,p1,p2
+        const QList<QByteArray> parts = argument.split(',');
+        address = QHostAddress(QString::fromLatin1(parts.mid(0, 4).join('.')));
+        port = parts.value(4).toUShort() * 256 + parts.value(5).toUShort();
+    }
+    m_data = new QTcpSocket(this);
+    connect(m_data, &QTcpSocket::readyRead, this, [this] { uploaded += m_data->readAll(); });
+    connect(m_data, &QTcpSocket::disconnected, this, [this] {
+        uploaded += m_data->readAll();
+        uploadFinished = true;
+        writePieces({"226 stored\r\n"});
+    });
+    m_data->connectToHost(address, port);
+}

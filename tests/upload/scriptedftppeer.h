@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QHostAddress>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+// A tiny FTP server that answers from a script, for replies a real server
+// never gives: multi-line replies, bare LF line ends, replies cut into
+// pieces, wrong welcomes. It takes one client, records every command line and
+// the bytes of an active-mode upload exactly as they arrive.
+class ScriptedFtpPeer : public QObject {
+    Q_OBJECT
+public:
+    explicit ScriptedFtpPeer(const QHostAddress& address = QHostAddress::LocalHost);
+
+    bool listening() const { return m_server.isListening(); }
+    quint16 port() const { return m_server.serverPort(); }
+
+    // The bytes sent on connection; each piece is written on its own, a
+    // moment after the previous one.
+    QList<QByteArray> welcome{"220 scripted peer\r\n"};
+    // The reply to a command verb, replacing the usual one.
+    QHash<QByteArray, QList<QByteArray>> replies;
+
+    QList<QByteArray> commands; // each line as received, line end removed
+    QByteArray uploaded;        // the data connection's bytes
+    bool uploadFinished = false;
+
+private:
+    void clientArrived();
+    void commandReceived();
+    void answer(const QByteArray& verb, const QList<QByteArray>& usual);
+    void writePieces(QList<QByteArray> pieces);
+    void openDataConnection(const QByteArray& argument);
+
+    QTcpServer m_server;
+    QPointer<QTcpSocket> m_client;
+    QPointer<QTcpSocket> m_data;
+    QByteArray m_pending;
+};

@@ -1,0 +1,485 @@
+#include "ftpclient.h"
+#include "ftpserverprocess.h"
+#include "rivoerror.h"
+#include "scriptedftppeer.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(FtpClient::Request)
+Q_DECLARE_METATYPE(std::optional<FtpHostPort>)
+
+namespace {
+
+using Completion = std::pair<FtpClient::Request, int>;
+
+// Drives one client and records what it reports: every completion, whether
+// one ever came from inside a request call, and the dialogue.
+class ClientProbe {
+public:
+    explicit ClientProbe(FtpClient& client) : client(client)
+    {
+        QObject::connect(&client, &FtpClient::requestDone, [this](FtpClient::Request r, int e) {
+            if (insideCall)
+                completedInsideCall = true;
+            completions.push_back({r, e});
+        });
+        QObject::connect(&client, &FtpClient::display, [this](const QString& l) { lines << l; });
+    }
+
+    void request(FtpClient::Request which)
+    {
+        static const QHash<FtpClient::Request, void (FtpClient::*)()> calls{
+            {FtpClient::RequestOpen, &FtpClient::OpenAsync},
+            {FtpClient::RequestUser, &FtpClient::UserAsync},
+            {FtpClient::RequestPass, &FtpClient::PassAsync},
+            {FtpClient::RequestCwd, &FtpClient::CwdAsync},
+            {FtpClient::RequestPut, &FtpClient::PutAsync},
+            {FtpClient::RequestQuit, &FtpClient::QuitAsync}};
+        insideCall = true;
+        try {
+            (client.*calls.value(which))();
+        } catch (...) {
+            insideCall = false;
+            throw;
+        }
+        insideCall = false;
+    }
+
+    // Makes the request, waits for its completion and gives its error, or
+    // -1 when none came.
+    int run(FtpClient::Request which)
+    {
+        const size_t before = completions.size();
+        request(which);
+        if (!QTest::qWaitFor([&] { return completions.size() > before; }, 15000))
+            return -1;
+        return completions.back().second;
+    }
+
+    // Runs the requests in order until one fails; gives that one and its error.
+    Completion runUntilFailure(const QList<FtpClient::Request>& requests)
+    {
+        for (FtpClient::Request r : requests) {
+            const int error = run(r);
+            if (error != 0)
+                return {r, error};
+        }
+        return {FtpClient::RequestNone, 0};
+    }
+
+    bool sawLineStartingWith(const QString& prefix) const
+    {
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const QString& l) { return l.startsWith(prefix); });
+    }
+
+    FtpClient& client;
+    std::vector<Completion> completions;
+    QStringList lines;
+    bool insideCall = false;
+    bool completedInsideCall = false;
+};
+
+const QList<FtpClient::Request> WHOLE_SESSION{FtpClient::RequestOpen, FtpClient::RequestUser,
+                                              FtpClient::RequestPass, FtpClient::RequestCwd,
+                                              FtpClient::RequestPut,  FtpClient::RequestQuit};
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
+class TestFtpClient : public QObject {
+    Q_OBJECT
+
+private slots:
+    void parseHostField_data();
+    void parseHostField();
+    void uploadsTheFileBytesAsTheyAre();
+    void realServerSession_data();
+    void realServerSession();
+    void openFailures_data();
+    void openFailures();
+    void repliesAreReadWhole_data();
+    void repliesAreReadWhole();
+    void refusedRequests_data();
+    void refusedRequests();
+    void busyClientRefusesAndCompletesOnce();
+    void ipv6UsesEprt();
+};
+
+void TestFtpClient::parseHostField_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<std::optional<FtpHostPort>>("expected");
+    using R = std::optional<FtpHostPort>;
+    QTest::newRow("name") << "ftp.example.jp" << R(FtpHostPort{"ftp.example.jp", 21});
+    QTest::newRow("name and port")
+        << "ftp.example.jp:2121" << R(FtpHostPort{"ftp.example.jp", 2121});
+    QTest::newRow("IPv4 and port") << "127.0.0.1:65535" << R(FtpHostPort{"127.0.0.1", 65535});
+    QTest::newRow("bare IPv6") << "fe80::1" << R(FtpHostPort{"fe80::1", 21});
+    QTest::newRow("bracketed IPv6") << "[::1]" << R(FtpHostPort{"::1", 21});
+    QTest::newRow("bracketed IPv6 and port")
+        << "[2001:db8::2]:990" << R(FtpHostPort{"2001:db8::2", 990});
+    QTest::newRow("port zero") << "host:0" << R();
+    QTest::newRow("port too big") << "host:65536" << R();
+    QTest::newRow("port not a number") << "host:ftp" << R();
+    QTest::newRow("port with sign") << "host:+21" << R();
+    QTest::newRow("empty port") << "host:" << R();
+    QTest::newRow("unclosed bracket") << "[::1:21" << R();
+    QTest::newRow("junk after bracket") << "[::1]21" << R();
+}
+
+void TestFtpClient::parseHostField()
+{
+    QFETCH(QString, field);
+    QFETCH(std::optional<FtpHostPort>, expected);
+    QCOMPARE(parseFtpHostField(field), expected);
+}
+
+// The page goes in the server's starting type, byte for byte: no TYPE, no
+// line-end rewriting on our side.
+void TestFtpClient::uploadsTheFileBytesAsTheyAre()
+{
+    QTemporaryDir dir;
+    const QByteArray content =
+        QByteArray("<html>\r\nline\nbare\rcr\0nul\xff\x81\x60", 28).repeated(5000);
+    writeFile(dir.filePath("page.html"), content);
+
+    ScriptedFtpPeer peer;
+    QVERIFY(peer.listening());
+    FtpClient client;
+    client.setHostName("127.0.0.1");
+    client.setPort(peer.port());
+    client.setUserName("user");
+    client.setPassWord("secret");
+    client.setHostDirName("public_html");
+    client.setHostFileName("index.html");
+    client.setLocalFileName(dir.filePath("page.html"));
+    ClientProbe probe(client);
+
+    QCOMPARE(probe.runUntilFailure(WHOLE_SESSION), Completion(FtpClient::RequestNone, 0));
+    QTest::qWait(100); // room for a stray second completion
+    QCOMPARE(peer.uploaded.size(), content.size());
+    QVERIFY(peer.uploaded == content);
+    QVERIFY(!probe.completedInsideCall);
+    std::vector<Completion> expected;
+    for (auto r : WHOLE_SESSION)
+        expected.push_back({r, 0});
+    QCOMPARE(probe.completions, expected);
+
+    QCOMPARE(peer.commands.size(), 6);
+    QCOMPARE(peer.commands[0], "USER user");
+    QCOMPARE(peer.commands[1], "PASS secret");
+    QCOMPARE(peer.commands[2], "CWD public_html");
+    QVERIFY2(peer.commands[3].startsWith("PORT 127,0,0,1,"), peer.commands[3]);
+    QCOMPARE(peer.commands[4], "STOR index.html");
+    QCOMPARE(peer.commands[5], "QUIT");
+    QVERIFY(probe.lines.contains("> STOR index.html"));
+    QVERIFY(probe.lines.contains("< 226 stored"));
+    QVERIFY(!client.connected());
+}
+
+void TestFtpClient::realServerSession_data()
+{
+    QTest::addColumn<QString>("permissions");
+    QTest::addColumn<bool>("closeAfterUser");
+    QTest::addColumn<QString>("hangOn");
+    QTest::addColumn<bool>("localFileMissing");
+    QTest::addColumn<FtpClient::Request>("failing");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<bool>("stillConnected");
+
+    const QString all = "elradfmwMT";
+    QTest::newRow("all accepted") << all << false << "" << false << FtpClient::RequestNone << 0
+                                  << "" << false;
+    QTest::newRow("CWD refused") << "lradfmwMT" << false << "" << false << FtpClient::RequestCwd
+                                 << 550 << "" << true;
+    QTest::newRow("STOR refused") << "elr" << false << "" << false << FtpClient::RequestPut << 550
+                                  << "" << true;
+    QTest::newRow("local file missing")
+        << all << false << "" << true << FtpClient::RequestPut << int(FtpClient::ErrorLocalFile)
+        << "! 426 Unable to open local file " << true;
+    QTest::newRow("closed after USER")
+        << all << true << "" << false << FtpClient::RequestUser
+        << int(FtpClient::ErrorConnectionLost) << "! Connection closed" << false;
+    QTest::newRow("no welcome") << all << false << "CONNECT" << false << FtpClient::RequestOpen
+                                << int(FtpClient::ErrorTimedOut) << "! No answer" << false;
+    QTest::newRow("no answer to PASS") << all << false << "PASS" << false << FtpClient::RequestPass
+                                       << int(FtpClient::ErrorTimedOut) << "! No answer" << false;
+    QTest::newRow("no answer to STOR") << all << false << "STOR" << false << FtpClient::RequestPut
+                                       << int(FtpClient::ErrorTimedOut) << "! No answer" << false;
+}
+
+void TestFtpClient::realServerSession()
+{
+    QFETCH(QString, permissions);
+    QFETCH(bool, closeAfterUser);
+    QFETCH(QString, hangOn);
+    QFETCH(bool, localFileMissing);
+    QFETCH(FtpClient::Request, failing);
+    QFETCH(int, error);
+    QFETCH(QString, note);
+    QFETCH(bool, stillConnected);
+
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath("home/www"));
+    const QByteArray content = "<html><body>running at 10.0.0.1</body></html>\n";
+    if (!localFileMissing)
+        writeFile(dir.filePath("page.html"), content);
+
+    FtpServerProcess server;
+    QVERIFY2(server.start({.accounts = {{"rivo", "s3cret", dir.filePath("home"), permissions}},
+                           .closeAfterUser = closeAfterUser,
+                           .hangOn = hangOn}),
+             qPrintable(server.errorString()));
+
+    FtpClient client;
+    client.setNoAnswerTimeout(500);
+    client.setHostName("127.0.0.1");
+    client.setPort(server.port());
+    client.setUserName("rivo");
+    client.setPassWord("s3cret");
+    client.setHostDirName("www");
+    client.setHostFileName("index.html");
+    client.setLocalFileName(dir.filePath("page.html"));
+    ClientProbe probe(client);
+
+    QCOMPARE(probe.runUntilFailure(WHOLE_SESSION), Completion(failing, error));
+    QCOMPARE(client.connected(), stillConnected);
+    if (!note.isEmpty())
+        QVERIFY2(probe.sawLineStartingWith(note), qPrintable(probe.lines.join('\n')));
+    if (failing == FtpClient::RequestNone) {
+        QFile stored(dir.filePath("home/www/index.html"));
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        QCOMPARE(stored.readAll(), content);
+        QVERIFY(!probe.lines.join('\n').contains("TYPE"));
+    }
+    if (stillConnected) {
+        QCOMPARE(probe.run(FtpClient::RequestQuit), 0);
+    } else {
+        QVERIFY_THROWS_EXCEPTION(RivoError, client.UserAsync());
+    }
+    QTest::qWait(50);
+    QVERIFY(!probe.completedInsideCall);
+}
+
+void TestFtpClient::openFailures_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QList<QByteArray>>("welcome");
+    QTest::addColumn<int>("error");
+
+    QTest::newRow("connection refused")
+        << "127.0.0.1" << QList<QByteArray>() << int(FtpClient::ErrorConnectionRefused);
+    QTest::newRow("host not found")
+        << "no-such-host.invalid" << QList<QByteArray>() << int(FtpClient::ErrorHostNotFound);
+    QTest::newRow("welcome not 220")
+        << "127.0.0.1" << QList<QByteArray>{"421 too many users\r\n"} << 421;
+}
+
+void TestFtpClient::openFailures()
+{
+    QFETCH(QString, host);
+    QFETCH(QList<QByteArray>, welcome);
+    QFETCH(int, error);
+
+    ScriptedFtpPeer peer;
+    QVERIFY(peer.listening());
+    peer.welcome = welcome;
+    quint16 port = peer.port();
+    if (welcome.isEmpty()) {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        port = closed.serverPort();
+    }
+
+    FtpClient client;
+    client.setHostName(host);
+    client.setPort(port);
+    ClientProbe probe(client);
+    QCOMPARE(probe.run(FtpClient::RequestOpen), error);
+    QVERIFY(!client.connected());
+    if (!FtpClient::isReplyCode(error))
+        QVERIFY(probe.sawLineStartingWith("! "));
+    QVERIFY_THROWS_EXCEPTION(RivoError, client.UserAsync());
+    // A failed open leaves the client ready to try again.
+    client.setHostName("127.0.0.1");
+    client.setPort(peer.port());
+    peer.welcome = {"220 ready\r\n"};
+    QCOMPARE(probe.run(FtpClient::RequestOpen), 0);
+}
+
+void TestFtpClient::repliesAreReadWhole_data()
+{
+    QTest::addColumn<QList<QByteArray>>("welcome");
+    QTest::addColumn<QList<QByteArray>>("userReply");
+    QTest::addColumn<QStringList>("shownLines");
+
+    const QList<QByteArray> plainUser{"331 password please\r\n"};
+    QTest::newRow("multi-line welcome")
+        << QList<QByteArray>{"220-Welcome\r\n220-rules apply\r\n 220 not the end\r\n"
+                             "221 not the end either\r\n220 ready\r\n"}
+        << plainUser << QStringList{"< 220-Welcome", "< 220-rules apply", "< 220 ready"};
+    QTest::newRow("LF-only lines")
+        << QList<QByteArray>{"220-Welcome\n220 ready\n"} << QList<QByteArray>{"331 go on\n"}
+        << QStringList{"< 220-Welcome", "< 220 ready", "< 331 go on"};
+    QTest::newRow("reply cut into pieces")
+        << QList<QByteArray>{"22", "0-Wel", "come\r", "\n220", " ready\r\n"} << plainUser
+        << QStringList{"< 220-Welcome", "< 220 ready"};
+    QTest::newRow("preliminary before welcome")
+        << QList<QByteArray>{"120 in a moment\r\n", "220 ready\r\n"} << plainUser
+        << QStringList{"< 120 in a moment", "< 220 ready"};
+    QTest::newRow("multi-line USER reply")
+        << QList<QByteArray>{"220 ready\r\n"}
+        << QList<QByteArray>{"230-Hello\r\n230-\r\n230 logged in\r\n"}
+        << QStringList{"< 230-Hello", "< 230-", "< 230 logged in"};
+}
+
+// A reply read short or long would answer the next request with the wrong
+// reply; the scripted PASS reply tells.
+void TestFtpClient::repliesAreReadWhole()
+{
+    QFETCH(QList<QByteArray>, welcome);
+    QFETCH(QList<QByteArray>, userReply);
+    QFETCH(QStringList, shownLines);
+
+    ScriptedFtpPeer peer;
+    peer.welcome = welcome;
+    peer.replies["USER"] = userReply;
+    peer.replies["PASS"] = {"230 in\r\n"};
+    FtpClient client;
+    client.setHostName("127.0.0.1");
+    client.setPort(peer.port());
+    client.setUserName("u");
+    client.setPassWord("p");
+    ClientProbe probe(client);
+
+    QCOMPARE(probe.runUntilFailure({FtpClient::RequestOpen, FtpClient::RequestUser,
+                                    FtpClient::RequestPass, FtpClient::RequestQuit}),
+             Completion(FtpClient::RequestNone, 0));
+    for (const QString& line : shownLines)
+        QVERIFY2(probe.lines.contains(line), qPrintable(line));
+    QVERIFY(probe.lines.contains("< 230 in"));
+}
+
+void TestFtpClient::refusedRequests_data()
+{
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<QByteArray>("property");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<FtpClient::Request>("request");
+
+    QTest::newRow("USER before open") << false << QByteArray() << "" << FtpClient::RequestUser;
+    QTest::newRow("STOR before open") << false << QByteArray() << "" << FtpClient::RequestPut;
+    QTest::newRow("open twice") << true << QByteArray() << "" << FtpClient::RequestOpen;
+    QTest::newRow("empty host") << false << QByteArray("HostName") << "" << FtpClient::RequestOpen;
+    QTest::newRow("empty account")
+        << true << QByteArray("UserName") << "" << FtpClient::RequestUser;
+    QTest::newRow("empty password")
+        << true << QByteArray("PassWord") << "" << FtpClient::RequestPass;
+    QTest::newRow("empty directory")
+        << true << QByteArray("HostDirName") << "" << FtpClient::RequestCwd;
+    QTest::newRow("empty remote file")
+        << true << QByteArray("HostFileName") << "" << FtpClient::RequestPut;
+    QTest::newRow("empty local file")
+        << true << QByteArray("LocalFileName") << "" << FtpClient::RequestPut;
+    QTest::newRow("CR LF in account")
+        << true << QByteArray("UserName") << "u\r\nDELE index.html" << FtpClient::RequestUser;
+    QTest::newRow("LF in password")
+        << true << QByteArray("PassWord") << "p\nDELE index.html" << FtpClient::RequestPass;
+    QTest::newRow("CR in directory")
+        << true << QByteArray("HostDirName") << "www\rDELE index.html" << FtpClient::RequestCwd;
+    QTest::newRow("LF in remote file")
+        << true << QByteArray("HostFileName") << "a.html\nDELE index.html" << FtpClient::RequestPut;
+}
+
+// A refused request throws, sends nothing and completes nothing.
+void TestFtpClient::refusedRequests()
+{
+    QFETCH(bool, open);
+    QFETCH(QByteArray, property);
+    QFETCH(QString, value);
+    QFETCH(FtpClient::Request, request);
+
+    QTemporaryDir dir;
+    writeFile(dir.filePath("page.html"), "page");
+    ScriptedFtpPeer peer;
+    FtpClient client;
+    client.setHostName("127.0.0.1");
+    client.setPort(peer.port());
+    client.setUserName("u");
+    client.setPassWord("p");
+    client.setHostDirName("www");
+    client.setHostFileName("index.html");
+    client.setLocalFileName(dir.filePath("page.html"));
+    ClientProbe probe(client);
+    if (open)
+        QCOMPARE(probe.run(FtpClient::RequestOpen), 0);
+    if (!property.isEmpty())
+        QVERIFY(client.setProperty(property, value));
+
+    const size_t completionsBefore = probe.completions.size();
+    QVERIFY_THROWS_EXCEPTION(RivoError, probe.request(request));
+    QVERIFY(!client.busy());
+    QTest::qWait(100);
+    QCOMPARE(probe.completions.size(), completionsBefore);
+    QVERIFY(peer.commands.isEmpty());
+    QCOMPARE(client.connected(), open);
+}
+
+void TestFtpClient::busyClientRefusesAndCompletesOnce()
+{
+    ScriptedFtpPeer peer;
+    peer.replies["USER"] = {"331 slow\r\n"};
+    FtpClient client;
+    client.setHostName("127.0.0.1");
+    client.setPort(peer.port());
+    client.setUserName("u");
+    client.setPassWord("p");
+    ClientProbe probe(client);
+    QCOMPARE(probe.run(FtpClient::RequestOpen), 0);
+
+    probe.request(FtpClient::RequestUser);
+    QVERIFY(client.busy());
+    QVERIFY_THROWS_EXCEPTION(RivoError, client.PassAsync());
+    QVERIFY_THROWS_EXCEPTION(RivoError, client.UserAsync());
+    QTRY_COMPARE(probe.completions.size(), size_t(2));
+    QTest::qWait(100);
+    QCOMPARE(probe.completions.size(), size_t(2));
+    QCOMPARE(probe.completions.back(), Completion(FtpClient::RequestUser, 0));
+    QCOMPARE(peer.commands, QList<QByteArray>{"USER u"});
+    QVERIFY(!probe.completedInsideCall);
+}
+
+void TestFtpClient::ipv6UsesEprt()
+{
+    ScriptedFtpPeer peer(QHostAddress::LocalHostIPv6);
+    if (!peer.listening())
+        QSKIP("no IPv6 loopback on this machine");
+    QTemporaryDir dir;
+    writeFile(dir.filePath("page.html"), "v6 page");
+    FtpClient client;
+    client.setHostName("::1");
+    client.setPort(peer.port());
+    client.setUserName("u");
+    client.setPassWord("p");
+    client.setHostDirName("www");
+    client.setHostFileName("index.html");
+    client.setLocalFileName(dir.filePath("page.html"));
+    ClientProbe probe(client);
+
+    QCOMPARE(probe.runUntilFailure(WHOLE_SESSION), Completion(FtpClient::RequestNone, 0));
+    QVERIFY2(peer.commands.value(3).startsWith("EPRT |2|::1|"), peer.commands.value(3));
+    QCOMPARE(peer.uploaded, QByteArray("v6 page"));
+}
+
+QTEST_GUILESS_MAIN(TestFtpClient)
+#include "tst_ftpclient.moc"

@@ -1,0 +1,369 @@
+#include "ftpserverprocess.h"
+#include "pagebuilder.h"
+#include "programvalues.h"
+#include "recordingseams.h"
+#include "rivoerror.h"
+#include "transfer.h"
+
+#include <QFile>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(MessageKind)
+
+namespace {
+
+const QString IP = QStringLiteral("10.1.2.3");
+const QString PASSWORD = QStringLiteral("h1dden-w0rd");
+const QString ENDED = QStringLiteral("転送は終了しました。");
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Everything a send needs, with the window, tray, boxes and dial-up layer
+// recorded, and the real page builder writing into a temporary directory.
+struct SendRig {
+    QTemporaryDir dir;
+    QStringList log;
+    ProgramValues values;
+    FakeLiveSettings settings;
+    FixedClock clock;
+    RecordingSendControls controls{log};
+    RecordingTray tray{log};
+    RecordingMessageBoxes boxes{log};
+    FakeDialUp dialUp{log};
+    PageBuilder pageBuilder{values, settings, clock, dir.filePath("RIVO_TRANSFER.html")};
+    Transfer transfer{values, settings, controls, tray, boxes, dialUp, pageBuilder};
+
+    SendRig()
+    {
+        values.currentIp = IP;
+        values.shownIp = IP;
+        transfer.ftpcTransfer().setNoAnswerTimeout(400);
+    }
+
+    QString serverHome() const { return dir.filePath("ftp"); }
+
+    // A review whose page differs from every other review's page.
+    void addReview(const QString& name, const QString& server, const QString& account,
+                   const QString& directory)
+    {
+        const int i = settings.names.size();
+        settings.names << name;
+        ServerReview& r = values.reviewTable[i];
+        r = ServerReview::defaults();
+        r.editRemote = server;
+        r.editAccount = account;
+        r.editPassword = PASSWORD;
+        r.editDirectory = directory;
+        r.editFile = QStringLiteral("index%1.html").arg(i);
+        r.cboxStartText = true;
+        r.memoStartText = QStringLiteral("%1 のお知らせ").arg(name);
+        QDir().mkpath(serverHome() + "/" + directory);
+    }
+
+    // The page of review i as the server stores it: it receives in its
+    // starting type, ASCII, and keeps lines with LF alone.
+    QByteArray expectedPage(int i)
+    {
+        const PageBuilder builder(values, settings, clock, dir.filePath("expected.html"));
+        builder.BuildPage(IP, i);
+        return readFile(dir.filePath("expected.html")).replace("\r\n", "\n");
+    }
+
+    QByteArray storedPage(int i) const
+    {
+        const ServerReview& r = values.reviewTable[i];
+        return readFile(serverHome() + "/" + r.editDirectory + "/" + r.editFile);
+    }
+
+    // What the connection check does before it starts a send, then the send.
+    bool send()
+    {
+        controls.stopCheckTimer();
+        controls.setSendEnabled(false);
+        values.transferIndex = 0;
+        log.clear();
+        transfer.StartTransfer(0);
+        const bool ended = QTest::qWaitFor([&] { return !transfer.inProgress(); }, 20000);
+        QTest::qWait(50); // room for anything stray after the end
+        return ended;
+    }
+
+    qsizetype lastIndexOf(const QString& event) const { return log.lastIndexOf(event); }
+    QStringList eventsStartingWith(const QString& prefix) const
+    {
+        QStringList found;
+        for (const QString& e : log) {
+            if (e.startsWith(prefix))
+                found << e;
+        }
+        return found;
+    }
+};
+
+FtpServerProcess::Account account(const QString& name, const QString& home,
+                                  const QString& permissions = "elradfmwMT")
+{
+    return {name, PASSWORD, home, permissions};
+}
+
+} // namespace
+
+class TestTransfer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void sendsEveryReviewInListOrder();
+    void refusedLogInEndsTheSend();
+    void failedReviewDoesNotStopTheSend_data();
+    void failedReviewDoesNotStopTheSend();
+    void actionsAfterTheSend_data();
+    void actionsAfterTheSend();
+};
+
+void TestTransfer::sendsEveryReviewInListOrder()
+{
+    SendRig rig;
+    FtpServerProcess server;
+    QVERIFY2(server.start({.accounts = {account("rivo", rig.serverHome())}}),
+             qPrintable(server.errorString()));
+    rig.addReview("一番", server.hostField(), "rivo", "one");
+    rig.addReview("二番", server.hostField(), "rivo", "two");
+    rig.addReview("三番", server.hostField(), "rivo", "three/deep");
+    const QByteArray expected[] = {rig.expectedPage(0), rig.expectedPage(1), rig.expectedPage(2)};
+    QVERIFY(expected[0] != expected[1]);
+
+    QVERIFY(rig.send());
+
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(rig.storedPage(i), expected[i]);
+    QCOMPARE(rig.eventsStartingWith("review:"),
+             QStringList({"review:一番", "review:二番", "review:三番"}));
+    QCOMPARE(rig.eventsStartingWith("trace:> STOR"),
+             QStringList({"trace:> STOR index0.html", "trace:> STOR index1.html",
+                          "trace:> STOR index2.html"}));
+    QCOMPARE(rig.eventsStartingWith("tray:"),
+             QStringList({"tray:2:active:転送中です（一番：10.1.2.3）",
+                          "tray:2:active:転送中です（二番：10.1.2.3）",
+                          "tray:2:active:転送中です（三番：10.1.2.3）",
+                          "tray:2:idle:転送しました（10.1.2.3）"}));
+    QCOMPARE(rig.eventsStartingWith("state:").mid(0, 7),
+             QStringList({"state:接続を要求しています。",
+                          "state:接続しました。認証情報を送信しています。",
+                          "state:送信しました。認証中です。",
+                          "state:認証されました。ディレクトリーを変更しています。",
+                          "state:変更しました。ファイルをアップロードしています。",
+                          "state:アップロードしました。切断しています。", "state:" + ENDED}));
+    // The triggers come back once, after the third review.
+    QCOMPARE(rig.eventsStartingWith("enabled").size(), 1);
+    QVERIFY(rig.log.indexOf("enabled") > rig.lastIndexOf("state:" + ENDED));
+    QCOMPARE(rig.log.last(), "tray:2:idle:転送しました（10.1.2.3）");
+    QVERIFY(rig.log.contains("timer started"));
+    QVERIFY(rig.eventsStartingWith("box:").isEmpty());
+
+    // The password never reaches the trace, nor anything else shown.
+    QCOMPARE(rig.eventsStartingWith("trace:>PASS ******").size(), 3);
+    QVERIFY(!rig.log.join('\n').contains(PASSWORD));
+    QVERIFY(!rig.transfer.ftpcTransfer().connected());
+}
+
+void TestTransfer::refusedLogInEndsTheSend()
+{
+    SendRig rig;
+    FtpServerProcess server;
+    QVERIFY2(server.start({.accounts = {account("rivo", rig.serverHome())}}),
+             qPrintable(server.errorString()));
+    rig.addReview("一番", server.hostField(), "rivo", "one");
+    rig.addReview("二番", server.hostField(), "rivo", "two");
+    rig.addReview("三番", server.hostField(), "rivo", "three");
+    rig.values.reviewTable[1].editPassword = "wrong";
+    rig.values.sendKind = MessageKind::EndMessage;
+    rig.settings.rasDisconnectOn = true;
+    rig.settings.forwardOn = true;
+    const QByteArray first = rig.expectedPage(0);
+
+    QVERIFY(rig.send());
+
+    QCOMPARE(rig.storedPage(0), first);
+    QVERIFY(!QFile::exists(rig.serverHome() + "/two/index1.html"));
+    QVERIFY(!QFile::exists(rig.serverHome() + "/three/index2.html"));
+    QVERIFY(!rig.log.contains("review:三番"));
+    const qsizetype refused = rig.log.indexOf("state:認証されません。切断しました。");
+    QVERIFY(refused > 0);
+    QCOMPARE(rig.log.mid(refused + 1),
+             QStringList({"box:ログイン名、またはパスワードが違います。\n確かめてください。",
+                          "enabled", "timer started", "tray:2:idle:転送しました（10.1.2.3）"}));
+    QCOMPARE(rig.values.sendKind, MessageKind::EndMessage);
+    QVERIFY(!rig.transfer.ftpcTransfer().connected());
+}
+
+enum class Fault {
+    CwdRefused,
+    StorRefused,
+    ClosesAfterUser,
+    NeverAnswers,
+    NoServer,
+    BadPort,
+    OwnPageMissing
+};
+
+void TestTransfer::failedReviewDoesNotStopTheSend_data()
+{
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<QString>("state");
+
+    QTest::newRow("directory refused")
+        << Fault::CwdRefused << "ディレクトリーを変更できません。切断しました。";
+    QTest::newRow("upload refused")
+        << Fault::StorRefused << "アップロードできません。切断しました。";
+    QTest::newRow("server closes after USER")
+        << Fault::ClosesAfterUser << "FTPサーバーとの接続が切れました。";
+    QTest::newRow("server never answers")
+        << Fault::NeverAnswers << "FTPサーバーが応答しません。切断しました。";
+    QTest::newRow("nothing listens") << Fault::NoServer << "FTPサーバーに接続できません。";
+    QTest::newRow("port out of range")
+        << Fault::BadPort << "FTPサーバーのアドレスが正しくありません。";
+    QTest::newRow("own page missing") << Fault::OwnPageMissing << QString();
+}
+
+// The second of three reviews fails; the first and third still go out, and
+// the end of the send says that one failed.
+void TestTransfer::failedReviewDoesNotStopTheSend()
+{
+    QFETCH(Fault, fault);
+    QFETCH(QString, state);
+
+    SendRig rig;
+    FtpServerProcess server;
+    QVERIFY2(server.start({.accounts = {account("rivo", rig.serverHome()),
+                                        account("nocwd", rig.serverHome(), "lradfmwMT"),
+                                        account("nostor", rig.serverHome(), "elr")}}),
+             qPrintable(server.errorString()));
+    FtpServerProcess badServer;
+    QString badField = server.hostField();
+    QString badAccount = "rivo";
+    QTcpServer closedPort;
+    switch (fault) {
+    case Fault::CwdRefused:
+        badAccount = "nocwd";
+        break;
+    case Fault::StorRefused:
+        badAccount = "nostor";
+        break;
+    case Fault::ClosesAfterUser:
+    case Fault::NeverAnswers:
+        QVERIFY(badServer.start({.accounts = {account("rivo", rig.serverHome())},
+                                 .closeAfterUser = fault == Fault::ClosesAfterUser,
+                                 .hangOn = fault == Fault::NeverAnswers ? "CONNECT" : ""}));
+        badField = badServer.hostField();
+        break;
+    case Fault::NoServer:
+        QVERIFY(closedPort.listen(QHostAddress::LocalHost));
+        badField = QStringLiteral("127.0.0.1:%1").arg(closedPort.serverPort());
+        closedPort.close();
+        break;
+    case Fault::BadPort:
+        badField = "127.0.0.1:70000";
+        break;
+    case Fault::OwnPageMissing:
+        break;
+    }
+    rig.addReview("一番", server.hostField(), "rivo", "one");
+    rig.addReview("二番", badField, badAccount, "two");
+    rig.addReview("三番", server.hostField(), "rivo", "three");
+    if (fault == Fault::OwnPageMissing) {
+        rig.values.reviewTable[1].cboxOriginalHTML = true;
+        rig.values.reviewTable[1].editOrgHTML_Start = rig.dir.filePath("missing.html");
+        try {
+            rig.pageBuilder.BuildPage(IP, 1);
+            QFAIL("the page builder accepted a missing page");
+        } catch (const RivoError& e) {
+            state = e.message();
+        }
+    }
+    const QByteArray first = rig.expectedPage(0);
+    const QByteArray third = rig.expectedPage(2);
+
+    QVERIFY(rig.send());
+
+    QCOMPARE(rig.storedPage(0), first);
+    QCOMPARE(rig.storedPage(2), third);
+    QVERIFY(!QFile::exists(rig.serverHome() + "/two/index1.html"));
+    QVERIFY(!QFile::exists(rig.serverHome() + "/index1.html"));
+    const qsizetype failed = rig.log.indexOf("state:" + state);
+    QVERIFY2(failed > 0, qPrintable(rig.log.join('\n')));
+    QCOMPARE(rig.log.at(failed + 1), "trace:! " + state);
+    QCOMPARE(rig.eventsStartingWith("box:"),
+             fault == Fault::OwnPageMissing ? QStringList{"box:" + state} : QStringList());
+    QVERIFY(rig.log.contains("review:三番"));
+    QCOMPARE(rig.eventsStartingWith("state:").last(),
+             "state:転送は終了しました。1 件のレビューを転送できませんでした。");
+    QCOMPARE(rig.log.last(), "tray:2:idle:1 件のレビューを転送できませんでした（10.1.2.3）");
+    QVERIFY(rig.log.contains("enabled"));
+    QVERIFY(!rig.transfer.ftpcTransfer().connected());
+}
+
+void TestTransfer::actionsAfterTheSend_data()
+{
+    QTest::addColumn<MessageKind>("kind");
+    QTest::addColumn<bool>("rasDisconnect");
+    QTest::addColumn<bool>("forward");
+    QTest::addColumn<bool>("ras");
+    QTest::addColumn<bool>("enumerates");
+    QTest::addColumn<bool>("hangsUp");
+
+    const auto start = MessageKind::StartMessage;
+    const auto end = MessageKind::EndMessage;
+    QTest::newRow("start message, hang-up set") << start << true << false << true << true << false;
+    QTest::newRow("end message, hang-up set") << end << true << false << true << true << true;
+    QTest::newRow("end message, hang-up not set") << end << false << false << true << true << false;
+    QTest::newRow("end message, exit set") << end << true << true << true << true << true;
+    QTest::newRow("connections cannot be listed") << end << true << true << true << false << true;
+    QTest::newRow("periodic check off") << start << false << false << false << true << false;
+}
+
+void TestTransfer::actionsAfterTheSend()
+{
+    QFETCH(MessageKind, kind);
+    QFETCH(bool, rasDisconnect);
+    QFETCH(bool, forward);
+    QFETCH(bool, ras);
+    QFETCH(bool, enumerates);
+    QFETCH(bool, hangsUp);
+
+    SendRig rig;
+    FtpServerProcess server;
+    QVERIFY2(server.start({.accounts = {account("rivo", rig.serverHome())}}),
+             qPrintable(server.errorString()));
+    rig.addReview("一番", server.hostField(), "rivo", "one");
+    rig.addReview("二番", server.hostField(), "rivo", "two");
+    rig.values.sendKind = kind;
+    rig.settings.rasDisconnectOn = rasDisconnect;
+    rig.settings.forwardOn = forward;
+    rig.settings.rasOn = ras;
+    rig.dialUp.enumerates = enumerates;
+
+    QVERIFY(rig.send());
+
+    const qsizetype lastReviewEnded = rig.lastIndexOf("state:" + ENDED);
+    QCOMPARE(rig.log.count("state:" + ENDED), 2);
+    QCOMPARE(rig.log.contains("hang-up"), hangsUp);
+    if (hangsUp)
+        QVERIFY(rig.log.indexOf("hang-up") > lastReviewEnded);
+    QCOMPARE(rig.log.contains("closed"), forward);
+    if (forward)
+        QVERIFY(rig.log.indexOf("closed") > lastReviewEnded);
+    QCOMPARE(rig.log.contains("timer started"), ras);
+    QCOMPARE(rig.values.sendKind, MessageKind::StartMessage);
+    QCOMPARE(rig.log.last(), "tray:2:idle:転送しました（10.1.2.3）");
+    if (!enumerates)
+        QVERIFY(rig.log.contains("trace:! dial-up connections cannot be listed"));
+}
+
+QTEST_GUILESS_MAIN(TestTransfer)
+#include "tst_transfer.moc"
