@@ -1,0 +1,75 @@
+#include "program.h"
+
+#include "commandline.h"
+#include "popupmenu.h"
+#include "rivoerror.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QTimer>
+
+Program::Program(QStringList arguments)
+    : m_arguments(std::move(arguments)), m_formMain(m_values, m_boxes, m_files),
+      m_tray([this] { m_formMain.pmnuTray_OPClick(); },
+             [this] { popupMenu(m_formMain.pmnuTray(), MenuAlignment::Centre); }),
+      m_pageBuilder(m_values, m_formMain, m_clock, defaultTransferFilePath()),
+      m_transfer(m_values, m_formMain, m_formMain, m_tray, m_boxes, m_dialUp, m_pageBuilder),
+      m_monitor(
+          m_values, m_formMain, m_formMain, m_dialUp, m_clock,
+          {.startTransfer = [this] { m_transfer.StartTransfer(0); },
+           .sendInProgress = [this] { return m_transfer.inProgress(); },
+           .popupSendMenu = [this] { popupMenu(m_formMain.pmnuSend(), MenuAlignment::TopLeft); }}),
+      m_help(m_urlOpener, m_boxes, HelpEngine::defaultHelpDirectory())
+{
+    QApplication::setWindowIcon(idleIcon());
+    m_formMain.setWindowIcon(idleIcon());
+    connectWindow();
+}
+
+void Program::FormCreate()
+{
+    // A store that cannot be read must not leave the program without its
+    // icon: the error is shown and the start goes on with what was read.
+    try {
+        m_formMain.LoadSettings();
+    } catch (const RivoError& error) {
+        m_boxes.showMessage(error.message());
+    }
+    m_tray.UpdateTrayIcon(TrayAdd, NOT_SENT_TEXT, false);
+    if (const auto kind = requestedMessage(m_arguments)) {
+        m_values.sendKind = *kind;
+        m_values.sendRequested = true;
+    }
+}
+
+void Program::FormClose()
+{
+    m_tray.UpdateTrayIcon(TrayRemove, QString(), false);
+    QApplication::quit();
+}
+
+void Program::connectWindow()
+{
+    FormMain* form = &m_formMain;
+    QObject::connect(form, &FormMain::formClosing, form, [this] { FormClose(); });
+    QObject::connect(form->timrCheck(), &QTimer::timeout, form,
+                     [this] { m_monitor.timrCheckTimer(); });
+    QObject::connect(form, &FormMain::bttnSendClicked, form, [this] { m_monitor.bttnSendClick(); });
+    QObject::connect(form, &FormMain::bttnHelpClicked, form,
+                     [form] { popupMenu(form->pmnuHelp(), MenuAlignment::TopLeft); });
+
+    const auto onTriggered = [form](QAction* action, auto handler) {
+        QObject::connect(action, &QAction::triggered, form, handler);
+    };
+    onTriggered(form->pmnuSend_S(), [this] { m_monitor.pmnuSend_SClick(); });
+    onTriggered(form->pmnuSend_E(), [this] { m_monitor.pmnuSend_EClick(); });
+    onTriggered(form->pmnuTray_SS(), [this] { m_monitor.pmnuSend_SClick(); });
+    onTriggered(form->pmnuTray_SE(), [this] { m_monitor.pmnuSend_EClick(); });
+    onTriggered(form->pmnuTray_OP(), [form] { form->pmnuTray_OPClick(); });
+    onTriggered(form->pmnuTray_X(), [form] { form->bttnExitClick(); });
+    onTriggered(form->pmnuHelp_N(), [this, form] { m_help.openForPage(form->shownPageIndex()); });
+    onTriggered(form->pmnuHelp_T(), [this] { m_help.openContents(); });
+    onTriggered(form->pmnuHelp_S(), [this] { m_help.openSearch(); });
+    onTriggered(form->pmnuHelp_H(), [this] { m_help.openHelpOnHelp(); });
+}
