@@ -1,0 +1,298 @@
+#include "builtinpages.h"
+
+#include <QStringView>
+
+#include <span>
+
+namespace {
+
+// What a piece of a page is: fixed text, or one of the values of the build.
+enum class Slot {
+    Text,
+    RefreshDelay,
+    RedirectAddress,
+    Title,
+    Description,
+    Keywords,
+    Notice,
+    DelayPhrase,
+    AdminEmail,
+    AdminName,
+    HomePageUrl,
+    VersionText,
+};
+
+// Which builds a piece belongs to, for the pieces that the start and the end
+// page share.
+enum class Only { Always, StartPage, EndPage, ServerInfo };
+
+struct Piece {
+    Slot slot;
+    QStringView text;
+    Only only;
+};
+
+constexpr Piece text(QStringView t, Only only = Only::Always)
+{
+    return {Slot::Text, t, only};
+}
+
+constexpr Piece value(Slot slot, Only only = Only::Always)
+{
+    return {slot, {}, only};
+}
+
+constexpr Only START = Only::StartPage;
+constexpr Only END = Only::EndPage;
+constexpr Only SERVER = Only::ServerInfo;
+
+// Raw literals keep the pieces as they read, inner quotes and backslashes
+// included.
+constexpr Piece REDIRECT_PAGE[] = {
+    text(u"<HTML>"),           text(u"<HEAD>"),  text(uR"P(<META HTTP-EQUIV="Refresh" CONTENT=")P"),
+    value(Slot::RefreshDelay), text(u";URL="),   value(Slot::RedirectAddress),
+    text(uR"P(">)P"),          text(u"</HEAD>"), text(u"</HTML>"),
+};
+
+constexpr Piece HEAD_AND_BANNER[] = {
+    text(u"<HTML>"),
+    text(u"<HEAD>"),
+    text(uR"P(<META HTTP-EQUIV="Content-Type" CONTENT="text/html; charset=Shift_JIS">)P"),
+    text(uR"P(<META HTTP-EQUIV="refresh" CONTENT=")P", START),
+    value(Slot::RefreshDelay, START),
+    text(u";URL=", START),
+    value(Slot::RedirectAddress, START),
+    text(uR"P(">)P", START),
+    text(uR"P(<META HTTP-EQUIV="refresh" CONTENT="60">)P", END),
+    text(uR"P(<META NAME="description" CONTENT=")P", SERVER),
+    value(Slot::Description, SERVER),
+    text(uR"P(">)P", SERVER),
+    text(uR"P(<META NAME="keywords" CONTENT=")P", SERVER),
+    value(Slot::Keywords, SERVER),
+    text(uR"P(">)P", SERVER),
+    text(u"<TITLE>"),
+    value(Slot::Title),
+    text(u"</TITLE>"),
+    text(uR"P(<STYLE TYPE="TEXT/CSS">)P"),
+    text(u"<!--"),
+    text(u"A:LINK{TEXT-DECORATION:NONE;COLOR:#FFAA00}", START),
+    text(u"A:LINK{TEXT-DECORATION:NONE;COLOR:#00AAFF}", END),
+    text(u"A:VISITED{TEXT-DECORATION:NONE;COLOR:#FF4444}", START),
+    text(u"A:VISITED{TEXT-DECORATION:NONE;COLOR:#4444FF}", END),
+    text(u"A:ACTIVE{TEXT-DECORATION:UNDERLINE;COLOR:#FF4444}", START),
+    text(u"A:ACTIVE{TEXT-DECORATION:UNDERLINE;COLOR:#4444FF}", END),
+    text(u"A:HOVER{TEXT-DECORATION:UNDERLINE;COLOR:#FF9999}", START),
+    text(u"A:HOVER{TEXT-DECORATION:UNDERLINE;COLOR:#9999FF}", END),
+    text(u"BODY{FONT-FAMILY:ＨＧｺﾞｼｯｸE-PRO;FONT-SIZE:9PT}"),
+    text(u"TD{FONT-SIZE:11PT;LINE-HEIGHT:22PT}"),
+    text(u"HR{COLOR:#000000}"),
+    text(u"//-->"),
+    text(u"</STYLE>"),
+    text(u"</HEAD>"),
+    text(
+        uR"P(<BODY BGCOLOR="#FFEEDD" TEXT="#440000" LINK="#FFAA00" VLINK="#FF4444" ALINK="#FF4444">)P",
+        START),
+    text(
+        uR"P(<BODY BGCOLOR="#DDEEFF" TEXT="#000044" LINK="#00AAFF" VLINK="#4444FF" ALINK="#4444FF">)P",
+        END),
+    text(
+        uR"P(<TABLE CELLPADDING=5 WIDTH="100%"><TR><TD BGCOLOR="#000000"><B><FONT COLOR="#ffffff" SIZE=5 TYPE="TEXT/CSS" STYLE="FONT-SIZE:22PT">)P"),
+    text(uR"P(<MARQUEE BEHAVIOR="SLIDE" LOOP=1 SCROLLAMOUNT=16 SCROLLDELAY=50>)P"),
+    value(Slot::Title),
+    text(u"</MARQUEE>"),
+    text(u"</FONT></B></TD></TR></TABLE><HR>"),
+    text(uR"P(<SCRIPT LANGUAGE="JavaScript">)P"),
+    text(u"<!--\n"),
+    text(uR"P(function fFormat(i){if(i<10)return ("0"+i); else return i;})P"),
+    text(u"lastDate = document.lastModified;"),
+    text(u"nowDate = new Date();"),
+    text(uR"P(document.write( "<DIV ALIGN=\"RIGHT\">" );)P"),
+    text(
+        uR"P(document.write( "<FONT TYPE=\"TEXT/CSS\" STYLE=\"FONT-FAMILY:ＨＧｺﾞｼｯｸE-PRO; FONT-SIZE:9PT\">" );)P"),
+    text(uR"P(document.write( "Last Modified: " + lastDate + "<BR>" );)P"),
+    text(
+        uR"P(document.write( "Current Date: " + fFormat( nowDate.getMonth() + 1 ) + "/" + fFormat( nowDate.getDate() ) + "/" + fFormat( nowDate.getYear() ) + " " + fFormat( nowDate.getHours() ) + ":" + fFormat( nowDate.getMinutes() ) + ":" + fFormat( nowDate.getSeconds() ) );)P"),
+    text(uR"P(document.write( "</DIV>" );)P"),
+    text(uR"P(document.write( "</FONT>" );)P", START),
+    text(uR"P(document.write( "</FONT>" ); )P", END),
+    text(u"//-->"),
+    text(u"</SCRIPT>"),
+    text(u"<BR>"),
+    text(u"<TABLE CELLPADDING=4><TR>"),
+    text(uR"P(<TD BGCOLOR="#CCBBAA" ROWSPAN=4 VALIGN="TOP" WIDTH="20%">)P", START),
+    text(uR"P(<TD BGCOLOR="#AABBCC" ROWSPAN=6 VALIGN="TOP" WIDTH="20%">)P", END),
+    text(
+        uR"P(<TABLE WIDTH="100%"><TR><TD ALIGN="CENTER" BGCOLOR="#998877"><B><FONT COLOR="#FFFFFF" SIZE=+1>★お知らせ★</FONT></B></TD></TR></TABLE><BR>)P",
+        START),
+    text(
+        uR"P(<TABLE WIDTH="100%"><TR><TD ALIGN="CENTER" BGCOLOR="#778899"><B><FONT COLOR="#FFFFFF" SIZE=+1>★お知らせ★</FONT></B></TD></TR></TABLE><BR>)P",
+        END),
+    value(Slot::Notice),
+};
+
+constexpr Piece START_PAGE_REST[] = {
+    text(uR"P(</TD><TD BGCOLOR="#AA6666">)P"),
+    text(uR"P(<B><FONT COLOR="#FFFFFF" SIZE=+1>この画面について</FONT></B>)P"),
+    text(u"</TD>"),
+    text(u"</TR><TR>"),
+    text(uR"P(<TD VALIGN="TOP">)P"),
+    text(u"この画面は、ダイヤルアップサーバーに接続している間に表示されるページです。接続は"),
+    value(Slot::DelayPhrase),
+    text(u"に開始されます。しばらくお待ちください。<BR><BR>"),
+    text(u"</TD><TD>"),
+    text(u"</TR><TR>"),
+    text(uR"P(<TD BGCOLOR="#AA6666">)P"),
+    text(uR"P(<B><FONT COLOR="#FFFFFF" SIZE=+1>サーバーに接続できない場合</FONT></B>)P"),
+    text(u"</TD>"),
+    text(u"</TR><TR>"),
+    text(uR"P(<TD VALIGN="TOP">)P"),
+    text(
+        uR"P(このまましばらく待ってもサーバーに接続できない場合は、<A HREF="JavaScript:location.reload();">ここ</A>を押してみてください。それでも解決しない場合は、次の可能性があります。)P"),
+    text(uR"P(<UL TYPE="DISC">)P"),
+    text(u"<LI>サーバー管理者がサーバーへの転送の終了を指示し忘れた。</LI>"),
+    text(u"<LI>サーバーマシンで HTTPd が起動していない。</LI>"),
+    text(u"<LI>サーバーマシンが起動していないか、ネットワークに接続されていない。</LI>"),
+    text(u"<LI>その他何らかの理由でサーバー管理者が転送を拒否している。</LI>"),
+    text(u"</UL>"),
+    text(u"いずれの場合でも、システム管理者が転送を許可しない限りサーバーの利用はできません。多くの"
+         u"場合は一時的なものですが、このまま次回にサーバーマシンがネットワークに接続するまで、この"
+         u"ページは更新されません。"),
+    text(uR"P(このことを<A HREF="mailto:)P"),
+    value(Slot::AdminEmail),
+    text(uR"P(">)P"),
+    value(Slot::AdminName),
+    text(u"</A>に連絡するか、サーバーが使用可能になるまでお待ちください。"),
+};
+
+constexpr Piece END_PAGE_REST[] = {
+    text(uR"P(</TD><TD BGCOLOR="#6666AA">)P"),
+    text(uR"P(<B><FONT COLOR="#FFFFFF" SIZE=+1>この画面について</FONT></B>)P"),
+    text(u"</TD>"),
+    text(u"</TR><TR>"),
+    text(uR"P(<TD VALIGN="TOP">)P"),
+    text(u"この画面は、ダイヤルアップサーバーが終了しているときに表示されるページです。<BR><BR>"),
+    text(u"</TD><TD>"),
+    text(u"</TR><TR>"),
+    text(uR"P(<TD BGCOLOR="#6666AA">)P"),
+    text(uR"P(<B><FONT COLOR="#FFFFFF" SIZE=+1>この画面が表示される理由</FONT></B>)P"),
+    text(u"</TD>"),
+    text(u"</TR><TR>"),
+    text(uR"P(<TD VALIGN="TOP">)P"),
+    text(u"ダイヤルアップサーバーに接続できるはずの時間帯であっても、この画面が表示されている場合、"
+         u"左の「お知らせ」に、理由が記されていることがあります。特に情報がない場合、次の可能性があ"
+         u"ります。"),
+    text(uR"P(<UL TYPE="DISC">)P"),
+    text(u"<LI>サーバー管理者がサーバーへの転送の開始を指示し忘れた。</LI>"),
+    text(u"<LI>サーバーマシンが起動していないか、ネットワークに接続されていない。</LI>"),
+    text(u"<LI>その他何らかの理由でサーバー管理者が転送を拒否している。</LI>"),
+    text(u"</UL>"),
+    text(u"いずれの場合でも、システム管理者が転送を許可しない限りサーバーの利用はできません。サーバ"
+         u"ーが使用可能になるまでお待ちください。"),
+    text(u"</TD>"),
+    text(u"</TR><TR>"),
+    text(uR"P(<TD BGCOLOR="#6666AA">)P"),
+    text(uR"P(<B><FONT COLOR="#FFFFFF" SIZE=+1>ブラウザーのキャッシュについて</FONT></B>)P"),
+    text(u"</TD>"),
+    text(u"</TR><TR>"),
+    text(uR"P(<TD VALIGN="TOP">)P"),
+    text(u"ネットワークのトラフィックを減少させるため、ブラウザーは、一度読み込んだページを保存して"
+         u"おき、以後、再びそのページにアクセスするときには、保存しておいたものを使う場合があります"
+         u"。この機能がオンになっている場合、リアルタイムな情報が必要な、このようなページでは、間違"
+         u"った過去の情報が送られてしまうことがあります。ページの右上の最終更新時刻が、現在の時刻よ"
+         u"りもかなり前の場合、ページを更新するとサーバーに接続できるようになるかも知れません。"),
+};
+
+constexpr Piece FOOTER[] = {
+    text(u"</TD>"),
+    text(u"</TR></TABLE>"),
+    text(
+        uR"P(</FONT><BR><BR><HR><DIV ALIGN="CENTER"><B><FONT TYPE="TEXT/CSS" STYLE="FONT-FAMILY:Arial">)P"),
+    text(uR"P(<A HREF=")P"),
+    value(Slot::HomePageUrl),
+    text(uR"P(">RIVO )P"),
+    value(Slot::VersionText),
+    text(u"</A>"),
+    text(u"</FONT></DIV>"),
+    text(u"</BODY>"),
+    text(u"</HTML>"),
+};
+
+QStringView valueOf(Slot slot, const PageValues& v)
+{
+    switch (slot) {
+    case Slot::Text:
+        break;
+    case Slot::RefreshDelay:
+        return v.refreshDelay;
+    case Slot::RedirectAddress:
+        return v.redirectAddress;
+    case Slot::Title:
+        return v.title;
+    case Slot::Description:
+        return v.description;
+    case Slot::Keywords:
+        return v.keywords;
+    case Slot::Notice:
+        return v.notice;
+    case Slot::DelayPhrase:
+        return v.delayPhrase;
+    case Slot::AdminEmail:
+        return v.adminEmail;
+    case Slot::AdminName:
+        return v.adminName;
+    case Slot::HomePageUrl:
+        return v.homePageUrl;
+    case Slot::VersionText:
+        return v.versionText;
+    }
+    return {};
+}
+
+bool belongsTo(Only only, BuiltInPage page, const PageValues& v)
+{
+    switch (only) {
+    case Only::Always:
+        return true;
+    case Only::StartPage:
+        return page == BuiltInPage::Start;
+    case Only::EndPage:
+        return page == BuiltInPage::End;
+    case Only::ServerInfo:
+        return v.serverInfo;
+    }
+    return false;
+}
+
+using Section = std::span<const Piece>;
+
+constexpr Section REDIRECT_SECTIONS[] = {REDIRECT_PAGE};
+constexpr Section START_SECTIONS[] = {HEAD_AND_BANNER, START_PAGE_REST, FOOTER};
+constexpr Section END_SECTIONS[] = {HEAD_AND_BANNER, END_PAGE_REST, FOOTER};
+
+std::span<const Section> sectionsOf(BuiltInPage page)
+{
+    switch (page) {
+    case BuiltInPage::Redirect:
+        return REDIRECT_SECTIONS;
+    case BuiltInPage::Start:
+        return START_SECTIONS;
+    case BuiltInPage::End:
+        return END_SECTIONS;
+    }
+    return {};
+}
+
+} // namespace
+
+QString composePage(BuiltInPage page, const PageValues& values)
+{
+    QString out;
+    out.reserve(4096);
+    for (Section section : sectionsOf(page)) {
+        for (const Piece& piece : section) {
+            if (belongsTo(piece.only, page, values))
+                out += piece.slot == Slot::Text ? piece.text : valueOf(piece.slot, values);
+        }
+    }
+    return out;
+}

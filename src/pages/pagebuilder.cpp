@@ -1,0 +1,44 @@
+#include "pagebuilder.h"
+
+#include "builtinpages.h"
+#include "pagevalues.h"
+#include "shiftjis.h"
+#include "transferfile.h"
+#include "userpage.h"
+
+#include <QStandardPaths>
+
+QString defaultTransferFilePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
+           QStringLiteral("/RIVO_TRANSFER.html");
+}
+
+PageBuilder::PageBuilder(const ProgramValues& values, const LiveSettings& settings,
+                         const Clock& clock, QString transferFilePath)
+    : m_values(values), m_settings(settings), m_clock(clock),
+      m_transferFilePath(std::move(transferFilePath))
+{
+}
+
+void PageBuilder::BuildPage(const QString& addressText, int reviewIndex) const
+{
+    Q_ASSERT(reviewIndex >= 0 && reviewIndex < REVIEW_SLOTS);
+    const ServerReview& review = m_values.reviewTable[reviewIndex];
+    const MessageKind kind = m_values.sendKind;
+
+    if (review.cboxOriginalHTML) {
+        const QString& userFile =
+            kind == MessageKind::StartMessage ? review.editOrgHTML_Start : review.editOrgHTML_End;
+        const QByteArray page = replacePageMacros(readUserPage(userFile), addressText, m_clock);
+        writeTransferFile(m_transferFilePath, page);
+        return;
+    }
+
+    const BuiltInPage page = !m_settings.startEnd()              ? BuiltInPage::Redirect
+                             : kind == MessageKind::StartMessage ? BuiltInPage::Start
+                                                                 : BuiltInPage::End;
+    const PageValues values =
+        PageValues::of(review, addressText, kind, m_settings, m_values.versionText);
+    writeTransferFile(m_transferFilePath, toShiftJis(composePage(page, values)));
+}

@@ -1,0 +1,65 @@
+#include "pagevalues.h"
+
+#include <array>
+
+namespace {
+
+const std::array<QString, 2> PROTOCOLS = {QStringLiteral("http"), QStringLiteral("ftp")};
+
+} // namespace
+
+QString protocolText(int dropProtocol)
+{
+    if (dropProtocol < 0 || dropProtocol >= int(PROTOCOLS.size()))
+        return {};
+    return PROTOCOLS[dropProtocol];
+}
+
+QString refreshDelay(const ServerReview& review)
+{
+    return review.cboxTiming ? review.editTiming : QStringLiteral("0");
+}
+
+QString redirectAddress(const ServerReview& review, const QString& addressText)
+{
+    return protocolText(review.dropProtocol) + QStringLiteral("://") + addressText + u'/' +
+           review.editDinamicServer;
+}
+
+QString pageTitle(const ServerReview& review, const QString& addressText)
+{
+    return review.editServerName.isEmpty() ? addressText : review.editServerName;
+}
+
+QString delayPhrase(const ServerReview& review)
+{
+    return review.cboxTiming ? u' ' + review.editTiming + QStringLiteral(" 秒後")
+                             : QStringLiteral("すぐ");
+}
+
+QString noticeText(const ServerReview& review, MessageKind kind)
+{
+    if (kind == MessageKind::StartMessage)
+        return review.cboxStartText ? review.memoStartText
+                                    : QStringLiteral("サーバーに接続しています。");
+    return review.cboxEndText ? review.memoEndText : QStringLiteral("サーバーは終了しています。");
+}
+
+PageValues PageValues::of(const ServerReview& review, const QString& addressText, MessageKind kind,
+                          const LiveSettings& settings, const QString& versionText)
+{
+    PageValues v;
+    v.refreshDelay = ::refreshDelay(review);
+    v.redirectAddress = ::redirectAddress(review, addressText);
+    v.title = ::pageTitle(review, addressText);
+    v.serverInfo = review.cboxServer;
+    v.description = review.memoDescription;
+    v.keywords = review.memoKeyword;
+    v.notice = ::noticeText(review, kind);
+    v.delayPhrase = ::delayPhrase(review);
+    v.adminEmail = settings.adminEmail();
+    v.adminName = settings.adminName();
+    v.homePageUrl = settings.homePageUrl();
+    v.versionText = versionText;
+    return v;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "livesettings.h"
+#include "programvalues.h"
+#include "serverreview.h"
+
+#include <QString>
+
+// The entry of the protocol list (dropProtocol) at the index, or an empty text
+// for an index outside the list.
+QString protocolText(int dropProtocol);
+
+// The review's editTiming text when cboxTiming is set, otherwise "0".
+QString refreshDelay(const ServerReview& review);
+
+// Protocol, "://", the address, "/" and the path on the dial-up server.
+QString redirectAddress(const ServerReview& review, const QString& addressText);
+
+// The server name; the address when the name is empty (blanks count as a name).
+QString pageTitle(const ServerReview& review, const QString& addressText);
+
+// How soon the start page forwards the visitor: " 5 秒後" or "すぐ".
+QString delayPhrase(const ServerReview& review);
+
+// The notice of the start or end page: the review's own text when its check
+// box is set, otherwise the program's.
+QString noticeText(const ServerReview& review, MessageKind kind);
+
+// Everything a built-in page inserts, read at the moment of the build.
+struct PageValues {
+    QString refreshDelay;
+    QString redirectAddress;
+    QString title;
+    bool serverInfo = false;
+    QString description;
+    QString keywords;
+    QString notice;
+    QString delayPhrase;
+    QString adminEmail;
+    QString adminName;
+    QString homePageUrl;
+    QString versionText;
+
+    static PageValues of(const ServerReview& review, const QString& addressText, MessageKind kind,
+                         const LiveSettings& settings, const QString& versionText);
+};

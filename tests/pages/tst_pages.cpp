@@ -1,0 +1,685 @@
+#include "pagebuilder.h"
+#include "rivoerror.h"
+#include "shiftjis.h"
+#include "userpage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+const QString ADDRESS = QStringLiteral("192.0.2.45");
+constexpr int GOLDEN_SLOT = 3;
+
+class FakeSettings : public LiveSettings {
+public:
+    QString name = QStringLiteral("管理者");
+    QString email = QStringLiteral("admin@example.jp");
+    bool startEndPages = true;
+    QString homePage = QStringLiteral("https://rivo.example.org/");
+
+    QString adminName() const override { return name; }
+    QString adminEmail() const override { return email; }
+    QStringList reviewNames() const override { return {}; }
+    bool forward() const override { return false; }
+    bool startEnd() const override { return startEndPages; }
+    bool rasDisconnect() const override { return false; }
+    bool ras() const override { return false; }
+    bool timeSchedule() const override { return false; }
+    QString scheduleHourText() const override { return {}; }
+    QString scheduleMinuteText() const override { return {}; }
+    QString durationMinText() const override { return {}; }
+    QString homePageUrl() const override { return homePage; }
+};
+
+// 5 July 1999, 9:03:07 local time; with secondsPerRead set, every reading is
+// that much later than the one before.
+class FixedClock : public Clock {
+public:
+    int secondsPerRead = 0;
+
+    QDateTime now() const override
+    {
+        return QDateTime(QDate(1999, 7, 5), QTime(9, 3, 7))
+            .addSecs(qint64(secondsPerRead) * reads++);
+    }
+
+private:
+    mutable int reads = 0;
+};
+
+// The review of the expected pages in data/pages (see make-golden.py there).
+ServerReview goldenReview()
+{
+    ServerReview r = ServerReview::defaults();
+    r.editDinamicServer = QStringLiteral("index.html");
+    r.dropProtocol = 0;
+    r.cboxTiming = true;
+    r.editTiming = QStringLiteral("5");
+    r.cboxStartText = true;
+    r.memoStartText =
+        QStringLiteral("ただいま運転中です。<B>\"ようこそ\"</B> & お楽しみください。");
+    r.cboxEndText = true;
+    r.memoEndText =
+        QStringLiteral("テレホタイムにだけ運転しています。<br>\r\nテレホタイムにお越しください。");
+    r.cboxServer = true;
+    r.editServerName = QStringLiteral("ダイヤルアップサーバー");
+    r.memoDescription = QStringLiteral("ダイヤルアップによるサーバーです。");
+    r.memoKeyword = QStringLiteral("ダイヤル,ダイアル,アップ,サーバー");
+    return r;
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<cannot read " + path.toUtf8() + '>';
+    return file.readAll();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QString errorOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const RivoError& e) {
+        return e.message();
+    }
+    return QStringLiteral("<no error>");
+}
+
+// A page, its values and settings, and a transfer file in a directory that
+// does not exist yet.
+struct Fixture {
+    QTemporaryDir dir;
+    ProgramValues values;
+    FakeSettings settings;
+    FixedClock clock;
+    QString transferPath = dir.filePath(QStringLiteral("data/RIVO_TRANSFER.html"));
+
+    Fixture() { values.reviewTable[GOLDEN_SLOT] = goldenReview(); }
+
+    ServerReview& review() { return values.reviewTable[GOLDEN_SLOT]; }
+
+    QString userFile(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = dir.filePath(name);
+        return writeFile(path, bytes) ? path : QString();
+    }
+
+    void useOwnPages(const QByteArray& start, const QByteArray& end = "USER END")
+    {
+        review().cboxOriginalHTML = true;
+        review().editOrgHTML_Start = userFile(QStringLiteral("start.html"), start);
+        review().editOrgHTML_End = userFile(QStringLiteral("end.html"), end);
+    }
+
+    void build(const QString& address = ADDRESS)
+    {
+        PageBuilder(values, settings, clock, transferPath).BuildPage(address, GOLDEN_SLOT);
+    }
+
+    QByteArray page() const { return readFile(transferPath); }
+};
+
+enum class Page { Start, End, Redirect };
+
+using Tweak = std::function<void(ServerReview&, FakeSettings&)>;
+using Replacements = std::function<QByteArray()>;
+
+void choosePage(Fixture& f, Page page)
+{
+    f.settings.startEndPages = page != Page::Redirect;
+    f.values.sendKind = page == Page::End ? MessageKind::EndMessage : MessageKind::StartMessage;
+}
+
+// ReplaceFirst as the page macros are defined: every call searches from the
+// beginning and computes its replacement anew.
+QByteArray replaceWithReplaceFirst(QByteArray text, QByteArrayView name, const Replacements& next)
+{
+    for (;;) {
+        const qsizetype at = text.indexOf(name);
+        if (at < 0)
+            return text;
+        text.replace(at, name.size(), next());
+    }
+}
+
+Replacements cycling(const QList<QByteArray>& replacements)
+{
+    auto calls = std::make_shared<qsizetype>(0);
+    return [=] { return replacements[(*calls)++ % replacements.size()]; };
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Page)
+Q_DECLARE_METATYPE(Tweak)
+
+class TestPages : public QObject {
+    Q_OBJECT
+
+private slots:
+    void builtInPagesMatchExpectedBytes_data();
+    void builtInPagesMatchExpectedBytes();
+    void choiceOfPage_data();
+    void choiceOfPage();
+    void derivedValues_data();
+    void derivedValues();
+    void noticeWithWaveDashAndEmoji();
+    void shiftJis_data();
+    void shiftJis();
+    void macros_data();
+    void macros();
+    void macroPassMatchesReplaceFirst_data();
+    void macroPassMatchesReplaceFirst();
+    void macroPassMatchesReplaceFirstOnRandomTexts();
+    void lineEnds_data();
+    void lineEnds();
+    void unreadableOwnPageKeepsPreviousFile_data();
+    void unreadableOwnPageKeepsPreviousFile();
+    void uncreatableTransferFile_data();
+    void uncreatableTransferFile();
+    void failedWriteKeepsPreviousPage();
+    void transferFileGoesIntoDataDirectory();
+};
+
+void TestPages::builtInPagesMatchExpectedBytes_data()
+{
+    QTest::addColumn<Page>("page");
+    QTest::addColumn<MessageKind>("kind");
+    QTest::addColumn<QString>("expectedFile");
+
+    QTest::newRow("start page") << Page::Start << MessageKind::StartMessage << "start.html";
+    QTest::newRow("end page") << Page::End << MessageKind::EndMessage << "end.html";
+    QTest::newRow("redirect page, start message")
+        << Page::Redirect << MessageKind::StartMessage << "redirect.html";
+    QTest::newRow("redirect page, end message")
+        << Page::Redirect << MessageKind::EndMessage << "redirect.html";
+}
+
+void TestPages::builtInPagesMatchExpectedBytes()
+{
+    QFETCH(Page, page);
+    QFETCH(MessageKind, kind);
+    QFETCH(QString, expectedFile);
+
+    Fixture f;
+    choosePage(f, page);
+    f.values.sendKind = kind;
+    f.build();
+
+    const QByteArray expected = readFile(QStringLiteral(RIVO_PAGES_DATA_DIR "/") + expectedFile);
+    QCOMPARE(fromShiftJis(f.page()), fromShiftJis(expected));
+    QCOMPARE(f.page(), expected);
+
+    f.build();
+    QCOMPARE(f.page(), expected);
+}
+
+void TestPages::choiceOfPage_data()
+{
+    QTest::addColumn<bool>("ownPages");
+    QTest::addColumn<bool>("startEndPages");
+    QTest::addColumn<MessageKind>("kind");
+    QTest::addColumn<QByteArray>("expectedStart");
+
+    const auto start = MessageKind::StartMessage;
+    const auto end = MessageKind::EndMessage;
+    QTest::newRow("own start page") << true << true << start << QByteArray("USER START");
+    QTest::newRow("own end page") << true << true << end << QByteArray("USER END");
+    QTest::newRow("own page with start and end pages off")
+        << true << false << start << QByteArray("USER START");
+    QTest::newRow("own end page with start and end pages off")
+        << true << false << end << QByteArray("USER END");
+    QTest::newRow("start page") << false << true << start
+                                << QByteArray("<HTML><HEAD><META HTTP-EQUIV=\"Content-Type\"");
+    QTest::newRow("redirect page")
+        << false << false << end << QByteArray("<HTML><HEAD><META HTTP-EQUIV=\"Refresh\"");
+}
+
+void TestPages::choiceOfPage()
+{
+    QFETCH(bool, ownPages);
+    QFETCH(bool, startEndPages);
+    QFETCH(MessageKind, kind);
+    QFETCH(QByteArray, expectedStart);
+
+    Fixture f;
+    if (ownPages)
+        f.useOwnPages("USER START");
+    f.settings.startEndPages = startEndPages;
+    f.values.sendKind = kind;
+    f.build();
+    QVERIFY2(f.page().startsWith(expectedStart), f.page().left(80).constData());
+}
+
+void TestPages::derivedValues_data()
+{
+    QTest::addColumn<Page>("page");
+    QTest::addColumn<Tweak>("tweak");
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QStringList>("absent");
+    QTest::addColumn<int>("lines");
+
+    QTest::newRow("timing off") << Page::Start << Tweak([](ServerReview& r, FakeSettings&) {
+        r.cboxTiming = false;
+    }) << QStringList{"CONTENT=\"0;URL=http://192.0.2.45/index.html\">", "接続はすぐに開始"}
+                                << QStringList{"秒後"} << 2;
+    QTest::newRow("timing off, redirect page")
+        << Page::Redirect << Tweak([](ServerReview& r, FakeSettings&) { r.cboxTiming = false; })
+        << QStringList{"<META HTTP-EQUIV=\"Refresh\" "
+                       "CONTENT=\"0;URL=http://192.0.2.45/index.html\">"}
+        << QStringList{} << 1;
+    QTest::newRow("timing not a number")
+        << Page::Start
+        << Tweak([](ServerReview& r, FakeSettings&) { r.editTiming = QStringLiteral("x 1"); })
+        << QStringList{"CONTENT=\"x 1;URL=", "接続は x 1 秒後に開始"} << QStringList{} << 2;
+    QTest::newRow("empty title") << Page::End << Tweak([](ServerReview& r, FakeSettings&) {
+        r.editServerName.clear();
+    }) << QStringList{"<TITLE>192.0.2.45</TITLE>", "SCROLLDELAY=50>192.0.2.45</MARQUEE>"}
+                                 << QStringList{} << 3;
+    QTest::newRow("title of blanks")
+        << Page::Start
+        << Tweak([](ServerReview& r, FakeSettings&) { r.editServerName = QStringLiteral("  "); })
+        << QStringList{"<TITLE>  </TITLE>", "SCROLLDELAY=50>  </MARQUEE>"}
+        << QStringList{"192.0.2.45</"} << 2;
+    QTest::newRow("protocol ftp") << Page::Start << Tweak([](ServerReview& r, FakeSettings&) {
+        r.dropProtocol = 1;
+    }) << QStringList{";URL=ftp://192.0.2.45/index.html\">"}
+                                  << QStringList{} << 2;
+    QTest::newRow("protocol -1") << Page::Start << Tweak([](ServerReview& r, FakeSettings&) {
+        r.dropProtocol = -1;
+    }) << QStringList{";URL=://192.0.2.45/index.html\">"}
+                                 << QStringList{} << 2;
+    QTest::newRow("protocol 5, redirect page")
+        << Page::Redirect << Tweak([](ServerReview& r, FakeSettings&) { r.dropProtocol = 5; })
+        << QStringList{";URL=://192.0.2.45/index.html\">"} << QStringList{} << 1;
+    QTest::newRow("empty dynamic path")
+        << Page::Redirect
+        << Tweak([](ServerReview& r, FakeSettings&) { r.editDinamicServer.clear(); })
+        << QStringList{";URL=http://192.0.2.45/\">"} << QStringList{} << 1;
+    QTest::newRow("dynamic path beginning with a slash")
+        << Page::Start << Tweak([](ServerReview& r, FakeSettings&) {
+               r.editDinamicServer = QStringLiteral("/cgi");
+           })
+        << QStringList{";URL=http://192.0.2.45//cgi\">"} << QStringList{} << 2;
+    QTest::newRow("empty e-mail and name")
+        << Page::Start << Tweak([](ServerReview&, FakeSettings& s) {
+               s.email.clear();
+               s.name.clear();
+           })
+        << QStringList{"このことを<A HREF=\"mailto:\"></A>に連絡するか"} << QStringList{} << 2;
+    QTest::newRow("server info off")
+        << Page::Start << Tweak([](ServerReview& r, FakeSettings&) { r.cboxServer = false; })
+        << QStringList{"charset=Shift_JIS\"><META HTTP-EQUIV=\"refresh\" CONTENT=\"5;URL=http://"
+                       "192.0.2.45/index.html\"><TITLE>ダイヤルアップサーバー</TITLE>"}
+        << QStringList{"<META NAME="} << 2;
+    QTest::newRow("start notice off")
+        << Page::Start << Tweak([](ServerReview& r, FakeSettings&) { r.cboxStartText = false; })
+        << QStringList{"</TABLE><BR>サーバーに接続しています。</TD>"} << QStringList{"ただいま"}
+        << 2;
+    QTest::newRow("end notice off")
+        << Page::End << Tweak([](ServerReview& r, FakeSettings&) { r.cboxEndText = false; })
+        << QStringList{"</TABLE><BR>サーバーは終了しています。</TD>"} << QStringList{"テレホ"} << 2;
+    QTest::newRow("start notice of three lines")
+        << Page::Start << Tweak([](ServerReview& r, FakeSettings&) {
+               r.memoStartText = QStringLiteral("一行目\r\n二行目<BR>\r\n三行目");
+           })
+        << QStringList{"<BR>一行目\r\n二行目<BR>\r\n三行目</TD>"} << QStringList{} << 4;
+    QTest::newRow("end notice with lone LF and lone CR")
+        << Page::End
+        << Tweak([](ServerReview& r, FakeSettings&) { r.memoEndText = QStringLiteral("a\nb\rc"); })
+        << QStringList{"<BR>a\r\nb\r\nc</TD>"} << QStringList{} << 4;
+    QTest::newRow("notice ending in a line break")
+        << Page::Start
+        << Tweak([](ServerReview& r, FakeSettings&) { r.memoStartText = QStringLiteral("a\r\n"); })
+        << QStringList{"<BR>a\r\n</TD>"} << QStringList{} << 3;
+    QTest::newRow("home page address and quotes in texts")
+        << Page::End << Tweak([](ServerReview& r, FakeSettings& s) {
+               s.homePage = QStringLiteral("http://h.example/?a=1&b=\"2\"");
+               r.memoKeyword = QStringLiteral("a\"b,<c>");
+           })
+        << QStringList{"<A HREF=\"http://h.example/?a=1&b=\"2\"\">RIVO Release 4</A>",
+                       "<META NAME=\"keywords\" CONTENT=\"a\"b,<c>\">"}
+        << QStringList{} << 3;
+}
+
+void TestPages::derivedValues()
+{
+    QFETCH(Page, page);
+    QFETCH(Tweak, tweak);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, absent);
+    QFETCH(int, lines);
+
+    Fixture f;
+    choosePage(f, page);
+    tweak(f.review(), f.settings);
+    f.build();
+
+    const QByteArray bytes = f.page();
+    const QString text = fromShiftJis(bytes);
+    for (const QString& snippet : present)
+        QVERIFY2(text.contains(snippet), qPrintable(snippet));
+    for (const QString& snippet : absent)
+        QVERIFY2(!text.contains(snippet), qPrintable(snippet));
+    QCOMPARE(bytes.count("\r\n"), lines);
+    QCOMPARE(bytes.count('\n'), lines);
+    QCOMPARE(bytes.count('\r'), lines);
+    QVERIFY(bytes.endsWith("</HTML>\r\n"));
+}
+
+void TestPages::noticeWithWaveDashAndEmoji()
+{
+    Fixture f;
+    choosePage(f, Page::End);
+    f.review().memoEndText = QStringLiteral("10時〜12時 休止 😀");
+    f.build();
+    QVERIFY(f.page().contains("<BR>10\x8E\x9E\x81\x60"
+                              "12\x8E\x9E \x8B\x78\x8E\x7E &#128512;</TD>"));
+}
+
+void TestPages::shiftJis_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("empty") << QString() << QByteArray();
+    QTest::newRow("ASCII with backslash and tilde") << "a\\b~\r\n" << QByteArray("a\\b~\r\n");
+    QTest::newRow("kanji and kana") << "日本ア" << QByteArray("\x93\xFA\x96\x7B\x83\x41");
+    QTest::newRow("half-width katakana") << "ｺﾞ" << QByteArray("\xBA\xDE");
+    QTest::newRow("wave dash") << QStringLiteral("\u301C") << QByteArray("\x81\x60");
+    QTest::newRow("full-width tilde") << QStringLiteral("\uFF5E") << QByteArray("\x81\x60");
+    QTest::newRow("minus sign") << QStringLiteral("\u2212") << QByteArray("\x81\x7C");
+    QTest::newRow("double vertical line") << QStringLiteral("\u2016") << QByteArray("\x81\x61");
+    QTest::newRow("cent, pound, not")
+        << QStringLiteral("\u00A2\u00A3\u00AC") << QByteArray("\x81\x91\x81\x92\x81\xCA");
+    QTest::newRow("kanji of the IBM extension") << QStringLiteral("髙") << QByteArray("\xFB\xFC");
+    QTest::newRow("emoji") << QStringLiteral("😀") << QByteArray("&#128512;");
+    QTest::newRow("kanji outside Shift_JIS")
+        << QStringLiteral("𠮷野") << QByteArray("&#134071;\x96\xEC");
+    QTest::newRow("hangul") << QStringLiteral("한") << QByteArray("&#54620;");
+    QTest::newRow("lone surrogate") << QString(QChar(0xDC00)) << QByteArray("&#56320;");
+    QTest::newRow("mixed") << QStringLiteral("a〜b😀c日")
+                           << QByteArray("a\x81\x60"
+                                         "b&#128512;c\x93\xFA");
+}
+
+void TestPages::shiftJis()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(toShiftJis(text), bytes);
+    if (!bytes.contains("&#"))
+        QCOMPARE(toShiftJis(fromShiftJis(bytes)), bytes);
+}
+
+void TestPages::macros_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<int>("secondsPerRead");
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<QByteArray>("expected");
+
+    // 1999 年 7 月 5 日 9 時 3 分 7 秒 in Shift_JIS
+    const QByteArray japanese(
+        "1999 \x94\x4E 7 \x8C\x8E 5 \x93\xFA 9 \x8E\x9E 3 \x95\xAA 7 \x95\x62");
+
+    auto row = [](const char* name, const QByteArray& page, const QByteArray& expected) {
+        QTest::newRow(name) << ADDRESS << 0 << page << expected + "\r\n";
+    };
+    row("address", "%LOCAL_IPADDRESS%", "192.0.2.45");
+    row("month", "%LOCAL_MONTH%", "7");
+    row("day", "%LOCAL_DAY%", "5");
+    row("year", "%LOCAL_YEAR%", "1999");
+    row("hour", "%LOCAL_HOUR%", "9");
+    row("minute", "%LOCAL_MINUTE%", "3");
+    row("second", "%LOCAL_SECOND%", "7");
+    row("English date and time", "%LOCAL_DATETIME_EN", "07/05/1999 09:03:07");
+    row("Japanese date and time", "%LOCAL_DATETIME", japanese);
+    row("Japanese date and time before a percent sign", "%LOCAL_DATETIME%", japanese + '%');
+    row("English name with a percent sign", "[%LOCAL_DATETIME_EN%]", "[07/05/1999 09:03:07%]");
+    row("both date and time forms", "%LOCAL_DATETIME_EN|%LOCAL_DATETIME|%LOCAL_DATETIME_EN",
+        "07/05/1999 09:03:07|" + japanese + "|07/05/1999 09:03:07");
+    row("other letter case untouched", "%local_ipaddress% %Local_Day% %LOCAL_day%",
+        "%local_ipaddress% %Local_Day% %LOCAL_day%");
+    row("repeated inside tags and attributes",
+        "<A HREF=\"http://%LOCAL_IPADDRESS%/\" TITLE=\"%LOCAL_YEAR%/%LOCAL_YEAR%\">"
+        "%LOCAL_IPADDRESS%</A>",
+        "<A HREF=\"http://192.0.2.45/\" TITLE=\"1999/1999\">192.0.2.45</A>");
+    row("every macro on separate lines",
+        "%LOCAL_MONTH%\n%LOCAL_DAY%\r\n%LOCAL_YEAR%\r%LOCAL_HOUR%:%LOCAL_MINUTE%:%LOCAL_SECOND%",
+        "7\r\n5\r\n1999\r\n9:3:7");
+    row("name broken by a line end", "%LOCAL_\nDAY%", "%LOCAL_\r\nDAY%");
+    row("overlapping names", "%LOCAL_DAY%LOCAL_DAY%", "5LOCAL_DAY%");
+    row("Shift_JIS bytes kept as they are", "\x83\x5C%LOCAL_DAY%\x95\x5C\xFF\x80",
+        "\x83\x5C"
+        "5\x95\x5C\xFF\x80");
+    row("no macros", "<HTML>%LOCAL% 100%</HTML>", "<HTML>%LOCAL% 100%</HTML>");
+    QTest::newRow("empty address joins a new name")
+        << QString() << 0 << QByteArray("[%LOCAL_%LOCAL_IPADDRESS%IPADDRESS%]")
+        << QByteArray("[]\r\n");
+    QTest::newRow("each replacement reads the clock")
+        << ADDRESS << 1 << QByteArray("%LOCAL_SECOND% %LOCAL_SECOND% %LOCAL_DATETIME_EN")
+        << QByteArray("7 8 07/05/1999 09:03:09\r\n");
+}
+
+void TestPages::macros()
+{
+    QFETCH(QString, address);
+    QFETCH(int, secondsPerRead);
+    QFETCH(QByteArray, page);
+    QFETCH(QByteArray, expected);
+
+    Fixture f;
+    f.clock.secondsPerRead = secondsPerRead;
+    f.useOwnPages(page);
+    f.build(address);
+    QCOMPARE(f.page(), expected);
+}
+
+void TestPages::macroPassMatchesReplaceFirst_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QList<QByteArray>>("replacements");
+
+    QTest::newRow("no occurrence")
+        << QByteArray("abc") << QByteArray("%X%") << QList<QByteArray>{"1"};
+    QTest::newRow("replacements in turn")
+        << QByteArray("%X%-%X%-%X%") << QByteArray("%X%") << QList<QByteArray>{"1", "22", ""};
+    QTest::newRow("empty replacement joins the text around it")
+        << QByteArray("%X%X%%X%%") << QByteArray("%X%") << QList<QByteArray>{""};
+    QTest::newRow("replacement completes a name")
+        << QByteArray("a%%X%b") << QByteArray("%X%") << QList<QByteArray>{"X", "X%"};
+    QTest::newRow("replacement completes a name with the text after it")
+        << QByteArray("%%X%%") << QByteArray("%X%") << QList<QByteArray>{"X"};
+    QTest::newRow("name at both ends")
+        << QByteArray("%X%mid%X%") << QByteArray("%X%") << QList<QByteArray>{"long replacement"};
+}
+
+void TestPages::macroPassMatchesReplaceFirst()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, name);
+    QFETCH(QList<QByteArray>, replacements);
+
+    QCOMPARE(replaceEveryOccurrence(text, name, cycling(replacements)),
+             replaceWithReplaceFirst(text, name, cycling(replacements)));
+}
+
+void TestPages::macroPassMatchesReplaceFirstOnRandomTexts()
+{
+    // Replacements without the name's first byte, so that every ReplaceFirst
+    // loop ends; short alphabets make names overlap and form anew.
+    QRandomGenerator random(1999);
+    auto randomText = [&](const char* alphabet, int maxLength) {
+        QByteArray text(random.bounded(maxLength + 1), Qt::Uninitialized);
+        const int size = int(qstrlen(alphabet));
+        for (char& c : text)
+            c = alphabet[random.bounded(size)];
+        return text;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        const QByteArray name = '%' + randomText("XY%", 3);
+        const QByteArray text = randomText("XY%", 24);
+        QList<QByteArray> replacements;
+        for (int i = 0; i < 3; ++i)
+            replacements << randomText("XYZ", 3);
+        const QByteArray expected = replaceWithReplaceFirst(text, name, cycling(replacements));
+        const QByteArray actual = replaceEveryOccurrence(text, name, cycling(replacements));
+        if (actual != expected)
+            QFAIL(qPrintable(QStringLiteral("text %1 name %2 replacements %3: %4 instead of %5")
+                                 .arg(text, name, replacements.join('|'), actual, expected)));
+    }
+}
+
+void TestPages::lineEnds_data()
+{
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("CR LF kept") << QByteArray("a\r\nb\r\n") << QByteArray("a\r\nb\r\n");
+    QTest::newRow("LF only") << QByteArray("a\nb\n") << QByteArray("a\r\nb\r\n");
+    QTest::newRow("CR only") << QByteArray("a\rb\r") << QByteArray("a\r\nb\r\n");
+    QTest::newRow("mixed") << QByteArray("a\r\nb\nc\rd") << QByteArray("a\r\nb\r\nc\r\nd\r\n");
+    QTest::newRow("no break after the last line") << QByteArray("a\nb") << QByteArray("a\r\nb\r\n");
+    QTest::newRow("LF CR is two breaks") << QByteArray("a\n\rb") << QByteArray("a\r\n\r\nb\r\n");
+    QTest::newRow("blank lines kept") << QByteArray("\na\n\n") << QByteArray("\r\na\r\n\r\n");
+    QTest::newRow("only a break") << QByteArray("\n") << QByteArray("\r\n");
+    QTest::newRow("empty file") << QByteArray() << QByteArray();
+}
+
+void TestPages::lineEnds()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(QByteArray, expected);
+
+    Fixture f;
+    f.build(); // a previous, longer page
+    f.useOwnPages(page);
+    f.build();
+    QVERIFY(QFile::exists(f.transferPath));
+    QCOMPARE(f.page(), expected);
+}
+
+void TestPages::unreadableOwnPageKeepsPreviousFile_data()
+{
+    QTest::addColumn<QString>("userFile");
+
+    QTest::newRow("missing file") << QStringLiteral("missing.html");
+    QTest::newRow("empty path") << QString();
+    QTest::newRow("directory") << QStringLiteral(".");
+}
+
+void TestPages::unreadableOwnPageKeepsPreviousFile()
+{
+    QFETCH(QString, userFile);
+
+    Fixture f;
+    f.build();
+    const QByteArray previous = f.page();
+
+    const QString path = userFile.isEmpty() ? QString() : f.dir.filePath(userFile);
+    f.review().cboxOriginalHTML = true;
+    f.review().editOrgHTML_Start = path;
+    QCOMPARE(errorOf([&] { f.build(); }), QStringLiteral("ファイル %1 は開けません").arg(path));
+    QCOMPARE(f.page(), previous);
+}
+
+void TestPages::uncreatableTransferFile_data()
+{
+    QTest::addColumn<bool>("readOnlyDirectory");
+
+    QTest::newRow("data directory is a file") << false;
+    QTest::newRow("read-only data directory") << true;
+}
+
+void TestPages::uncreatableTransferFile()
+{
+    QFETCH(bool, readOnlyDirectory);
+
+    Fixture f;
+    const QString data = f.dir.filePath(QStringLiteral("data"));
+    if (readOnlyDirectory) {
+        if (geteuid() == 0)
+            QSKIP("root writes into read-only directories");
+        QVERIFY(QDir().mkpath(data));
+        QVERIFY(QFile::setPermissions(data, QFile::ReadOwner | QFile::ExeOwner));
+    } else {
+        QVERIFY(writeFile(data, "a file"));
+    }
+
+    const QString message = errorOf([&] { f.build(); });
+    QFile::setPermissions(data, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(message, QStringLiteral("ファイル %1 を作成できません").arg(f.transferPath));
+}
+
+void TestPages::failedWriteKeepsPreviousPage()
+{
+    Fixture f;
+    choosePage(f, Page::Redirect);
+    f.build();
+    const QByteArray previous = f.page();
+
+    // The start page is larger than the file size limit; the kernel then
+    // refuses the write as it does on a full disk.
+    struct rlimit saved {};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto savedHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 1024;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    choosePage(f, Page::Start);
+    const QString message = errorOf([&] { f.build(); });
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, savedHandler);
+
+    QCOMPARE(message, QStringLiteral("ストリームへの書き込みエラー"));
+    QCOMPARE(f.page(), previous);
+    QCOMPARE(QDir(f.dir.filePath(QStringLiteral("data"))).entryList(QDir::Files),
+             QStringList{"RIVO_TRANSFER.html"});
+}
+
+void TestPages::transferFileGoesIntoDataDirectory()
+{
+    const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
+    if (dataHome.isEmpty())
+        QSKIP("runs under tests/run-isolated only");
+    const QString path = defaultTransferFilePath();
+    QVERIFY2(path.startsWith(dataHome + u'/'), qPrintable(path));
+    QVERIFY(path.endsWith(QStringLiteral("/RIVO_TRANSFER.html")));
+    QVERIFY(!QFile::exists(QFileInfo(path).absolutePath()));
+
+    Fixture f;
+    choosePage(f, Page::Redirect);
+    PageBuilder builder(f.values, f.settings, f.clock, path);
+    QCOMPARE(builder.transferFilePath(), path);
+    builder.BuildPage(ADDRESS, GOLDEN_SLOT);
+    QVERIFY(readFile(path).startsWith("<HTML><HEAD><META HTTP-EQUIV=\"Refresh\""));
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("VEQ"));
+    QCoreApplication::setApplicationName(QStringLiteral("RIVO"));
+    TestPages test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_pages.moc"
