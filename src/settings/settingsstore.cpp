@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaType>
+#include <optional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -27,14 +29,32 @@ void createEmptyFileIfMissing(const QString& fileName)
     (void)file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
 }
 
+QSettings* openSettings()
+{
+    auto* settings = new QSettings(QSettings::NativeFormat, QSettings::UserScope,
+                                   QStringLiteral("VEQ"), QStringLiteral("RIVO"));
+    // Only the user's own file counts: no system-wide defaults behind it.
+    settings->setFallbacksEnabled(false);
+    settings->setAtomicSyncRequired(true);
+    return settings;
+}
+
+// Every successful write replaces the file by a new one, so a file that is
+// still the same one afterwards was not written. QSettings keeps the first
+// error it met, a format error of a hand-edited file included, so its status
+// alone cannot tell.
+std::optional<ino_t> fileIdentity(const QString& fileName)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(fileName).constData(), &status) != 0)
+        return std::nullopt;
+    return status.st_ino;
+}
+
 } // namespace
 
-SettingsStore::SettingsStore()
-    : m_settings(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                             QStringLiteral("VEQ"), QStringLiteral("RIVO")))
+SettingsStore::SettingsStore() : m_settings(openSettings())
 {
-    // Only the user's own file counts: no system-wide defaults behind it.
-    m_settings->setFallbacksEnabled(false);
     m_readable = m_settings->status() != QSettings::AccessError;
     createEmptyFileIfMissing(m_settings->fileName());
 }
@@ -57,8 +77,7 @@ QString SettingsStore::readText(const QString& section, const QString& name,
     const QVariant value = m_settings->value(key);
     if (value.typeId() != QMetaType::QString)
         throw RivoError(QStringLiteral("'%1' のデータ型が不正です").arg(name));
-    // A value stored with no data is the empty text, never a null one.
-    return value.toString().isNull() ? QStringLiteral("") : value.toString();
+    return value.toString();
 }
 
 int SettingsStore::readInteger(const QString& section, const QString& name, int defaultValue) const
@@ -76,7 +95,7 @@ bool SettingsStore::readFlag(const QString& section, const QString& name, bool d
 
 void SettingsStore::writeText(const QString& section, const QString& name, const QString& text)
 {
-    if (!m_settings->isWritable())
+    if (!canWrite())
         throwWriteFailure(name);
     m_pending.push_back({keyOf(section, name), name, text});
 }
@@ -96,37 +115,46 @@ void SettingsStore::close()
     if (m_pending.empty())
         return;
     const QString firstName = m_pending.front().name;
+    if (!canWrite())
+        throwWriteFailure(firstName);
 
-    // QSettings keeps unsaved values in a per-process cache that later stores
-    // read and write again; after a failed write the previous values must go
-    // back there, so remember them first.
+    // QSettings keeps values it could not write in a per-process cache, where
+    // the next store would read them and write them after all; after a failed
+    // write the previous values go back there, so remember them first.
     struct Previous {
         QString key;
         bool existed;
         QVariant value;
     };
     std::vector<Previous> previous;
-    QSettings writer(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("VEQ"),
-                     QStringLiteral("RIVO"));
-    writer.setFallbacksEnabled(false);
-    if (writer.status() != QSettings::NoError || !writer.isWritable())
-        throwWriteFailure(firstName);
     for (const PendingValue& pending : m_pending) {
-        previous.push_back({pending.key, writer.contains(pending.key), writer.value(pending.key)});
-        writer.setValue(pending.key, pending.text);
+        previous.push_back(
+            {pending.key, m_settings->contains(pending.key), m_settings->value(pending.key)});
+        m_settings->setValue(pending.key, pending.text);
     }
     m_pending.clear();
-    writer.sync();
-    if (writer.status() == QSettings::NoError)
+
+    const auto identityBefore = fileIdentity(m_settings->fileName());
+    m_settings->sync();
+    const auto identityAfter = fileIdentity(m_settings->fileName());
+    if (m_settings->status() != QSettings::AccessError && identityAfter &&
+        identityAfter != identityBefore)
         return;
 
     for (auto it = previous.rbegin(); it != previous.rend(); ++it) {
         if (it->existed)
-            writer.setValue(it->key, it->value);
+            m_settings->setValue(it->key, it->value);
         else
-            writer.remove(it->key);
+            m_settings->remove(it->key);
     }
     throwWriteFailure(firstName);
+}
+
+// A file that could not be read is not written either: the values that it
+// holds and this store does not know would be lost.
+bool SettingsStore::canWrite() const
+{
+    return m_readable && m_settings->isWritable();
 }
 
 void SettingsStore::throwWriteFailure(const QString& name)

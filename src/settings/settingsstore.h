@@ -36,7 +36,7 @@ public:
     bool readFlag(const QString& section, const QString& name, bool defaultFlag) const;
 
     // Throw RivoError("'<name>' の設定に失敗しました") at once when the
-    // settings file cannot be written.
+    // settings file cannot be written (or could not be read).
     void writeText(const QString& section, const QString& name, const QString& text);
     void writeInteger(const QString& section, const QString& name, int value);
     void writeFlag(const QString& section, const QString& name, bool flag);
@@ -57,6 +57,7 @@ private:
         QString text;
     };
 
+    bool canWrite() const;
     [[noreturn]] static void throwWriteFailure(const QString& name);
 
     std::unique_ptr<QSettings> m_settings;
