@@ -1,0 +1,40 @@
+#include "formchangereview.h"
+
+#include "messageboxes.h"
+#include "settingsrules.h"
+#include "ui_formchangereview.h"
+#include "windowstyle.h"
+
+FormChangeReview::FormChangeReview(MessageBoxes& boxes, QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TformChangeReview>()), m_boxes(boxes)
+{
+    ui->setupUi(this);
+    applyWindowFont(this);
+    setFixedSize(229, 110);
+    paintButtonFace(ui->editOldName);
+    connect(ui->bttnChange, &QPushButton::clicked, this, &FormChangeReview::bttnChangeClick);
+    connect(ui->bttnCancel, &QPushButton::clicked, this, &FormChangeReview::reject);
+}
+
+FormChangeReview::~FormChangeReview() = default;
+
+void FormChangeReview::setOldName(const QString& name)
+{
+    ui->editOldName->setText(name);
+}
+
+QString FormChangeReview::newName() const
+{
+    return ui->editNewName->text();
+}
+
+void FormChangeReview::bttnChangeClick()
+{
+    const QString refusal = reviewNameRefusal(newName(), m_reviewNames, ui->editOldName->text());
+    if (!refusal.isEmpty()) {
+        m_boxes.showMessage(refusal);
+        ui->editNewName->setFocus();
+        return;
+    }
+    accept();
+}

@@ -1,0 +1,805 @@
+#include "formmain.h"
+
+#include "filechooser.h"
+#include "formchangereview.h"
+#include "formdeletereview.h"
+#include "formnewreview.h"
+#include "listtext.h"
+#include "messageboxes.h"
+#include "passwordprotector.h"
+#include "programvalues.h"
+#include "reviewsettings.h"
+#include "rivoerror.h"
+#include "settingsrules.h"
+#include "settingsstore.h"
+#include "ui_formmain.h"
+#include "windowstyle.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QTimer>
+#include <algorithm>
+
+namespace {
+
+const QString USER_SECTION = QStringLiteral("User");
+const QString SERVICE_SECTION = QStringLiteral("Service");
+const QString MISC_SECTION = QStringLiteral("Misc");
+const QString DEFAULT_REVIEW_NAME = QStringLiteral("メインレビュー");
+const QString DEFAULT_HOME_PAGE = QStringLiteral("https://rivo.example.org/");
+const QString DEFAULT_SUPPORT_MAIL = QStringLiteral("support@rivo.example.org");
+
+// A memo holds its lines with LF breaks; the program speaks of them with CR LF.
+void setMemoText(QPlainTextEdit* memo, const QString& text)
+{
+    memo->setPlainText(withCrLfBreaks(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+}
+
+QString memoText(const QPlainTextEdit* memo)
+{
+    return withCrLfBreaks(memo->toPlainText().replace(QChar::LineSeparator, u'\n'));
+}
+
+QFont fontOfPixels(const QStringList& families, int pixels, bool bold)
+{
+    QFont font;
+    if (!families.isEmpty())
+        font.setFamilies(families);
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+QString link(const QString& address, const QString& text)
+{
+    return QStringLiteral("<a href=\"%1\">%2</a>")
+        .arg(address.toHtmlEscaped(), text.toHtmlEscaped());
+}
+
+} // namespace
+
+FormMain::FormMain(ProgramValues& values, MessageBoxes& boxes, FileChooser& files, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      ui(std::make_unique<Ui::TformMain>()), m_values(values), m_boxes(boxes), m_files(files)
+{
+    ui->setupUi(this);
+    applyWindowFont(this);
+    setFixedSize(400, 446);
+
+    const QStringList arial{QStringLiteral("Arial"), QStringLiteral("Liberation Sans")};
+    ui->memoCondition->setFont(fontOfPixels({}, 8, false));
+    ui->lablProduct->setFont(fontOfPixels(arial, 19, true));
+    ui->lablTM->setFont(fontOfPixels({}, 7, false));
+    ui->lablVersion->setFont(fontOfPixels(arial, 12, false));
+    for (QLabel* wrapped : {ui->lablAdmin, ui->lablService, ui->lablRemoteServer, ui->Label4,
+                            ui->lablPublish, ui->lablDuration1, ui->lablTimeSchedule_6})
+        setCompactLines(wrapped);
+    ui->pageReview->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 3px 3px; }"));
+    ui->editPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
+    for (QWidget* display :
+         {static_cast<QWidget*>(ui->editIP), static_cast<QWidget*>(ui->editReview),
+          static_cast<QWidget*>(ui->editTransfer), static_cast<QWidget*>(ui->editDurationMin),
+          static_cast<QWidget*>(ui->editDurationSec)})
+        paintButtonFace(display);
+    const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
+    for (QToolButton* button : {ui->sbtnOpenHTML_Start, ui->sbtnOpenHTML_End}) {
+        button->setIcon(openIcon);
+        button->setIconSize(QSize(16, 16));
+    }
+    ui->dropProtocol->setCurrentIndex(-1);
+    ui->pagePreferences->setCurrentIndex(0);
+    ui->pageReview->setCurrentIndex(0);
+    setSupportAddresses(DEFAULT_HOME_PAGE, DEFAULT_SUPPORT_MAIL);
+
+    m_timrCheck = new QTimer(this);
+    m_timrCheck->setObjectName(QStringLiteral("timrCheck"));
+    createMenus();
+
+    m_formNewReview = std::make_unique<FormNewReview>(boxes);
+    m_formChangeReview = std::make_unique<FormChangeReview>(boxes);
+    m_formDeleteReview = std::make_unique<FormDeleteReview>();
+
+    ui->memoDescription->installEventFilter(this);
+    ui->memoKeyword->installEventFilter(this);
+    connectHandlers();
+}
+
+FormMain::~FormMain() = default;
+
+void FormMain::createMenus()
+{
+    const auto named = [](auto* object, const char* name) {
+        object->setObjectName(QString::fromLatin1(name));
+        return object;
+    };
+
+    m_pmnuTray = named(new QMenu(this), "pmnuTray");
+    m_pmnuTray_S = named(m_pmnuTray->addMenu(QStringLiteral("転送")), "pmnuTray_S");
+    named(m_pmnuTray_S->menuAction(), "pmnuTray_S");
+    m_pmnuTray_SS = named(m_pmnuTray_S->addAction(QStringLiteral("開始メッセージ")), "pmnuTray_SS");
+    m_pmnuTray_SE = named(m_pmnuTray_S->addAction(QStringLiteral("終了メッセージ")), "pmnuTray_SE");
+    m_pmnuTray_SM = named(m_pmnuTray_S->addAction(QStringLiteral("メッセージ")), "pmnuTray_SM");
+    QMenu* options = named(m_pmnuTray->addMenu(QStringLiteral("オプション")), "pmnuTray_O");
+    named(options->menuAction(), "pmnuTray_O");
+    m_pmnuTray_OP = named(options->addAction(QStringLiteral("設定")), "pmnuTray_OP");
+    m_pmnuTray_X = named(m_pmnuTray->addAction(QStringLiteral("終了")), "pmnuTray_X");
+
+    m_pmnuSend = named(new QMenu(this), "pmnuSend");
+    m_pmnuSend_S = named(m_pmnuSend->addAction(QStringLiteral("開始メッセージ")), "pmnuSend_S");
+    m_pmnuSend_E = named(m_pmnuSend->addAction(QStringLiteral("終了メッセージ")), "pmnuSend_E");
+
+    m_pmnuHelp = named(new QMenu(this), "pmnuHelp");
+    m_pmnuHelp_N =
+        named(m_pmnuHelp->addAction(QStringLiteral("この状況のヘルプ(&N)")), "pmnuHelp_N");
+    QFont bold = m_pmnuHelp_N->font();
+    bold.setBold(true);
+    m_pmnuHelp_N->setFont(bold);
+    m_pmnuHelp->setDefaultAction(m_pmnuHelp_N);
+    named(m_pmnuHelp->addSeparator(), "N1");
+    m_pmnuHelp_T = named(m_pmnuHelp->addAction(QStringLiteral("タイトル(&T)")), "pmnuHelp_T");
+    m_pmnuHelp_S = named(m_pmnuHelp->addAction(QStringLiteral("トピックの検索(&S)")), "pmnuHelp_S");
+    named(m_pmnuHelp->addSeparator(), "N4");
+    m_pmnuHelp_H = named(m_pmnuHelp->addAction(QStringLiteral("ヘルプの使い方(&H)")), "pmnuHelp_H");
+}
+
+// Check boxes and sliders run their handlers through their change signals, so
+// a change from code runs the handler exactly when the state really changes.
+// Lists run theirs on the user's choice only.
+void FormMain::connectHandlers()
+{
+    const std::pair<QCheckBox*, void (FormMain::*)()> checkBoxes[] = {
+        {ui->cboxTiming, &FormMain::cboxTimingClick},
+        {ui->cboxOriginalHTML, &FormMain::cboxOriginalHTMLClick},
+        {ui->cboxStartText, &FormMain::cboxStartTextClick},
+        {ui->cboxEndText, &FormMain::cboxEndTextClick},
+        {ui->cboxServer, &FormMain::cboxServerClick},
+        {ui->cboxStartEnd, &FormMain::cboxStartEndClick},
+        {ui->cboxRASDisconnect, &FormMain::cboxRASDisconnectClick},
+        {ui->cboxRAS, &FormMain::cboxRASClick},
+        {ui->cboxTimeSchedule, &FormMain::cboxTimeScheduleClick},
+    };
+    for (const auto& [checkBox, handler] : checkBoxes)
+        connect(checkBox, &QCheckBox::toggled, this, handler);
+
+    connect(ui->tbarDurationMin, &QSlider::valueChanged, this, &FormMain::tbarDurationMinChange);
+    connect(ui->tbarDurationSec, &QSlider::valueChanged, this, &FormMain::tbarDurationSecChange);
+    connect(ui->dropProtocol, &QComboBox::activated, this, &FormMain::dropProtocolChange);
+    connect(ui->dropServerReview, &QComboBox::activated, this, &FormMain::dropServerReviewChange);
+
+    const std::pair<QAbstractButton*, void (FormMain::*)()> buttons[] = {
+        {ui->sbtnOpenHTML_Start, &FormMain::sbtnOpenHTML_StartClick},
+        {ui->sbtnOpenHTML_End, &FormMain::sbtnOpenHTML_EndClick},
+        {ui->bttnOK, &FormMain::bttnOKClick},
+        {ui->bttnAccept, &FormMain::bttnAcceptClick},
+        {ui->bttnCancel, &FormMain::bttnCancelClick},
+        {ui->bttnExit, &FormMain::bttnExitClick},
+        {ui->bttnNewReview, &FormMain::bttnNewReviewClick},
+        {ui->bttnChangeName, &FormMain::bttnChangeNameClick},
+        {ui->bttnDeleteReview, &FormMain::bttnDeleteReviewClick},
+        {ui->bttnSend, &FormMain::bttnSendClicked},
+        {ui->bttnHelp, &FormMain::bttnHelpClicked},
+    };
+    for (const auto& [button, handler] : buttons)
+        connect(button, &QAbstractButton::clicked, this, handler);
+}
+
+// ---- the store
+
+void FormMain::LoadSettings()
+{
+    SettingsStore store;
+    PasswordProtector passwords;
+
+    ui->editName->setText(store.readText(USER_SECTION, QStringLiteral("editName|Text"), QString()));
+    ui->editEmail->setText(
+        store.readText(USER_SECTION, QStringLiteral("editEmail|Text"), QString()));
+
+    const QStringList names = reviewNamesFromListText(
+        store.readText(SERVICE_SECTION, QStringLiteral("dropServerReview|Items|Text"),
+                       joinListText({DEFAULT_REVIEW_NAME})));
+    ui->dropServerReview->clear();
+    ui->dropServerReview->addItems(names);
+
+    ui->cboxForward->setChecked(
+        store.readFlag(MISC_SECTION, QStringLiteral("cboxForward|Checked"), false));
+    ui->cboxStartEnd->setChecked(
+        store.readFlag(MISC_SECTION, QStringLiteral("cboxStartEnd|Checked"), true));
+    ui->cboxRASDisconnect->setChecked(
+        store.readFlag(MISC_SECTION, QStringLiteral("cboxRASDisconnect|Checked"), false));
+    ui->cboxRAS->setChecked(store.readFlag(MISC_SECTION, QStringLiteral("cboxRAS|Checked"), false));
+    ui->cboxTimeSchedule->setChecked(
+        store.readFlag(MISC_SECTION, QStringLiteral("cboxTimeSchedule|Checked"), false));
+    const int storedMinutes =
+        store.readInteger(MISC_SECTION, QStringLiteral("tbarDurationMin|Position"), 0);
+    const int storedSeconds =
+        store.readInteger(MISC_SECTION, QStringLiteral("tbarDurationSec|Position"), 30);
+    setCheckIntervalSliders(loadedCheckInterval(storedMinutes, storedSeconds));
+    ui->sedtTimeSchedule_End_H->setValue(
+        store.readInteger(MISC_SECTION, QStringLiteral("sedtTimeSchedule_End_H|Value"),
+                          ui->sedtTimeSchedule_End_H->value()));
+    ui->sedtTimeSchedule_End_M->setValue(
+        store.readInteger(MISC_SECTION, QStringLiteral("sedtTimeSchedule_End_M|Value"),
+                          ui->sedtTimeSchedule_End_M->value()));
+    // The support addresses of the about page are read only: they keep their
+    // defaults unless someone puts other ones into the store.
+    setSupportAddresses(
+        store.readText(MISC_SECTION, QStringLiteral("urlHomePage|URL"), DEFAULT_HOME_PAGE),
+        store.readText(MISC_SECTION, QStringLiteral("urlMail|Caption"), DEFAULT_SUPPORT_MAIL));
+
+    ReviewSettings reviews(store, passwords);
+    QStringList lostPasswords;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        bool passwordLost = false;
+        m_values.reviewTable[static_cast<size_t>(i)] = reviews.read(names[i], passwordLost);
+        if (passwordLost)
+            lostPasswords.append(QStringLiteral("「%1」").arg(names[i]));
+    }
+    store.close();
+
+    ui->dropServerReview->setCurrentIndex(0);
+    m_shownReview = 0;
+    ShowReview(0);
+    UpdateControlStates();
+
+    if (!lostPasswords.isEmpty())
+        m_boxes.showMessage(
+            QStringLiteral("サーバーレビュー %1 のパスワードを読み出せませんでした。"
+                           "パスワードの鍵が変わったか、失われています。"
+                           "パスワードを入力し直して、記憶してください。")
+                .arg(lostPasswords.join(QStringLiteral("、"))));
+}
+
+void FormMain::SaveSettings()
+{
+    SettingsStore store;
+    PasswordProtector passwords;
+
+    store.writeText(USER_SECTION, QStringLiteral("editName|Text"), ui->editName->text());
+    store.writeText(USER_SECTION, QStringLiteral("editEmail|Text"), ui->editEmail->text());
+
+    const QStringList names = reviewNames();
+    store.writeText(SERVICE_SECTION, QStringLiteral("dropServerReview|Items|Text"),
+                    joinListText(names));
+
+    store.writeFlag(MISC_SECTION, QStringLiteral("cboxForward|Checked"),
+                    ui->cboxForward->isChecked());
+    store.writeFlag(MISC_SECTION, QStringLiteral("cboxStartEnd|Checked"),
+                    ui->cboxStartEnd->isChecked());
+    store.writeFlag(MISC_SECTION, QStringLiteral("cboxRASDisconnect|Checked"),
+                    ui->cboxRASDisconnect->isChecked());
+    store.writeFlag(MISC_SECTION, QStringLiteral("cboxRAS|Checked"), ui->cboxRAS->isChecked());
+    store.writeFlag(MISC_SECTION, QStringLiteral("cboxTimeSchedule|Checked"),
+                    ui->cboxTimeSchedule->isChecked());
+    store.writeInteger(MISC_SECTION, QStringLiteral("tbarDurationMin|Position"),
+                       ui->tbarDurationMin->value());
+    store.writeInteger(MISC_SECTION, QStringLiteral("tbarDurationSec|Position"),
+                       ui->tbarDurationSec->value());
+    store.writeInteger(MISC_SECTION, QStringLiteral("sedtTimeSchedule_End_H|Value"),
+                       ui->sedtTimeSchedule_End_H->value());
+    store.writeInteger(MISC_SECTION, QStringLiteral("sedtTimeSchedule_End_M|Value"),
+                       ui->sedtTimeSchedule_End_M->value());
+    store.writeInteger(MISC_SECTION, QStringLiteral("dropProtocol|ItemIndex"),
+                       ui->dropProtocol->currentIndex());
+
+    ReviewSettings reviews(store, passwords);
+    for (qsizetype i = 0; i < names.size(); ++i)
+        reviews.write(names[i], m_values.reviewTable[static_cast<size_t>(i)]);
+    store.close();
+
+    UpdateControlStates();
+}
+
+void FormMain::StoreReview(int index)
+{
+    ServerReview& review = m_values.reviewTable.at(static_cast<size_t>(index));
+    review.editRemote = ui->editRemote->text();
+    review.editAccount = ui->editAccount->text();
+    review.editPassword = ui->editPassword->text();
+    review.editDirectory = ui->editDirectory->text();
+    review.editFile = ui->editFile->text();
+    review.cboxTiming = ui->cboxTiming->isChecked();
+    review.editTiming = ui->editTiming->text();
+    review.cboxOriginalHTML = ui->cboxOriginalHTML->isChecked();
+    review.editOrgHTML_Start = ui->editOrgHTML_Start->text();
+    review.editOrgHTML_End = ui->editOrgHTML_End->text();
+    review.editDinamicServer = ui->editDinamicServer->text();
+    review.dropProtocol = ui->dropProtocol->currentIndex();
+    review.cboxStartText = ui->cboxStartText->isChecked();
+    review.memoStartText = memoText(ui->memoStartText);
+    review.cboxEndText = ui->cboxEndText->isChecked();
+    review.memoEndText = memoText(ui->memoEndText);
+    review.cboxServer = ui->cboxServer->isChecked();
+    review.editServerName = ui->editServerName->text();
+    review.memoDescription = memoText(ui->memoDescription);
+    review.memoKeyword = memoText(ui->memoKeyword);
+}
+
+void FormMain::ShowReview(int index)
+{
+    showReviewValues(m_values.reviewTable.at(static_cast<size_t>(index)));
+}
+
+void FormMain::showReviewValues(const ServerReview& review)
+{
+    ui->editRemote->setText(review.editRemote);
+    ui->editAccount->setText(review.editAccount);
+    ui->editPassword->setText(review.editPassword);
+    ui->editDirectory->setText(review.editDirectory);
+    ui->editFile->setText(review.editFile);
+    ui->cboxTiming->setChecked(review.cboxTiming);
+    ui->editTiming->setText(review.editTiming);
+    ui->cboxOriginalHTML->setChecked(review.cboxOriginalHTML);
+    ui->editOrgHTML_Start->setText(review.editOrgHTML_Start);
+    ui->editOrgHTML_End->setText(review.editOrgHTML_End);
+    ui->editDinamicServer->setText(review.editDinamicServer);
+    // An index outside the list leaves it without a selection.
+    const bool inList = review.dropProtocol >= 0 && review.dropProtocol < ui->dropProtocol->count();
+    ui->dropProtocol->setCurrentIndex(inList ? review.dropProtocol : -1);
+    ui->cboxStartText->setChecked(review.cboxStartText);
+    setMemoText(ui->memoStartText, review.memoStartText);
+    ui->cboxEndText->setChecked(review.cboxEndText);
+    setMemoText(ui->memoEndText, review.memoEndText);
+    ui->cboxServer->setChecked(review.cboxServer);
+    ui->editServerName->setText(review.editServerName);
+    setMemoText(ui->memoDescription, review.memoDescription);
+    setMemoText(ui->memoKeyword, review.memoKeyword);
+    setReviewTabsShown(!ui->cboxOriginalHTML->isChecked());
+}
+
+void FormMain::setCheckIntervalSliders(const CheckInterval& interval)
+{
+    // Both positions change together, so that the spring-back of either
+    // slider never sees one stored value beside the other slider's old one.
+    {
+        const QSignalBlocker minutes(ui->tbarDurationMin);
+        const QSignalBlocker seconds(ui->tbarDurationSec);
+        ui->tbarDurationMin->setValue(interval.minutes);
+        ui->tbarDurationSec->setValue(interval.seconds);
+    }
+    tbarDurationMinChange();
+    tbarDurationSecChange();
+}
+
+void FormMain::setSupportAddresses(const QString& homePage, const QString& mail)
+{
+    m_homePageUrl = homePage;
+    ui->urlHomePage->setText(link(homePage, homePage));
+    ui->urlMail->setText(link(QStringLiteral("mailto:") + mail, mail));
+}
+
+// ---- the rules
+
+void FormMain::UpdateControlStates()
+{
+    ui->editDurationMin->setText(QString::number(ui->tbarDurationMin->value()));
+    ui->editDurationSec->setText(QString::number(ui->tbarDurationSec->value()));
+    setCheckInterval(
+        CheckInterval{ui->tbarDurationMin->value(), ui->tbarDurationSec->value()}.milliseconds());
+    ui->gboxTiming->setVisible(ui->cboxTiming->isChecked());
+    setProtocolLabel();
+    ui->gboxStartText->setVisible(ui->cboxStartText->isChecked());
+    ui->gboxEndText->setVisible(ui->cboxEndText->isChecked());
+    ui->gboxServer->setVisible(ui->cboxServer->isChecked());
+
+    const bool startEnd = ui->cboxStartEnd->isChecked();
+    if (!startEnd)
+        ui->cboxRASDisconnect->setChecked(false);
+    ui->panlMessage->setVisible(!startEnd);
+    ui->panlPublish->setVisible(!startEnd);
+    setReviewTabsShown(!ui->cboxOriginalHTML->isChecked());
+    m_pmnuTray_SS->setVisible(startEnd);
+    m_pmnuTray_SE->setVisible(startEnd);
+    m_pmnuTray_SM->setVisible(!startEnd);
+
+    const bool ras = ui->cboxRAS->isChecked();
+    ui->gboxDuration->setVisible(ras);
+    setCheckTimerRunning(ras);
+    ui->cboxTimeSchedule->setEnabled(ras);
+    if (!ras) {
+        ui->cboxTimeSchedule->setChecked(false);
+        ui->gboxTimeSchedule->setVisible(false);
+    }
+
+    const int reviewCount = ui->dropServerReview->count();
+    ui->bttnDeleteReview->setEnabled(reviewCount > 1);
+    ui->bttnNewReview->setEnabled(reviewCount < REVIEW_SLOTS);
+}
+
+// QTimer restarts its period on every setInterval() and start(); only a real
+// change may do that.
+void FormMain::setCheckInterval(int milliseconds)
+{
+    if (m_timrCheck->interval() != milliseconds)
+        m_timrCheck->setInterval(milliseconds);
+}
+
+void FormMain::setCheckTimerRunning(bool running)
+{
+    if (running && !m_timrCheck->isActive())
+        m_timrCheck->start();
+    else if (!running && m_timrCheck->isActive())
+        m_timrCheck->stop();
+}
+
+void FormMain::setReviewTabsShown(bool shown)
+{
+    for (QWidget* page : {ui->tabsDinamic, ui->tabsMessage, ui->tabsPublish})
+        ui->pageReview->setTabVisible(ui->pageReview->indexOf(page), shown);
+}
+
+void FormMain::setProtocolLabel()
+{
+    const int selected = ui->dropProtocol->currentIndex();
+    ui->lablDinamicServer2->setText(
+        protocolLabel(selected >= 0 ? ui->dropProtocol->itemText(selected) : QString()));
+}
+
+void FormMain::cboxTimingClick()
+{
+    ui->gboxTiming->setVisible(ui->cboxTiming->isChecked());
+}
+
+void FormMain::cboxOriginalHTMLClick()
+{
+    const bool ticked = ui->cboxOriginalHTML->isChecked();
+    ui->gboxOriginalHTML->setVisible(ticked);
+    setReviewTabsShown(!ticked);
+}
+
+void FormMain::cboxStartTextClick()
+{
+    ui->gboxStartText->setVisible(ui->cboxStartText->isChecked());
+}
+
+void FormMain::cboxEndTextClick()
+{
+    ui->gboxEndText->setVisible(ui->cboxEndText->isChecked());
+}
+
+void FormMain::cboxServerClick()
+{
+    ui->gboxServer->setVisible(ui->cboxServer->isChecked());
+}
+
+void FormMain::cboxStartEndClick()
+{
+    const bool ticked = ui->cboxStartEnd->isChecked();
+    ui->panlMessage->setVisible(!ticked);
+    ui->panlPublish->setVisible(!ticked);
+}
+
+void FormMain::cboxRASDisconnectClick()
+{
+    if (!ui->cboxStartEnd->isChecked())
+        ui->cboxRASDisconnect->setChecked(false);
+}
+
+void FormMain::cboxRASClick()
+{
+    const bool ticked = ui->cboxRAS->isChecked();
+    ui->gboxDuration->setVisible(ticked);
+    ui->cboxTimeSchedule->setEnabled(ticked);
+    if (!ticked) {
+        ui->cboxTimeSchedule->setChecked(false);
+        ui->gboxTimeSchedule->setVisible(false);
+    }
+}
+
+void FormMain::cboxTimeScheduleClick()
+{
+    ui->gboxTimeSchedule->setVisible(ui->cboxTimeSchedule->isChecked());
+}
+
+void FormMain::tbarDurationMinChange()
+{
+    if (ui->tbarDurationMin->value() == 0 && ui->tbarDurationSec->value() < 10)
+        ui->tbarDurationMin->setValue(1);
+    ui->editDurationMin->setText(QString::number(ui->tbarDurationMin->value()));
+}
+
+void FormMain::tbarDurationSecChange()
+{
+    if (ui->tbarDurationMin->value() == 0 && ui->tbarDurationSec->value() < 10)
+        ui->tbarDurationSec->setValue(10);
+    ui->editDurationSec->setText(QString::number(ui->tbarDurationSec->value()));
+}
+
+void FormMain::dropProtocolChange()
+{
+    setProtocolLabel();
+}
+
+void FormMain::memoDescriptionKeyPress(QChar& key)
+{
+    if (key == u'\r')
+        key = QChar();
+}
+
+void FormMain::memoKeywordKeyPress(QChar& key)
+{
+    if (key == u'\r')
+        key = u',';
+}
+
+bool FormMain::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool publishText = watched == ui->memoDescription || watched == ui->memoKeyword;
+    if (publishText && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            QChar typed = u'\r';
+            if (watched == ui->memoDescription)
+                memoDescriptionKeyPress(typed);
+            else
+                memoKeywordKeyPress(typed);
+            if (!typed.isNull() && typed != u'\r')
+                static_cast<QPlainTextEdit*>(watched)->insertPlainText(QString(typed));
+            if (typed != u'\r')
+                return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void FormMain::sbtnOpenHTML_StartClick()
+{
+    if (const std::optional<QString> file = m_files.chooseHtmlFile())
+        ui->editOrgHTML_Start->setText(*file);
+}
+
+void FormMain::sbtnOpenHTML_EndClick()
+{
+    if (const std::optional<QString> file = m_files.chooseHtmlFile())
+        ui->editOrgHTML_End->setText(*file);
+}
+
+// The required-field check of OK and 記憶, then the save. A failed save is
+// reported and leaves the window open.
+bool FormMain::saveAfterRequiredFieldCheck()
+{
+    StoreReview(m_shownReview);
+    const QString missing = missingRequiredFields(reviewNames(), m_values.reviewTable);
+    if (!missing.isEmpty()) {
+        m_boxes.showMessage(requiredFieldMessage(missing));
+        return false;
+    }
+    try {
+        SaveSettings();
+    } catch (const RivoError& error) {
+        m_boxes.showMessage(error.message());
+        return false;
+    }
+    return true;
+}
+
+void FormMain::bttnOKClick()
+{
+    if (saveAfterRequiredFieldCheck())
+        hide();
+}
+
+void FormMain::bttnAcceptClick()
+{
+    saveAfterRequiredFieldCheck();
+}
+
+void FormMain::bttnCancelClick()
+{
+    try {
+        LoadSettings();
+    } catch (const RivoError& error) {
+        m_boxes.showMessage(error.message());
+        return;
+    }
+    hide();
+}
+
+void FormMain::reject()
+{
+    bttnCancelClick();
+}
+
+void FormMain::bttnExitClick()
+{
+    close();
+}
+
+void FormMain::closeEvent(QCloseEvent* event)
+{
+    // Not QDialog's own close, which would cancel the window's edits first.
+    emit formClosing();
+    event->accept();
+}
+
+void FormMain::pmnuTray_OPClick()
+{
+    // Hiding first brings the window to the front even when it is open
+    // behind other windows.
+    hide();
+    show();
+    raise();
+    activateWindow();
+}
+
+// ---- the review list
+
+void FormMain::dropServerReviewChange()
+{
+    StoreReview(m_shownReview);
+    m_shownReview = ui->dropServerReview->currentIndex();
+    ShowReview(m_shownReview);
+    setProtocolLabel();
+}
+
+void FormMain::bttnNewReviewClick()
+{
+    if (ui->dropServerReview->count() >= REVIEW_SLOTS)
+        return;
+    m_formNewReview->setReviewNames(reviewNames());
+    if (m_formNewReview->exec() == QDialog::Accepted) {
+        StoreReview(m_shownReview);
+        ui->dropServerReview->addItem(m_formNewReview->reviewName());
+        const int created = ui->dropServerReview->count() - 1;
+        ui->dropServerReview->setCurrentIndex(created);
+        m_shownReview = created;
+
+        // The new review starts with the user-page choice and paths of the
+        // review shown before it.
+        ServerReview review = ServerReview::defaults();
+        review.cboxOriginalHTML = ui->cboxOriginalHTML->isChecked();
+        review.editOrgHTML_Start = ui->editOrgHTML_Start->text();
+        review.editOrgHTML_End = ui->editOrgHTML_End->text();
+        showReviewValues(review);
+        setProtocolLabel();
+        ui->bttnDeleteReview->setEnabled(true);
+        ui->bttnNewReview->setEnabled(ui->dropServerReview->count() < REVIEW_SLOTS);
+    }
+    m_formNewReview->clearReviewName();
+}
+
+void FormMain::bttnChangeNameClick()
+{
+    const int selected = ui->dropServerReview->currentIndex();
+    m_formChangeReview->setOldName(ui->dropServerReview->itemText(selected));
+    m_formChangeReview->setReviewNames(reviewNames());
+    if (m_formChangeReview->exec() == QDialog::Accepted)
+        ui->dropServerReview->setItemText(selected, m_formChangeReview->newName());
+}
+
+void FormMain::bttnDeleteReviewClick()
+{
+    const int count = ui->dropServerReview->count();
+    if (count <= 1 || m_formDeleteReview->exec() != QDialog::Accepted)
+        return;
+    const int deleted = ui->dropServerReview->currentIndex();
+    ui->dropServerReview->removeItem(deleted);
+    ReviewTable& table = m_values.reviewTable;
+    std::move(table.begin() + deleted + 1, table.begin() + count, table.begin() + deleted);
+    table[static_cast<size_t>(count - 1)] = ServerReview();
+
+    ui->dropServerReview->setCurrentIndex(std::min(deleted, ui->dropServerReview->count() - 1));
+    m_shownReview = ui->dropServerReview->currentIndex();
+    ShowReview(m_shownReview);
+    setProtocolLabel();
+    ui->bttnDeleteReview->setEnabled(ui->dropServerReview->count() > 1);
+    ui->bttnNewReview->setEnabled(true);
+}
+
+// ---- what the rest of the program reads and drives
+
+QAction* FormMain::pmnuTray_S() const
+{
+    return m_pmnuTray_S->menuAction();
+}
+
+int FormMain::shownPageIndex() const
+{
+    return ui->pagePreferences->currentIndex();
+}
+
+QString FormMain::adminName() const
+{
+    return ui->editName->text();
+}
+
+QString FormMain::adminEmail() const
+{
+    return ui->editEmail->text();
+}
+
+QStringList FormMain::reviewNames() const
+{
+    QStringList names;
+    for (int i = 0; i < ui->dropServerReview->count(); ++i)
+        names.append(ui->dropServerReview->itemText(i));
+    return names;
+}
+
+bool FormMain::forward() const
+{
+    return ui->cboxForward->isChecked();
+}
+
+bool FormMain::startEnd() const
+{
+    return ui->cboxStartEnd->isChecked();
+}
+
+bool FormMain::rasDisconnect() const
+{
+    return ui->cboxRASDisconnect->isChecked();
+}
+
+bool FormMain::ras() const
+{
+    return ui->cboxRAS->isChecked();
+}
+
+bool FormMain::timeSchedule() const
+{
+    return ui->cboxTimeSchedule->isChecked();
+}
+
+QString FormMain::scheduleHourText() const
+{
+    return ui->sedtTimeSchedule_End_H->text();
+}
+
+QString FormMain::scheduleMinuteText() const
+{
+    return ui->sedtTimeSchedule_End_M->text();
+}
+
+QString FormMain::durationMinText() const
+{
+    return ui->editDurationMin->text();
+}
+
+QString FormMain::homePageUrl() const
+{
+    return m_homePageUrl;
+}
+
+void FormMain::showAddress(const QString& text)
+{
+    ui->editIP->setText(text);
+}
+
+void FormMain::showReviewName(const QString& text)
+{
+    ui->editReview->setText(text);
+}
+
+void FormMain::showTransferState(const QString& text)
+{
+    ui->editTransfer->setText(text);
+}
+
+void FormMain::appendTrace(const QString& line)
+{
+    ui->memoCondition->appendPlainText(line);
+}
+
+void FormMain::setSendEnabled(bool enabled)
+{
+    ui->bttnSend->setEnabled(enabled);
+    pmnuTray_S()->setEnabled(enabled);
+}
+
+void FormMain::stopCheckTimer()
+{
+    m_timrCheck->stop();
+}
+
+void FormMain::startCheckTimer()
+{
+    m_timrCheck->start();
+}
+
+void FormMain::closeMainWindow()
+{
+    close();
+}

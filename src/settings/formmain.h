@@ -1,0 +1,175 @@
+#pragma once
+
+#include "livesettings.h"
+#include "sendcontrols.h"
+
+#include <QDialog>
+#include <memory>
+
+namespace Ui {
+class TformMain;
+}
+
+class FileChooser;
+class FormChangeReview;
+class FormDeleteReview;
+class FormNewReview;
+class MessageBoxes;
+class QAction;
+class QMenu;
+class QTimer;
+struct CheckInterval;
+struct ProgramValues;
+struct ServerReview;
+
+// The settings window: the program's main window and the only home of the
+// program-wide settings. It shows one server review at a time; the review
+// table of the program values holds them all.
+class FormMain : public QDialog, public LiveSettings, public SendControls {
+    Q_OBJECT
+
+public:
+    FormMain(ProgramValues& values, MessageBoxes& boxes, FileChooser& files,
+             QWidget* parent = nullptr);
+    ~FormMain() override;
+
+    // Reads every setting and review from the store; throws RivoError.
+    void LoadSettings();
+    // Writes every setting and listed review to the store; throws RivoError.
+    void SaveSettings();
+    void StoreReview(int index);
+    void ShowReview(int index);
+    void UpdateControlStates();
+    int shownReview() const { return m_shownReview; }
+
+    QTimer* timrCheck() const { return m_timrCheck; }
+    QMenu* pmnuTray() const { return m_pmnuTray; }
+    QMenu* pmnuSend() const { return m_pmnuSend; }
+    QMenu* pmnuHelp() const { return m_pmnuHelp; }
+    QAction* pmnuTray_S() const;
+    QAction* pmnuTray_SS() const { return m_pmnuTray_SS; }
+    QAction* pmnuTray_SE() const { return m_pmnuTray_SE; }
+    QAction* pmnuTray_SM() const { return m_pmnuTray_SM; }
+    QAction* pmnuTray_OP() const { return m_pmnuTray_OP; }
+    QAction* pmnuTray_X() const { return m_pmnuTray_X; }
+    QAction* pmnuSend_S() const { return m_pmnuSend_S; }
+    QAction* pmnuSend_E() const { return m_pmnuSend_E; }
+    QAction* pmnuHelp_N() const { return m_pmnuHelp_N; }
+    QAction* pmnuHelp_T() const { return m_pmnuHelp_T; }
+    QAction* pmnuHelp_S() const { return m_pmnuHelp_S; }
+    QAction* pmnuHelp_H() const { return m_pmnuHelp_H; }
+
+    FormNewReview* formNewReview() const { return m_formNewReview.get(); }
+    FormChangeReview* formChangeReview() const { return m_formChangeReview.get(); }
+    FormDeleteReview* formDeleteReview() const { return m_formDeleteReview.get(); }
+
+    // Key filters of the publish texts: each sees a typed character before
+    // the text takes it and may change it; a null character is dropped.
+    static void memoDescriptionKeyPress(QChar& key);
+    static void memoKeywordKeyPress(QChar& key);
+
+    // The page in front of the notebook: 0 ユーザー, 1 サービス, 2 その他, 3 著作権情報.
+    int shownPageIndex() const;
+
+    // LiveSettings
+    QString adminName() const override;
+    QString adminEmail() const override;
+    QStringList reviewNames() const override;
+    bool forward() const override;
+    bool startEnd() const override;
+    bool rasDisconnect() const override;
+    bool ras() const override;
+    bool timeSchedule() const override;
+    QString scheduleHourText() const override;
+    QString scheduleMinuteText() const override;
+    QString durationMinText() const override;
+    QString homePageUrl() const override;
+
+    // SendControls
+    void showAddress(const QString& text) override;
+    void showReviewName(const QString& text) override;
+    void showTransferState(const QString& text) override;
+    void appendTrace(const QString& line) override;
+    void setSendEnabled(bool enabled) override;
+    void stopCheckTimer() override;
+    void startCheckTimer() override;
+    void closeMainWindow() override;
+
+public slots:
+    void cboxTimingClick();
+    void cboxOriginalHTMLClick();
+    void cboxStartTextClick();
+    void cboxEndTextClick();
+    void cboxServerClick();
+    void cboxStartEndClick();
+    void cboxRASDisconnectClick();
+    void cboxRASClick();
+    void cboxTimeScheduleClick();
+    void tbarDurationMinChange();
+    void tbarDurationSecChange();
+    void dropProtocolChange();
+    void sbtnOpenHTML_StartClick();
+    void sbtnOpenHTML_EndClick();
+    void bttnOKClick();
+    void bttnAcceptClick();
+    void bttnCancelClick();
+    void bttnExitClick();
+    void dropServerReviewChange();
+    void bttnNewReviewClick();
+    void bttnChangeNameClick();
+    void bttnDeleteReviewClick();
+    void pmnuTray_OPClick();
+
+    // Esc and the window's own cancel are キャンセル.
+    void reject() override;
+
+signals:
+    void bttnSendClicked();
+    void bttnHelpClicked();
+    // The window is closing: the program ends.
+    void formClosing();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void createMenus();
+    void connectHandlers();
+    void setReviewTabsShown(bool shown);
+    void setCheckInterval(int milliseconds);
+    void setCheckTimerRunning(bool running);
+    void setProtocolLabel();
+    void showReviewValues(const ServerReview& review);
+    void setCheckIntervalSliders(const CheckInterval& interval);
+    void setSupportAddresses(const QString& homePage, const QString& mail);
+    bool saveAfterRequiredFieldCheck();
+
+    std::unique_ptr<Ui::TformMain> ui;
+    ProgramValues& m_values;
+    MessageBoxes& m_boxes;
+    FileChooser& m_files;
+    int m_shownReview = 0;
+    QString m_homePageUrl;
+
+    QTimer* m_timrCheck = nullptr;
+    QMenu* m_pmnuTray = nullptr;
+    QMenu* m_pmnuTray_S = nullptr;
+    QAction* m_pmnuTray_SS = nullptr;
+    QAction* m_pmnuTray_SE = nullptr;
+    QAction* m_pmnuTray_SM = nullptr;
+    QAction* m_pmnuTray_OP = nullptr;
+    QAction* m_pmnuTray_X = nullptr;
+    QMenu* m_pmnuSend = nullptr;
+    QAction* m_pmnuSend_S = nullptr;
+    QAction* m_pmnuSend_E = nullptr;
+    QMenu* m_pmnuHelp = nullptr;
+    QAction* m_pmnuHelp_N = nullptr;
+    QAction* m_pmnuHelp_T = nullptr;
+    QAction* m_pmnuHelp_S = nullptr;
+    QAction* m_pmnuHelp_H = nullptr;
+
+    std::unique_ptr<FormNewReview> m_formNewReview;
+    std::unique_ptr<FormChangeReview> m_formChangeReview;
+    std::unique_ptr<FormDeleteReview> m_formDeleteReview;
+};

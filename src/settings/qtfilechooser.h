@@ -1,0 +1,24 @@
+#pragma once
+
+#include "filechooser.h"
+
+#include <memory>
+
+class QFileDialog;
+class QWidget;
+
+// The one dialog "オリジナル HTML ファイル": existing files only, HTML files
+// shown first, opening on the file chosen last.
+class QtFileChooser : public FileChooser {
+public:
+    explicit QtFileChooser(QWidget* parent = nullptr);
+    ~QtFileChooser() override;
+
+    std::optional<QString> chooseHtmlFile() override;
+
+    QFileDialog* dialog() const { return m_openHTML.get(); }
+
+private:
+    std::unique_ptr<QFileDialog> m_openHTML;
+    QString m_lastFile;
+};

@@ -1,0 +1,110 @@
+#include "reviewsettings.h"
+
+#include "passwordprotector.h"
+#include "settingsstore.h"
+
+#include <variant>
+
+namespace {
+
+struct ProtectedText {
+    QString ServerReview::*member;
+};
+
+using FieldMember =
+    std::variant<QString ServerReview::*, bool ServerReview::*, int ServerReview::*, ProtectedText>;
+
+struct ReviewField {
+    const char16_t* section;
+    const char16_t* name;
+    FieldMember member;
+};
+
+// The stored layout of a review, in record order.
+const ReviewField REVIEW_FIELDS[] = {
+    {u"Remote", u"editRemote|Text", &ServerReview::editRemote},
+    {u"Remote", u"editAccount|Text", &ServerReview::editAccount},
+    {u"Remote", u"editPassword|Text", ProtectedText{&ServerReview::editPassword}},
+    {u"Remote", u"editDirectory|Text", &ServerReview::editDirectory},
+    {u"Remote", u"editFile|Text", &ServerReview::editFile},
+    {u"Remote", u"cboxTiming|Checked", &ServerReview::cboxTiming},
+    {u"Remote", u"editTiming|Text", &ServerReview::editTiming},
+    {u"Remote", u"cboxOriginalHTML|Checked", &ServerReview::cboxOriginalHTML},
+    {u"Remote", u"editOrgHTML_Start|Text", &ServerReview::editOrgHTML_Start},
+    {u"Remote", u"editOrgHTML_End|Text", &ServerReview::editOrgHTML_End},
+    {u"Dinamic", u"editDinamicServer|Text", &ServerReview::editDinamicServer},
+    {u"Dinamic", u"dropProtocol|ItemIndex", &ServerReview::dropProtocol},
+    {u"Message", u"cboxStartText|Checked", &ServerReview::cboxStartText},
+    {u"Message", u"memoStartText|Lines|Text", &ServerReview::memoStartText},
+    {u"Message", u"cboxEndText|Checked", &ServerReview::cboxEndText},
+    {u"Message", u"memoEndText|Lines|Text", &ServerReview::memoEndText},
+    {u"Publish", u"cboxServer|Checked", &ServerReview::cboxServer},
+    {u"Publish", u"editServerName|Text", &ServerReview::editServerName},
+    {u"Publish", u"memoDescription|Lines|Text", &ServerReview::memoDescription},
+    {u"Publish", u"memoKeyword|Lines|Text", &ServerReview::memoKeyword},
+};
+
+QString sectionOf(const QString& reviewName, const ReviewField& field)
+{
+    return QStringLiteral("Service\\") + reviewName + u'\\' + QString::fromUtf16(field.section);
+}
+
+template <class... Ts> struct Overloaded : Ts... {
+    using Ts::operator()...;
+};
+
+} // namespace
+
+ReviewSettings::ReviewSettings(SettingsStore& store, PasswordProtector& passwords)
+    : m_store(store), m_passwords(passwords)
+{
+}
+
+ServerReview ReviewSettings::read(const QString& name, bool& passwordLost) const
+{
+    const ServerReview defaults = ServerReview::defaults();
+    ServerReview review;
+    for (const ReviewField& field : REVIEW_FIELDS) {
+        const QString section = sectionOf(name, field);
+        const QString valueName = QString::fromUtf16(field.name);
+        std::visit(Overloaded{
+                       [&](QString ServerReview::*m) {
+                           review.*m = m_store.readText(section, valueName, defaults.*m);
+                       },
+                       [&](bool ServerReview::*m) {
+                           review.*m = m_store.readFlag(section, valueName, defaults.*m);
+                       },
+                       [&](int ServerReview::*m) {
+                           review.*m = m_store.readInteger(section, valueName, defaults.*m);
+                       },
+                       [&](ProtectedText p) {
+                           const QString stored =
+                               m_store.readText(section, valueName, defaults.*(p.member));
+                           const std::optional<QString> plain = m_passwords.reveal(stored);
+                           review.*(p.member) = plain.value_or(QString());
+                           if (!plain)
+                               passwordLost = true;
+                       },
+                   },
+                   field.member);
+    }
+    return review;
+}
+
+void ReviewSettings::write(const QString& name, const ServerReview& review)
+{
+    for (const ReviewField& field : REVIEW_FIELDS) {
+        const QString section = sectionOf(name, field);
+        const QString valueName = QString::fromUtf16(field.name);
+        std::visit(
+            Overloaded{
+                [&](QString ServerReview::*m) { m_store.writeText(section, valueName, review.*m); },
+                [&](bool ServerReview::*m) { m_store.writeFlag(section, valueName, review.*m); },
+                [&](int ServerReview::*m) { m_store.writeInteger(section, valueName, review.*m); },
+                [&](ProtectedText p) {
+                    m_store.writeText(section, valueName, m_passwords.protect(review.*(p.member)));
+                },
+            },
+            field.member);
+    }
+}

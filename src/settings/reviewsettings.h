@@ -1,0 +1,27 @@
+#pragma once
+
+#include "serverreview.h"
+
+#include <QString>
+
+class PasswordProtector;
+class SettingsStore;
+
+// Where the values of one server review are stored: four sections below the
+// review key "Service\<name>", twenty values in record order.
+class ReviewSettings {
+public:
+    ReviewSettings(SettingsStore& store, PasswordProtector& passwords);
+
+    // Reads every field, each with its default when the store holds none. A
+    // protected password that cannot be opened reads as an empty password and
+    // sets `passwordLost`.
+    ServerReview read(const QString& name, bool& passwordLost) const;
+
+    // Writes every field; the password in its protected form.
+    void write(const QString& name, const ServerReview& review);
+
+private:
+    SettingsStore& m_store;
+    PasswordProtector& m_passwords;
+};

@@ -1,0 +1,88 @@
+#include "settingsrules.h"
+
+#include "listtext.h"
+
+#include <algorithm>
+
+QStringList reviewNamesFromListText(const QString& listText)
+{
+    QStringList names = splitListText(listText);
+    if (names.isEmpty())
+        return {QStringLiteral("メインレビュー")};
+    if (names.size() > REVIEW_SLOTS)
+        names.resize(REVIEW_SLOTS);
+    return names;
+}
+
+CheckInterval loadedCheckInterval(int storedMinutes, int storedSeconds)
+{
+    CheckInterval interval;
+    interval.minutes = std::clamp(storedMinutes, 0, 9);
+    interval.seconds = std::clamp(storedSeconds, 0, 59);
+    if (interval.minutes == 0 && interval.seconds < 10)
+        interval.seconds = 10;
+    return interval;
+}
+
+QString protocolLabel(const QString& protocol)
+{
+    return protocol + QStringLiteral("://現在のIPアドレス/");
+}
+
+QString withCrLfBreaks(const QString& text)
+{
+    QString result;
+    result.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\r') {
+            result += QStringLiteral("\r\n");
+            if (i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+        } else if (c == u'\n') {
+            result += QStringLiteral("\r\n");
+        } else {
+            result += c;
+        }
+    }
+    return result;
+}
+
+QString missingRequiredFields(const QStringList& names, ReviewTable& table)
+{
+    QString missing;
+    const qsizetype count = std::min<qsizetype>(names.size(), REVIEW_SLOTS);
+    for (qsizetype i = 0; i < count; ++i) {
+        ServerReview& review = table[static_cast<size_t>(i)];
+        const QString& name = names[i];
+        if (review.editRemote.isEmpty())
+            missing += name + QStringLiteral(" の サーバー名、");
+        if (review.editAccount.isEmpty())
+            missing += name + QStringLiteral(" の アカウント、");
+        if (review.editPassword.isEmpty())
+            missing += name + QStringLiteral(" の パスワード、");
+        if (review.editDirectory.isEmpty())
+            review.editDirectory = QStringLiteral("./");
+        if (review.editFile.isEmpty())
+            missing += name + QStringLiteral(" の ファイル名、");
+    }
+    return missing;
+}
+
+QString requiredFieldMessage(const QString& missingFields)
+{
+    return missingFields +
+           QStringLiteral(
+               "が入力されていません。これらは省略できない要素なので、必ず入力してください。");
+}
+
+QString reviewNameRefusal(const QString& name, const QStringList& names, const QString& currentName)
+{
+    if (name.isEmpty())
+        return QStringLiteral("レビュー名が入力されていません。レビュー名を入力してください。");
+    if (name != currentName && names.contains(name))
+        return QStringLiteral(
+                   "「%1」という名前のレビューは既にあります。別のレビュー名を入力してください。")
+            .arg(name);
+    return QString();
+}

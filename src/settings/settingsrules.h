@@ -1,0 +1,46 @@
+#pragma once
+
+#include "serverreview.h"
+
+#include <QString>
+#include <QStringList>
+
+// The rules of the settings window that depend on plain values only.
+
+// The review list as it is loaded: the names of the stored list text, at most
+// one for every slot of the review table, and "メインレビュー" alone when the
+// text gives none.
+QStringList reviewNamesFromListText(const QString& listText);
+
+// The check interval on the two sliders: minutes 0 to 9, seconds 0 to 59, and
+// never less than ten seconds in all.
+struct CheckInterval {
+    int minutes = 0;
+    int seconds = 10;
+
+    int milliseconds() const { return minutes * 60000 + seconds * 1000; }
+    bool operator==(const CheckInterval&) const = default;
+};
+
+// The pair that the sliders show for a stored pair of minutes and seconds.
+CheckInterval loadedCheckInterval(int storedMinutes, int storedSeconds);
+
+// The protocol label of the dynamic server page.
+QString protocolLabel(const QString& protocol);
+
+// A memo text with every lone CR and lone LF turned into CR LF.
+QString withCrLfBreaks(const QString& text);
+
+// The required-field check over the listed reviews, in list order. Returns
+// the message pieces of the missing values (empty when nothing is missing) and
+// writes "./" into every empty directory of the table on the way.
+QString missingRequiredFields(const QStringList& names, ReviewTable& table);
+
+// The whole message of a failed required-field check.
+QString requiredFieldMessage(const QString& missingFields);
+
+// Why a name cannot be given to a review, or an empty text when it can.
+// `currentName` is the review's own name when it is being renamed: keeping it
+// is allowed.
+QString reviewNameRefusal(const QString& name, const QStringList& names,
+                          const QString& currentName = QString());
