@@ -40,44 +40,42 @@ QByteArray characterReference(char32_t codePoint)
     return "&#" + QByteArray::number(quint32(codePoint)) + ';';
 }
 
-// Qt 6.4 keeps an encoder's error flag across resetState(), so every code
-// point gets an encoder of its own.
-QByteArray encodeEachCodePoint(QStringView text)
+bool isOneCodePoint(QStringView text)
 {
-    QByteArray out;
-    out.reserve(text.size() * 2);
-    for (qsizetype i = 0; i < text.size();) {
-        const char16_t unit = text[i].unicode();
-        if (unit < 0x80) {
-            out.append(char(unit));
-            ++i;
-            continue;
-        }
-        const bool pair =
-            QChar::isHighSurrogate(unit) && i + 1 < text.size() && text[i + 1].isLowSurrogate();
-        const QStringView character = text.sliced(i, pair ? 2 : 1);
-        QStringEncoder encoder(CODEC_NAME);
-        const QByteArray encoded = encoder.encode(character);
-        if (encoder.hasError())
-            out += characterReference(pair ? QChar::surrogateToUcs4(character[0], character[1])
-                                           : char32_t(unit));
-        else
-            out += encoded;
-        i += character.size();
+    return text.size() == 1 ||
+           (text.size() == 2 && text[0].isHighSurrogate() && text[1].isLowSurrogate());
+}
+
+// Encodes the text if it can, otherwise its halves, down to the single code
+// points that Shift_JIS cannot hold. A fresh encoder each time: Qt 6.4 keeps
+// an encoder's error flag across resetState().
+void encodeOrSplit(QStringView text, QByteArray& out)
+{
+    QStringEncoder encoder(CODEC_NAME);
+    const QByteArray encoded = encoder.encode(text);
+    if (!encoder.hasError()) {
+        out += encoded;
+        return;
     }
-    return out;
+    if (isOneCodePoint(text)) {
+        out += characterReference(text.size() == 2 ? QChar::surrogateToUcs4(text[0], text[1])
+                                                   : char32_t(text[0].unicode()));
+        return;
+    }
+    qsizetype half = text.size() / 2;
+    if (text[half].isLowSurrogate() && text[half - 1].isHighSurrogate())
+        ++half;
+    encodeOrSplit(text.first(half), out);
+    encodeOrSplit(text.sliced(half), out);
 }
 
 } // namespace
 
 QByteArray toShiftJis(QStringView text)
 {
-    const QString mapped = withWindows31jTwins(text);
-    QStringEncoder encoder(CODEC_NAME);
-    QByteArray encoded = encoder.encode(mapped);
-    if (!encoder.hasError())
-        return encoded;
-    return encodeEachCodePoint(mapped);
+    QByteArray out;
+    encodeOrSplit(withWindows31jTwins(text), out);
+    return out;
 }
 
 QString fromShiftJis(QByteArrayView bytes)

@@ -414,6 +414,12 @@ void TestPages::shiftJis_data()
         << QStringLiteral("𠮷野") << QByteArray("&#134071;\x96\xEC");
     QTest::newRow("hangul") << QStringLiteral("한") << QByteArray("&#54620;");
     QTest::newRow("lone surrogate") << QString(QChar(0xDC00)) << QByteArray("&#56320;");
+    QTest::newRow("several characters outside Shift_JIS")
+        << QStringLiteral("😀a한b𠮷") << QByteArray("&#128512;a&#54620;b&#134071;");
+    QTest::newRow("one emoji in a long text")
+        << QString(700, QChar(u'日')) + QStringLiteral("😀") + QString(301, QChar(u'ア'))
+        << QByteArray("\x93\xFA").repeated(700) + "&#128512;" +
+               QByteArray("\x83\x41").repeated(301);
     QTest::newRow("mixed") << QStringLiteral("a〜b😀c日")
                            << QByteArray("a\x81\x60"
                                          "b&#128512;c\x93\xFA");
