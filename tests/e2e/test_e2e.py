@@ -1,0 +1,311 @@
+#!/usr/bin/python3
+"""RIVO end to end: the real executable, a real point-to-point interface and a
+real FTP server, all inside network and mount namespaces of their own.
+
+Usage: test_e2e.py <path to rivo>
+
+Exit codes: 0 passed, 1 failed, 77 skipped (the machine cannot give us a
+namespace or a TUN device).
+"""
+
+import fcntl
+import os
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+from pathlib import Path
+
+SKIP = 77
+TICK = 10  # seconds between connection checks in the prepared settings
+FIRST_ADDRESS = "192.0.2.1"
+SECOND_ADDRESS = "198.51.100.7"
+REVIEWS = ["alpha", "beta"]
+
+
+class StepFailed(Exception):
+    pass
+
+
+def skip(reason):
+    print(f"SKIP: {reason}")
+    sys.exit(SKIP)
+
+
+def run(*cmd):
+    subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL)
+
+
+# --- the namespace --------------------------------------------------------
+
+def enter_namespaces():
+    """Re-runs this script inside new network and mount namespaces."""
+    if os.geteuid() != 0:
+        skip("needs root for a network namespace and a TUN device")
+    if not os.path.exists("/dev/net/tun"):
+        skip("no /dev/net/tun on this machine")
+    if shutil.which("unshare") is None or shutil.which("ip") is None:
+        skip("needs unshare(1) and ip(8)")
+    env = dict(os.environ, RIVO_E2E_INSIDE="1")
+    probe = subprocess.run(["unshare", "--net", "--mount", "true"], capture_output=True)
+    if probe.returncode != 0:
+        skip("cannot create namespaces here: " + probe.stderr.decode(errors="replace").strip())
+    result = subprocess.run(["unshare", "--net", "--mount", "--propagation", "private",
+                             sys.executable, *sys.argv], env=env)
+    sys.exit(result.returncode)
+
+
+class PointToPointLink:
+    """A TUN interface named ppp0: it counts as a live link while we hold it."""
+
+    TUNSETIFF = 0x400454CA
+    IFF_TUN = 0x0001
+    IFF_NO_PI = 0x1000
+
+    def __init__(self):
+        self.fd = None
+
+    def up(self, address, peer):
+        self.fd = os.open("/dev/net/tun", os.O_RDWR)
+        request = struct.pack("16sH", b"ppp0", self.IFF_TUN | self.IFF_NO_PI)
+        fcntl.ioctl(self.fd, self.TUNSETIFF, request)
+        run("ip", "addr", "add", address, "peer", peer, "dev", "ppp0")
+        run("ip", "link", "set", "ppp0", "up")
+
+    def readdress(self, address, peer):
+        run("ip", "addr", "flush", "dev", "ppp0")
+        run("ip", "addr", "add", address, "peer", peer, "dev", "ppp0")
+
+    def down(self):
+        os.close(self.fd)
+        self.fd = None
+        deadline = time.monotonic() + 5
+        while Path("/sys/class/net/ppp0").exists():
+            if time.monotonic() > deadline:
+                raise StepFailed("ppp0 did not go away")
+            time.sleep(0.05)
+
+
+# --- the FTP server -------------------------------------------------------
+
+class FtpServer:
+    def __init__(self, root):
+        from pyftpdlib.authorizers import DummyAuthorizer
+        from pyftpdlib.handlers import FTPHandler
+        from pyftpdlib.servers import FTPServer
+        import logging
+        log = logging.getLogger("pyftpdlib")
+        log.addHandler(logging.StreamHandler())
+        log.setLevel(logging.WARNING)
+        self.root = Path(root)
+        for name in REVIEWS:
+            (self.root / name).mkdir(parents=True)
+        authorizer = DummyAuthorizer()
+        authorizer.add_user("rivo", "e2e-secret", str(self.root), perm="elradfmw")
+        handler = type("Handler", (FTPHandler,), {"authorizer": authorizer,
+                                                  "permit_foreign_addresses": False})
+        self.server = FTPServer(("127.0.0.1", 21), handler)
+        self.thread = threading.Thread(target=self.server.serve_forever,
+                                       kwargs={"timeout": 0.2}, daemon=True)
+        self.thread.start()
+
+    def page(self, review):
+        path = self.root / review / "index.html"
+        return path.read_bytes() if path.exists() else None
+
+    def pages(self):
+        return {name: self.page(name) for name in REVIEWS}
+
+    def clear(self):
+        for name in REVIEWS:
+            (self.root / name / "index.html").unlink(missing_ok=True)
+
+    def describe(self):
+        held = {name: (len(p) if p is not None else None) for name, p in self.pages().items()}
+        return "server holds " + ", ".join(
+            f"{name}/index.html: {'nothing' if size is None else f'{size} bytes'}"
+            for name, size in held.items())
+
+
+# --- RIVO ----------------------------------------------------------------
+
+def settings_text(schedule=None, hang_up=False):
+    """The settings file in the store's own format (QSettings, INI): a review's
+    sections are levels below "Service"."""
+    lines = ["[User]", "editName%7CText=E2E", "editEmail%7CText=e2e@example.org", "",
+             "[Misc]",
+             "cboxForward%7CChecked=0",
+             "cboxStartEnd%7CChecked=1",
+             f"cboxRASDisconnect%7CChecked={1 if hang_up else 0}",
+             "cboxRAS%7CChecked=1",
+             f"cboxTimeSchedule%7CChecked={1 if schedule else 0}",
+             "tbarDurationMin%7CPosition=0",
+             f"tbarDurationSec%7CPosition={TICK}"]
+    if schedule:
+        lines += [f"sedtTimeSchedule_End_H%7CValue={schedule[0]}",
+                  f"sedtTimeSchedule_End_M%7CValue={schedule[1]}"]
+    lines += ["", "[Service]",
+              "dropServerReview%7CItems%7CText=" + "".join(n + "\\r\\n" for n in REVIEWS)]
+    for name in REVIEWS:
+        remote = f"{name}\\Remote\\"
+        lines += [f"{remote}editRemote%7CText=127.0.0.1",
+                  f"{remote}editAccount%7CText=rivo",
+                  f"{remote}editPassword%7CText=e2e-secret",
+                  f"{remote}editDirectory%7CText={name}",
+                  f"{remote}editFile%7CText=index.html"]
+    return "\n".join(lines) + "\n"
+
+
+def write_settings(**kwargs):
+    config = Path(os.environ["XDG_CONFIG_HOME"]) / "VEQ"
+    config.mkdir(parents=True, exist_ok=True)
+    (config / "RIVO.conf").write_text(settings_text(**kwargs), encoding="utf-8")
+
+
+def transfer_file():
+    return Path(os.environ["XDG_DATA_HOME"]) / "VEQ" / "RIVO" / "RIVO_TRANSFER.html"
+
+
+def start_rivo(rivo, *args):
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+    return subprocess.Popen([rivo, *args], env=env, stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT)
+
+
+def stop_rivo(process):
+    if process.poll() is None:
+        process.terminate()
+        process.wait(timeout=10)
+
+
+def wait_until(condition, seconds):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if condition():
+            return True
+        time.sleep(0.1)
+    return condition()
+
+
+def expect_uploads(step, ftp, address, marker, seconds=TICK + 8):
+    """Both reviews receive the page (forwarding to the address, if given), and it is the page that
+    RIVO built (every review here has the same page options). RIVO sends no
+    TYPE command, so the server stores the page in ASCII mode with its own
+    line ends: the built page's CR LF arrive as LF, every other byte as sent."""
+    if not wait_until(lambda: all(p is not None for p in ftp.pages().values()), seconds):
+        raise StepFailed(f"{step}: no upload to both reviews within {seconds} s; {ftp.describe()}")
+    time.sleep(0.5)  # let the last upload finish writing
+    pages = ftp.pages()
+    built = transfer_file().read_bytes().replace(b"\r\n", b"\n")
+    for name, page in pages.items():
+        if page != built:
+            raise StepFailed(f"{step}: {name}/index.html differs from the page RIVO built "
+                             f"({len(page)} against {len(built)} bytes)")
+        if address and f"URL=http://{address}/".encode() not in page:
+            raise StepFailed(f"{step}: {name}/index.html does not forward to {address}")
+        if marker not in page:
+            raise StepFailed(f"{step}: {name}/index.html is not the expected page ({marker!r} missing)")
+
+
+def expect_no_upload(step, ftp, seconds):
+    if wait_until(lambda: any(p is not None for p in ftp.pages().values()), seconds):
+        raise StepFailed(f"{step}: an upload happened; {ftp.describe()}")
+
+
+START_MARKER = b'CONTENT="0;URL='
+END_MARKER = b'<META HTTP-EQUIV="refresh" CONTENT="60">'
+
+
+def scenario(rivo):
+    run("ip", "link", "set", "lo", "up")
+    run("mount", "-t", "tmpfs", "tmpfs", "/run")
+    ftp_root = tempfile.mkdtemp(prefix="ftp-", dir=os.environ.get("RIVO_TEST_SCRATCH"))
+    ftp = FtpServer(ftp_root)
+    link = PointToPointLink()
+    link.up(FIRST_ADDRESS, "192.0.2.254")
+
+    write_settings()
+    first = start_rivo(rivo)
+    try:
+        expect_no_upload("1 (nothing at start)", ftp, TICK - 3)
+        if first.poll() is not None:
+            raise StepFailed(f"1: rivo ended at start with code {first.returncode}: "
+                             + first.stdout.read().decode(errors="replace"))
+        expect_uploads("1 (first tick)", ftp, FIRST_ADDRESS, START_MARKER)
+        ftp.clear()
+
+        link.readdress(SECOND_ADDRESS, "198.51.100.254")
+        expect_uploads("2 (new address)", ftp, SECOND_ADDRESS, START_MARKER, seconds=2 * TICK + 5)
+        ftp.clear()
+
+        link.down()
+        time.sleep(TICK + 2)  # at least one check sees no link
+        link.up(SECOND_ADDRESS, "198.51.100.254")
+        expect_no_upload("3 (same address again)", ftp, 2 * TICK + 2)
+
+        second = start_rivo(rivo)
+        try:
+            code = second.wait(timeout=15)
+        except subprocess.TimeoutExpired:
+            second.kill()
+            raise StepFailed("5: a second rivo kept running")
+        if code != 1:
+            raise StepFailed(f"5: a second rivo ended with code {code}, not 1")
+        if first.poll() is not None:
+            raise StepFailed("5: the second start ended the first instance")
+    finally:
+        stop_rivo(first)
+
+    # Step 4: the end message at the scheduled time, then the hang-up. The
+    # first tick comes one interval after start; schedule it for that minute.
+    while time.localtime(time.time() + TICK + 2).tm_sec > 45:
+        time.sleep(1)
+    due = time.localtime(time.time() + TICK + 2)
+    write_settings(schedule=(due.tm_hour, due.tm_min), hang_up=True)
+    pppd = subprocess.Popen(["sleep", "600"])
+    Path("/run/ppp0.pid").write_text(f"{pppd.pid}\n")
+    ftp.clear()
+    scheduled = start_rivo(rivo)
+    try:
+        expect_uploads("4 (scheduled end message)", ftp, None, END_MARKER)
+        try:
+            pppd.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            pppd.kill()
+            raise StepFailed("4: the pppd stand-in was not hung up")
+        if pppd.returncode != -signal.SIGTERM:
+            raise StepFailed(f"4: the pppd stand-in ended with {pppd.returncode}, not SIGTERM")
+    finally:
+        stop_rivo(scheduled)
+
+    write_settings()
+    ftp.clear()
+    requested = start_rivo(rivo, "/et")
+    try:
+        expect_uploads("6 (rivo /et)", ftp, None, END_MARKER)
+    finally:
+        stop_rivo(requested)
+    link.down()
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(__doc__)
+        return 2
+    if os.environ.get("RIVO_E2E_INSIDE") != "1":
+        enter_namespaces()
+    try:
+        scenario(sys.argv[1])
+    except StepFailed as failure:
+        print(f"FAILED at step {failure}")
+        return 1
+    print("PASSED: all six steps")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
