@@ -58,6 +58,7 @@ def make_handler(authorizer, close_after_user, hang_on):
     Handler.authorizer = authorizer
     Handler.banner = "RIVO test server ready."
     Handler.timeout = None
+    Handler.auth_failed_timeout = 0  # a refused log-in answers at once
     return Handler
 
 

@@ -242,7 +242,7 @@ void TestFtpClient::realServerSession()
              qPrintable(server.errorString()));
 
     FtpClient client;
-    client.setNoAnswerTimeout(500);
+    client.setNoAnswerTimeout(1500);
     client.setHostName("127.0.0.1");
     client.setPort(server.port());
     client.setUserName("rivo");

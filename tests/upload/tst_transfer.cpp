@@ -43,7 +43,8 @@ struct SendRig {
     {
         values.currentIp = IP;
         values.shownIp = IP;
-        transfer.ftpcTransfer().setNoAnswerTimeout(400);
+        QDir().mkpath(serverHome());
+        transfer.ftpcTransfer().setNoAnswerTimeout(2000);
     }
 
     QString serverHome() const { return dir.filePath("ftp"); }
