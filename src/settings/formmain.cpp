@@ -96,6 +96,9 @@ FormMain::FormMain(ProgramValues& values, MessageBoxes& boxes, FileChooser& file
 
     m_timrCheck = new QTimer(this);
     m_timrCheck->setObjectName(QStringLiteral("timrCheck"));
+    // The next check comes one full interval after a change, not a few
+    // percent earlier or later.
+    m_timrCheck->setTimerType(Qt::PreciseTimer);
     createMenus();
 
     m_formNewReview = std::make_unique<FormNewReview>(boxes);

@@ -1,0 +1,1339 @@
+#include "formchangereview.h"
+#include "passwordprotector.h"
+#include "windowfixture.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextDocumentFragment>
+
+namespace {
+
+const QString USER = QStringLiteral("User");
+const QString SERVICE = QStringLiteral("Service");
+const QString MISC = QStringLiteral("Misc");
+const QString MISSING_SUFFIX =
+    QStringLiteral("が入力されていません。これらは省略できない要素なので、必ず入力してください。");
+
+// The text a control shows: a label's words, a button's caption, a group's
+// title, a field's text, a list's entries, a page's tab.
+QString shownText(QWidget* control)
+{
+    if (auto* label = qobject_cast<QLabel*>(control))
+        return label->textFormat() == Qt::RichText || Qt::mightBeRichText(label->text())
+                   ? QTextDocumentFragment::fromHtml(label->text()).toPlainText()
+                   : label->text();
+    if (auto* button = qobject_cast<QAbstractButton*>(control))
+        return button->text();
+    if (auto* group = qobject_cast<QGroupBox*>(control))
+        return group->title();
+    if (auto* field = qobject_cast<QLineEdit*>(control))
+        return field->text();
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(control))
+        return memo->toPlainText();
+    if (auto* list = qobject_cast<QComboBox*>(control)) {
+        QStringList entries;
+        for (int i = 0; i < list->count(); ++i)
+            entries.append(list->itemText(i));
+        return entries.join(u'|');
+    }
+    if (auto* dialog = qobject_cast<QDialog*>(control))
+        return dialog->windowTitle();
+    if (auto* notebook = qobject_cast<QTabWidget*>(control->parentWidget()->parentWidget()))
+        return notebook->tabText(notebook->indexOf(control));
+    return QString();
+}
+
+// The markers of a control's state that the window's layout gives it.
+QStringList stateOf(QWidget* control)
+{
+    QStringList state;
+    const bool tabPage = qobject_cast<QTabWidget*>(control->parentWidget()->parentWidget());
+    if (control->isHidden() && !tabPage)
+        state << "hidden";
+    if (!control->isEnabled())
+        state << "disabled";
+    if (auto* field = qobject_cast<QLineEdit*>(control)) {
+        if (field->isReadOnly())
+            state << "readonly";
+        if (field->echoMode() == QLineEdit::Password)
+            state << "password";
+    }
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(control); memo && memo->isReadOnly())
+        state << "readonly";
+    if (qobject_cast<QLineEdit*>(control) &&
+        control->palette().color(QPalette::Base) == control->palette().color(QPalette::Button))
+        state << "buttonface";
+    if (auto* box = qobject_cast<QCheckBox*>(control); box && box->isChecked())
+        state << "checked";
+    if (auto* button = qobject_cast<QPushButton*>(control); button && button->isDefault())
+        state << "default";
+    if (control->font().bold())
+        state << "bold";
+    return state;
+}
+
+// Every control's value as text, and whether it is shown, to compare two
+// windows.
+QStringList windowSnapshot(const FormMain& form)
+{
+    QStringList snapshot;
+    for (QWidget* control : form.findChildren<QWidget*>()) {
+        if (control->objectName().isEmpty() || control->objectName().startsWith("qt_"))
+            continue;
+        QString value = shownText(control);
+        if (auto* box = qobject_cast<QCheckBox*>(control))
+            value += box->isChecked() ? "+" : "-";
+        if (auto* slider = qobject_cast<QSlider*>(control))
+            value = QString::number(slider->value());
+        if (auto* spin = qobject_cast<QSpinBox*>(control))
+            value = QString::number(spin->value());
+        if (auto* list = qobject_cast<QComboBox*>(control))
+            value += u'@' + QString::number(list->currentIndex());
+        snapshot << control->objectName() + u'=' + value + (control->isHidden() ? " hidden" : "");
+    }
+    snapshot.sort();
+    return snapshot;
+}
+
+ServerReview distinctReview(int n)
+{
+    const QString tag = QString::number(n);
+    ServerReview review;
+    review.editRemote = "ftp" + tag + ".example.net";
+    review.editAccount = "account" + tag;
+    review.editPassword = "pass-word-" + tag;
+    review.editDirectory = "dir" + tag;
+    review.editFile = "page" + tag + ".html";
+    review.cboxTiming = n % 2 == 0;
+    review.editTiming = QString::number(n + 3);
+    review.cboxOriginalHTML = n == 1;
+    review.editOrgHTML_Start = "/home/u/start" + tag + ".html";
+    review.editOrgHTML_End = "/home/u/end" + tag + ".html";
+    review.editDinamicServer = "path" + tag + "/";
+    review.dropProtocol = n % 2;
+    review.cboxStartText = n % 2 == 1;
+    review.memoStartText = "開始" + tag + "\r\n二行目";
+    review.cboxEndText = n % 2 == 0;
+    review.memoEndText = "終了" + tag;
+    review.cboxServer = true;
+    review.editServerName = "サーバー" + tag;
+    review.memoDescription = "説明" + tag;
+    review.memoKeyword = "キー" + tag + ",ワード";
+    return review;
+}
+
+} // namespace
+
+class SettingsWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { storedsettings::clear(); }
+
+    void controlTable_data();
+    void controlTable();
+    void rangesOfSlidersAndSpinFields_data();
+    void rangesOfSlidersAndSpinFields();
+    void windowFrameAndButtonColumn();
+    void keyboardOrder_data();
+    void keyboardOrder();
+    void popupMenus_data();
+    void popupMenus();
+
+    void firstStartDefaults();
+    void storedValueRules_data();
+    void storedValueRules();
+    void reviewListLimits_data();
+    void reviewListLimits();
+    void protocolIndexKeptUntilShown();
+    void memoBreaksBecomeCrLfOnceShown();
+    void roundTripOfThreeReviews();
+    void passwordNeverReadableInFile();
+    void plainPasswordReadAsItself();
+    void unopenablePasswordsGiveOneMessage();
+    void saveFailureKeepsWindowOpen();
+
+    void checkBoxRules_data();
+    void checkBoxRules();
+    void updateControlStatesFollowsCheckBoxes();
+    void sliderSpringBack_data();
+    void sliderSpringBack();
+    void checkInterval_data();
+    void checkInterval();
+    void sameIntervalLeavesRunningTimerAlone();
+    void cancelRestoresIntervalAndList();
+    void clearingRasKeepsTimerUntilStored();
+    void rasDisconnectNeedsStartEnd();
+    void trayItemsFollowStartEndOnlyOnUpdate();
+    void keyFilters();
+    void fileButtons();
+
+    void requiredFieldMessage_data();
+    void requiredFieldMessage();
+    void okHidesAndAcceptKeepsOpen();
+    void escapeIsCancel();
+    void liveSettingsAndSendControls();
+};
+
+// ---- the layout
+
+void SettingsWindowTest::controlTable_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("hint");
+    QTest::addColumn<QStringList>("state");
+
+    struct Row {
+        const char* name;
+        const char* text;
+        const char* hint;
+        QStringList state;
+    };
+    const Row rows[] = {
+        {"tabsUser", "ユーザー", "", {}},
+        {"tabsService", "サービス", "", {}},
+        {"tabsMisc", "その他", "", {}},
+        {"tabsAbout", "著作権情報", "", {}},
+        {"gboxAdmin", "管理者", "", {}},
+        {"lablName", "ユーザー名：", "このプログラムの使用者の名前です。", {}},
+        {"editName", "", "", {}},
+        {"lablEmail", "Emailアドレス：", "このプログラムの使用者の電子メールアドレスです。", {}},
+        {"editEmail", "", "", {}},
+        {"lablAdmin",
+         "管理者名、および連絡用アドレスとして、転送されます。サーバーに問題があったときの報告に使"
+         "われますので、正しく書いてください。",
+         "",
+         {"bold"}},
+        {"gboxCurrentStatus", "現在の状況", "ネットワークの現在の状況を表示します。", {}},
+        {"lablIP", "IP：", "現在のこのコンピューターのIPアドレスです。", {}},
+        {"editIP", "未接続です。", "", {"readonly", "buttonface"}},
+        {"lablReview", "レビュー：", "", {}},
+        {"editReview", "まだ転送していません。", "", {"readonly", "buttonface"}},
+        {"lablTransfer", "状態：", "このプログラムがファイルを転送したかどうかを表示します。", {}},
+        {"editTransfer", "まだ転送していません。", "", {"readonly", "buttonface"}},
+        {"memoCondition", "", "", {"readonly"}},
+        {"lablService",
+         "HTMLファイルの転送先サーバー（リモートサーバー）とダイヤルアップサーバー（ダイナミックサ"
+         "ーバー）の情報を指定します。パブリッシュやメッセージの情報などもあわせ、RIVOが転送する一"
+         "つのHTMLファイルの分の情報をまとめて、サーバーレビューと呼びます。",
+         "",
+         {"bold"}},
+        {"lablServerReview", "サーバーレビュー：", "", {}},
+        {"dropServerReview", "", "", {}},
+        {"bttnChangeName", "名前変更", "", {}},
+        {"bttnNewReview", "新規レビュー", "", {}},
+        {"bttnDeleteReview", "削除", "", {}},
+        {"tabsRemote", "リモート", "", {}},
+        {"tabsRemote2", "リモートII", "", {}},
+        {"tabsDinamic", "ダイナミック", "", {}},
+        {"tabsMessage", "メッセージ", "", {}},
+        {"tabsPublish", "パブリッシュ", "", {}},
+        {"lablRemoteServer",
+         "RIVOファイルを転送するサーバーについての情報を指定してください。*"
+         "があるものは省略できません。",
+         "",
+         {"bold"}},
+        {"lablRemote",
+         "*サーバー：",
+         "あなたのプロバイダーのFTPサーバーのアドレスを入力してください。",
+         {}},
+        {"editRemote", "", "", {}},
+        {"lablAccount", "*アカウント：", "あなたのアカウント名を入力してください。", {}},
+        {"editAccount", "", "", {}},
+        {"lablPassword", "*パスワード：", "", {}},
+        {"editPassword", "", "", {"password"}},
+        {"lablDirectory", " ディレクトリー：", "", {}},
+        {"editDirectory", "", "", {}},
+        {"lablFile", "*ファイル：", "", {}},
+        {"editFile", "", "", {}},
+        {"cboxTiming", "自分のサーバーへ転送するタイミングを指定する", "", {}},
+        {"gboxTiming", "転送のタイミング", "", {"hidden"}},
+        {"editTiming", "5", "", {}},
+        {"lablTiming", "秒待ってから転送する。", "", {}},
+        {"cboxOriginalHTML", "オリジナルの HTML ファイルを転送する", "", {}},
+        {"gboxOriginalHTML", "オリジナル HTML ファイル", "", {"hidden"}},
+        {"lablOrgHTML_Start", "開始：", "", {}},
+        {"editOrgHTML_Start", "", "", {"readonly"}},
+        {"sbtnOpenHTML_Start", "", "", {}},
+        {"lablOrgHTML_End", "終了：", "", {}},
+        {"editOrgHTML_End", "", "", {"readonly"}},
+        {"sbtnOpenHTML_End", "", "", {}},
+        {"Label3", "◆ 注意 ◆", "", {}},
+        {"Label4",
+         "オリジナルの HTML ファイルを使用する場合、その HTML "
+         "ファイル中のマクロ文字列を、現在の設定に合わせて置き換え、それを転送します。現在対応して"
+         "いるマクロ文字列は、次の通りです。これ以外の部分は、指定した HTML "
+         "ファイルの通りに転送します。",
+         "",
+         {}},
+        {"Label5", "%LOCAL_IPADDRESS%  現在の IP アドレス", "", {}},
+        {"lablDinamicServer1", "ディレクトリー、ファイルを指定してください。", "", {"bold"}},
+        {"lablDinamicServer2", "", "", {}},
+        {"editDinamicServer", "", "", {}},
+        {"gboxProtocol", "プロトコル", "", {}},
+        {"lablProtocol1", "転送するプロトコルを", "", {}},
+        {"dropProtocol", "http|ftp", "", {}},
+        {"lablProtocol2", "にする。", "", {}},
+        {"cboxStartText", "開始メッセージと共にテキストを転送する", "", {}},
+        {"gboxStartText", "開始テキスト", "", {}},
+        {"memoStartText", "", "", {}},
+        {"cboxEndText", "終了メッセージと共にテキストを転送する", "", {}},
+        {"gboxEndText", "終了テキスト", "", {}},
+        {"memoEndText", "", "", {}},
+        {"panlMessage", "開始、終了メッセージを転送しない設定です。", "", {}},
+        {"lablPublish",
+         "サーチエンジンに登録するときに必要になる情報です。開始、終了メッセージの両方に使用されま"
+         "す。",
+         "",
+         {"bold"}},
+        {"cboxServer", "サーバーの情報を転送する", "", {}},
+        {"gboxServer", "サーバーの情報", "", {}},
+        {"lablServerName", "サーバー名：", "", {}},
+        {"editServerName", "", "", {}},
+        {"lablDiscription", "サーバーの説明：", "", {}},
+        {"memoDescription", "", "", {}},
+        {"lablKeyword", "キーワード：", "", {}},
+        {"memoKeyword", "", "", {}},
+        {"panlPublish", "開始、終了メッセージを転送しない設定です。", "", {}},
+        {"cboxForward", "転送が完了したら終了する", "", {}},
+        {"cboxStartEnd", "サーバーの開始、終了メッセージを転送する", "", {"checked"}},
+        {"cboxRASDisconnect", "終了メッセージの送信後、RAS 接続を切断する", "", {}},
+        {"cboxRAS", "RAS接続チェックを定期的に行う", "", {}},
+        {"cboxTimeSchedule", "終了メッセージの送信時刻を指定する", "", {}},
+        {"gboxDuration", "RAS接続チェック間隔", "", {"hidden"}},
+        {"lablDuration1", "インターネットに接続されているかどうかのチェックを", "", {"bold"}},
+        {"editDurationMin", "0", "", {"readonly", "buttonface", "bold"}},
+        {"lablDuration2", "分", "", {"bold"}},
+        {"editDurationSec", "10", "", {"readonly", "buttonface", "bold"}},
+        {"lablDuration3", "秒間隔で行う。", "", {"bold"}},
+        {"labl0m", "0分", "", {}},
+        {"labl1m", "1分", "", {}},
+        {"labl2m", "2分", "", {}},
+        {"labl3m", "3分", "", {}},
+        {"labl4m", "4分", "", {}},
+        {"labl5m", "5分", "", {}},
+        {"labl6m", "6分", "", {}},
+        {"labl7m", "7分", "", {}},
+        {"labl8m", "8分", "", {}},
+        {"labl9m", "9分", "", {}},
+        {"labl0s", "0秒", "", {}},
+        {"labl10s", "10秒", "", {}},
+        {"labl20s", "20秒", "", {}},
+        {"labl30s", "30秒", "", {}},
+        {"labl40s", "40秒", "", {}},
+        {"labl50s", "50秒", "", {}},
+        {"labl60s", "1分", "", {}},
+        {"gboxTimeSchedule", "終了メッセージの送信時刻", "", {"hidden"}},
+        {"lablTimeSchedule_3", "終了メッセージを、", "", {}},
+        {"lablTimeSchedule_4", "：", "", {}},
+        {"lablTimeSchedule_5", "に送信する。", "", {}},
+        {"lablTimeSchedule_6",
+         "時刻は 24 "
+         "時間制で入力してクダサイ。この時間でも、オンラインでなければ、ファイルの転送は行われませ"
+         "ん。RAS 接続チェックを定期的に行うように設定しているときのみ有効です。",
+         "",
+         {"bold"}},
+        {"gboxAbout", "About", "", {}},
+        {"lablProduct", "VEQ-RIVO", "", {"bold"}},
+        {"lablTM", "TM", "", {}},
+        {"lablVersion", "Version.1.11.203 Release 4", "", {}},
+        {"gboxSupport", "サポート情報、web ページのご案内", "", {}},
+        {"lablSupport_0", "RIVO の最新版は、", "", {}},
+        {"urlHomePage", "https://rivo.example.org/", "", {}},
+        {"Label1", "で公開されています。不具合や要望がありましたら、", "", {}},
+        {"urlMail", "support@rivo.example.org", "", {}},
+        {"Label2", "までお気軽にメールしてクダサイ。", "", {}},
+        {"bttnOK", "OK", "現在のデータを記憶し、ウィンドウを閉じます。", {"default"}},
+        {"bttnAccept", "記憶", "現在のデータを保存します。", {}},
+        {"bttnCancel",
+         "キャンセル",
+         "このウィンドウを開いてからの変更を無効にし、ウィンドウを閉じます。",
+         {}},
+        {"bttnHelp", "ヘルプ", "ヘルプを起動します。", {}},
+        {"bttnSend", "今すぐ転送", "現在のデータで、今すぐファイルを転送します。", {}},
+        {"bttnExit", "終了", "", {}},
+    };
+    for (const Row& row : rows)
+        QTest::newRow(row.name) << QString::fromUtf8(row.text) << QString::fromUtf8(row.hint)
+                                << row.state;
+}
+
+void SettingsWindowTest::controlTable()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, hint);
+    QFETCH(QStringList, state);
+
+    WindowFixture window;
+    QWidget* control = window.get<QWidget>(QTest::currentDataTag());
+    QCOMPARE(shownText(control), text);
+    QCOMPARE(control->toolTip(), hint);
+    QCOMPARE(stateOf(control), state);
+}
+
+void SettingsWindowTest::rangesOfSlidersAndSpinFields_data()
+{
+    QTest::addColumn<int>("minimum");
+    QTest::addColumn<int>("maximum");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("step");
+
+    QTest::newRow("tbarDurationMin") << 0 << 9 << 0 << 1;
+    QTest::newRow("tbarDurationSec") << 0 << 59 << 10 << 10;
+    QTest::newRow("sedtTimeSchedule_End_H") << 0 << 23 << 7 << 1;
+    QTest::newRow("sedtTimeSchedule_End_M") << 0 << 59 << 50 << 1;
+}
+
+void SettingsWindowTest::rangesOfSlidersAndSpinFields()
+{
+    QFETCH(int, minimum);
+    QFETCH(int, maximum);
+    QFETCH(int, value);
+    QFETCH(int, step);
+
+    WindowFixture window;
+    QObject* control = window.get<QWidget>(QTest::currentDataTag());
+    if (auto* slider = qobject_cast<QSlider*>(control)) {
+        QCOMPARE(slider->minimum(), minimum);
+        QCOMPARE(slider->maximum(), maximum);
+        QCOMPARE(slider->value(), value);
+        QCOMPARE(slider->singleStep(), step);
+        QCOMPARE(slider->tickInterval(), step);
+        QCOMPARE(slider->tickPosition(), QSlider::TicksBelow);
+    } else {
+        auto* spin = qobject_cast<QSpinBox*>(control);
+        QVERIFY(spin);
+        QCOMPARE(spin->minimum(), minimum);
+        QCOMPARE(spin->maximum(), maximum);
+        QCOMPARE(spin->value(), value);
+        QCOMPARE(spin->singleStep(), step);
+        // A typed value outside the range goes to the nearer end.
+        QCOMPARE(spin->correctionMode(), QAbstractSpinBox::CorrectToNearestValue);
+    }
+}
+
+void SettingsWindowTest::windowFrameAndButtonColumn()
+{
+    WindowFixture window;
+    QCOMPARE(window.form.windowTitle(), QStringLiteral("設定 - RIVO"));
+    QCOMPARE(window.form.size(), QSize(400, 446));
+    QCOMPARE(window.form.minimumSize(), window.form.maximumSize());
+    const Qt::WindowFlags flags = window.form.windowFlags();
+    QVERIFY(flags & Qt::CustomizeWindowHint);
+    QVERIFY(!(flags & (Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                       Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    QVERIFY(window.form.font().families().contains(QStringLiteral("ＭＳ Ｐゴシック")));
+    QCOMPARE(window.form.font().pixelSize(), 12);
+
+    auto* notebook = window.get<QTabWidget>("pagePreferences");
+    QCOMPARE(notebook->geometry(), QRect(0, 0, 321, 445));
+    QCOMPARE(notebook->currentWidget()->objectName(), QStringLiteral("tabsUser"));
+    QCOMPARE(window.get<QTabWidget>("pageReview")->currentWidget()->objectName(),
+             QStringLiteral("tabsRemote"));
+
+    const std::pair<const char*, int> column[] = {{"bttnOK", 4},      {"bttnAccept", 32},
+                                                  {"bttnCancel", 60}, {"bttnHelp", 88},
+                                                  {"bttnSend", 392},  {"bttnExit", 420}};
+    for (const auto& [name, top] : column)
+        QCOMPARE(window.get<QPushButton>(name)->geometry(), QRect(324, top, 75, 25));
+    QVERIFY(!window.form.timrCheck()->isActive());
+}
+
+void SettingsWindowTest::keyboardOrder_data()
+{
+    QTest::addColumn<QStringList>("order");
+
+    QTest::newRow("button column")
+        << QStringList{"pagePreferences", "bttnOK",   "bttnAccept", "bttnCancel",
+                       "bttnHelp",        "bttnSend", "bttnExit"};
+    QTest::newRow("review buttons")
+        << QStringList{"dropServerReview", "bttnChangeName", "bttnNewReview", "bttnDeleteReview"};
+    QTest::newRow("user pages before the check box")
+        << QStringList{"editOrgHTML_Start", "sbtnOpenHTML_Start", "editOrgHTML_End",
+                       "sbtnOpenHTML_End", "cboxOriginalHTML"};
+    QTest::newRow("その他") << QStringList{"cboxForward",
+                                           "cboxStartEnd",
+                                           "cboxRAS",
+                                           "tbarDurationMin",
+                                           "tbarDurationSec",
+                                           "cboxTimeSchedule",
+                                           "sedtTimeSchedule_End_H",
+                                           "sedtTimeSchedule_End_M",
+                                           "cboxRASDisconnect"};
+}
+
+void SettingsWindowTest::keyboardOrder()
+{
+    QFETCH(QStringList, order);
+
+    WindowFixture window;
+    // Walk the focus chain from the first control and note the listed ones
+    // in the order the chain meets them.
+    QWidget* first = window.get<QWidget>(order.first().toLatin1().constData());
+    QStringList met{order.first()};
+    for (QWidget* next = first->nextInFocusChain(); next != first && met.size() < order.size();
+         next = next->nextInFocusChain()) {
+        if (order.contains(next->objectName()) && !met.contains(next->objectName()))
+            met << next->objectName();
+    }
+    QCOMPARE(met, order);
+}
+
+void SettingsWindowTest::popupMenus_data()
+{
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QStringList>("items");
+
+    QTest::newRow("pmnuTray") << "pmnuTray"
+                              << QStringList{"pmnuTray_S 転送", "pmnuTray_O オプション",
+                                             "pmnuTray_X 終了"};
+    QTest::newRow("pmnuTray_S") << "pmnuTray_S"
+                                << QStringList{"pmnuTray_SS 開始メッセージ",
+                                               "pmnuTray_SE 終了メッセージ",
+                                               "pmnuTray_SM メッセージ"};
+    QTest::newRow("pmnuTray_O") << "pmnuTray_O" << QStringList{"pmnuTray_OP 設定"};
+    QTest::newRow("pmnuSend") << "pmnuSend"
+                              << QStringList{"pmnuSend_S 開始メッセージ",
+                                             "pmnuSend_E 終了メッセージ"};
+    QTest::newRow("pmnuHelp") << "pmnuHelp" << QStringList{"pmnuHelp_N この状況のヘルプ(&N)",
+                                                           "N1 -",
+                                                           "pmnuHelp_T タイトル(&T)",
+                                                           "pmnuHelp_S トピックの検索(&S)",
+                                                           "N4 -",
+                                                           "pmnuHelp_H ヘルプの使い方(&H)"};
+}
+
+void SettingsWindowTest::popupMenus()
+{
+    QFETCH(QString, menu);
+    QFETCH(QStringList, items);
+
+    WindowFixture window;
+    auto* popup = window.form.findChild<QMenu*>(menu);
+    QVERIFY(popup);
+    QStringList shown;
+    for (QAction* action : popup->actions())
+        shown << action->objectName() + u' ' +
+                     (action->isSeparator() ? QStringLiteral("-") : action->text());
+    QCOMPARE(shown, items);
+    if (menu == "pmnuHelp") {
+        QCOMPARE(popup->defaultAction(), window.form.pmnuHelp_N());
+        QVERIFY(window.form.pmnuHelp_N()->font().bold());
+    }
+}
+
+// ---- the store
+
+void SettingsWindowTest::firstStartDefaults()
+{
+    WindowFixture window;
+    window.form.LoadSettings();
+
+    QCOMPARE(window.form.reviewNames(), QStringList{"メインレビュー"});
+    QCOMPARE(window.values.reviewTable[0], ServerReview::defaults());
+    QCOMPARE(window.form.shownReview(), 0);
+    QCOMPARE(window.get<QLineEdit>("editRemote")->text(), QStringLiteral("FTPサーバーのアドレス"));
+    QCOMPARE(window.get<QLineEdit>("editTiming")->text(), QStringLiteral("0"));
+    QCOMPARE(
+        window.get<QPlainTextEdit>("memoEndText")->toPlainText(),
+        QStringLiteral("テレホタイムにだけ運転しています。<br>\nテレホタイムにお越しください。"));
+    QCOMPARE(window.get<QComboBox>("dropProtocol")->currentIndex(), 0);
+    QCOMPARE(window.get<QLabel>("lablDinamicServer2")->text(),
+             QStringLiteral("http://現在のIPアドレス/"));
+    QVERIFY(window.form.startEnd());
+    QVERIFY(!window.form.forward() && !window.form.rasDisconnect() && !window.form.ras() &&
+            !window.form.timeSchedule());
+    QCOMPARE(window.get<QSlider>("tbarDurationMin")->value(), 0);
+    QCOMPARE(window.get<QSlider>("tbarDurationSec")->value(), 30);
+    QCOMPARE(window.get<QLineEdit>("editDurationSec")->text(), QStringLiteral("30"));
+    QCOMPARE(window.get<QSpinBox>("sedtTimeSchedule_End_H")->value(), 7);
+    QCOMPARE(window.get<QSpinBox>("sedtTimeSchedule_End_M")->value(), 50);
+    QCOMPARE(window.form.timrCheck()->interval(), 30000);
+    QVERIFY(!window.form.timrCheck()->isActive());
+    QVERIFY(!window.get<QPushButton>("bttnDeleteReview")->isEnabled());
+    QVERIFY(window.boxes.messages.isEmpty());
+
+    // The settings file exists from the first load on, still without values.
+    QVERIFY(QFile::exists(SettingsStore().fileName()));
+    QVERIFY(storedsettings::raw().allKeys().isEmpty());
+}
+
+void SettingsWindowTest::storedValueRules_data()
+{
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("stored"); // a null text leaves the value missing
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("shown");
+
+    const QString remote = QStringLiteral("Service\\メインレビュー\\Remote");
+    QTest::newRow("flag 2 is on") << MISC << "cboxForward|Checked"
+                                  << "2"
+                                  << "cboxForward"
+                                  << "1";
+    QTest::newRow("flag -1 is on") << MISC << "cboxRAS|Checked"
+                                   << "-1"
+                                   << "cboxRAS"
+                                   << "1";
+    QTest::newRow("flag 0 is off") << MISC << "cboxStartEnd|Checked"
+                                   << "0"
+                                   << "cboxStartEnd"
+                                   << "0";
+    QTest::newRow("flag not a number is its default") << MISC << "cboxStartEnd|Checked"
+                                                      << "abc"
+                                                      << "cboxStartEnd"
+                                                      << "1";
+    QTest::newRow("flag empty is its default") << MISC << "cboxForward|Checked"
+                                               << ""
+                                               << "cboxForward"
+                                               << "0";
+    QTest::newRow("minutes above the range") << MISC << "tbarDurationMin|Position"
+                                             << "15"
+                                             << "tbarDurationMin"
+                                             << "9";
+    QTest::newRow("seconds below the range") << MISC << "tbarDurationSec|Position"
+                                             << "-7"
+                                             << "tbarDurationSec"
+                                             << "10";
+    QTest::newRow("seconds not a number") << MISC << "tbarDurationSec|Position"
+                                          << "x1"
+                                          << "tbarDurationSec"
+                                          << "30";
+    QTest::newRow("hour above the range") << MISC << "sedtTimeSchedule_End_H|Value"
+                                          << "30"
+                                          << "sedtTimeSchedule_End_H"
+                                          << "23";
+    QTest::newRow("minute not a number keeps the control") << MISC << "sedtTimeSchedule_End_M|Value"
+                                                           << "abc"
+                                                           << "sedtTimeSchedule_End_M"
+                                                           << "50";
+    QTest::newRow("name stored") << USER << "editName|Text"
+                                 << "山田"
+                                 << "editName"
+                                 << "山田";
+    QTest::newRow("remote missing") << remote << "editRemote|Text" << QString() << "editRemote"
+                                    << "FTPサーバーのアドレス";
+    QTest::newRow("remote empty is empty") << remote << "editRemote|Text"
+                                           << ""
+                                           << "editRemote"
+                                           << "";
+    QTest::newRow("review flag 2") << remote << "cboxTiming|Checked"
+                                   << "2"
+                                   << "cboxTiming"
+                                   << "1";
+}
+
+void SettingsWindowTest::storedValueRules()
+{
+    QFETCH(QString, section);
+    QFETCH(QString, name);
+    QFETCH(QString, stored);
+    QFETCH(QString, control);
+    QFETCH(QString, shown);
+
+    if (!stored.isNull())
+        storedsettings::write(section, name, stored);
+    WindowFixture window;
+    window.form.LoadSettings();
+
+    QWidget* widget = window.get<QWidget>(control.toLatin1().constData());
+    QString value;
+    if (auto* box = qobject_cast<QCheckBox*>(widget))
+        value = box->isChecked() ? "1" : "0";
+    else if (auto* slider = qobject_cast<QSlider*>(widget))
+        value = QString::number(slider->value());
+    else if (auto* spin = qobject_cast<QSpinBox*>(widget))
+        value = QString::number(spin->value());
+    else
+        value = shownText(widget);
+    QCOMPARE(value, shown);
+}
+
+void SettingsWindowTest::reviewListLimits_data()
+{
+    QTest::addColumn<QString>("listText");
+    QTest::addColumn<QStringList>("names");
+
+    QStringList many;
+    for (int i = 0; i < 70; ++i)
+        many << QStringLiteral("R%1").arg(i);
+    QTest::newRow("CR LF after each") << "A\r\nB\r\n" << QStringList{"A", "B"};
+    QTest::newRow("lone LF, no break at the end") << "A\nB" << QStringList{"A", "B"};
+    QTest::newRow("empty text") << "" << QStringList{"メインレビュー"};
+    QTest::newRow("more than 64") << many.join("\r\n") << many.mid(0, 64);
+}
+
+void SettingsWindowTest::reviewListLimits()
+{
+    QFETCH(QString, listText);
+    QFETCH(QStringList, names);
+
+    storedsettings::write(SERVICE, "dropServerReview|Items|Text", listText);
+    WindowFixture window;
+    window.form.LoadSettings();
+    QCOMPARE(window.form.reviewNames(), names);
+    QCOMPARE(window.get<QComboBox>("dropServerReview")->currentIndex(), 0);
+    QCOMPARE(window.get<QPushButton>("bttnNewReview")->isEnabled(), names.size() < 64);
+
+    // Saving writes the names back each followed by CR LF.
+    QVERIFY(!window.boxes.messages.size());
+    window.form.SaveSettings();
+    QCOMPARE(storedsettings::read(SERVICE, "dropServerReview|Items|Text"),
+             names.join("\r\n") + "\r\n");
+}
+
+void SettingsWindowTest::protocolIndexKeptUntilShown()
+{
+    storedsettings::write(SERVICE, "dropServerReview|Items|Text", "A\r\nB\r\n");
+    storedsettings::write("Service\\B\\Dinamic", "dropProtocol|ItemIndex", "5");
+    storedsettings::write("Service\\A\\Dinamic", "dropProtocol|ItemIndex", "1");
+    WindowFixture window;
+    window.form.LoadSettings();
+    QCOMPARE(window.values.reviewTable[1].dropProtocol, 5);
+    QCOMPARE(window.get<QLabel>("lablDinamicServer2")->text(),
+             QStringLiteral("ftp://現在のIPアドレス/"));
+
+    window.form.SaveSettings();
+    QCOMPARE(storedsettings::read("Service\\B\\Dinamic", "dropProtocol|ItemIndex"),
+             QStringLiteral("5"));
+    QCOMPARE(storedsettings::read(MISC, "dropProtocol|ItemIndex"), QStringLiteral("1"));
+
+    // Shown, the index has no entry: the list has no selection, and stored
+    // back the field is -1.
+    auto* list = window.get<QComboBox>("dropServerReview");
+    list->setCurrentIndex(1);
+    window.form.dropServerReviewChange();
+    QCOMPARE(window.get<QComboBox>("dropProtocol")->currentIndex(), -1);
+    QCOMPARE(window.get<QLabel>("lablDinamicServer2")->text(),
+             QStringLiteral("://現在のIPアドレス/"));
+    window.form.StoreReview(1);
+    QCOMPARE(window.values.reviewTable[1].dropProtocol, -1);
+}
+
+void SettingsWindowTest::memoBreaksBecomeCrLfOnceShown()
+{
+    const QString section = QStringLiteral("Service\\メインレビュー\\Message");
+    storedsettings::write(section, "memoStartText|Lines|Text", "one\ntwo\rthree\r\n");
+    WindowFixture window;
+    window.form.LoadSettings();
+    QCOMPARE(window.get<QPlainTextEdit>("memoStartText")->toPlainText(),
+             QStringLiteral("one\ntwo\nthree\n"));
+    window.form.StoreReview(0);
+    QCOMPARE(window.values.reviewTable[0].memoStartText, QStringLiteral("one\r\ntwo\r\nthree\r\n"));
+    window.form.SaveSettings();
+    QCOMPARE(storedsettings::read(section, "memoStartText|Lines|Text"),
+             QStringLiteral("one\r\ntwo\r\nthree\r\n"));
+}
+
+void SettingsWindowTest::roundTripOfThreeReviews()
+{
+    storedsettings::write(SERVICE, "dropServerReview|Items|Text", "A\r\nB\\C\r\nD\r\n");
+    WindowFixture first;
+    first.form.LoadSettings();
+    for (int i = 0; i < 3; ++i)
+        first.values.reviewTable[i] = distinctReview(i);
+    first.form.ShowReview(0);
+    first.get<QLineEdit>("editName")->setText("管理 者");
+    first.get<QCheckBox>("cboxRAS")->setChecked(true);
+    first.get<QSlider>("tbarDurationMin")->setValue(2);
+    first.get<QSlider>("tbarDurationSec")->setValue(5);
+    first.get<QSpinBox>("sedtTimeSchedule_End_H")->setValue(23);
+    first.form.SaveSettings();
+
+    const QStringList keys = storedsettings::raw().allKeys();
+    const auto inReviews = std::count_if(keys.begin(), keys.end(), [](const QString& key) {
+        return key.startsWith("Service/") && key.count(u'/') >= 3;
+    });
+    QCOMPARE(keys.size() - inReviews, 13);
+    QCOMPARE(inReviews, 60);
+    QCOMPARE(storedsettings::read("Service\\B\\C\\Publish", "editServerName|Text"),
+             QStringLiteral("サーバー1"));
+
+    WindowFixture second;
+    second.form.LoadSettings();
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(second.values.reviewTable[i], distinctReview(i));
+    QCOMPARE(windowSnapshot(second.form), windowSnapshot(first.form));
+    QVERIFY(second.form.timrCheck()->isActive());
+    QCOMPARE(second.form.timrCheck()->interval(), 125000);
+}
+
+void SettingsWindowTest::passwordNeverReadableInFile()
+{
+    WindowFixture window;
+    window.form.LoadSettings();
+    window.get<QLineEdit>("editPassword")->setText("Tr0ub4dor&3");
+    window.form.bttnAcceptClick();
+    QVERIFY(window.boxes.messages.isEmpty());
+
+    QFile file(SettingsStore().fileName());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(!bytes.contains("Tr0ub4dor"));
+    QVERIFY(storedsettings::read("Service\\メインレビュー\\Remote", "editPassword|Text")
+                .startsWith(PasswordProtector::PROTECTED_PREFIX));
+
+    WindowFixture again;
+    again.form.LoadSettings();
+    QCOMPARE(again.get<QLineEdit>("editPassword")->text(), QStringLiteral("Tr0ub4dor&3"));
+}
+
+void SettingsWindowTest::plainPasswordReadAsItself()
+{
+    const QString remote = QStringLiteral("Service\\メインレビュー\\Remote");
+    storedsettings::write(remote, "editPassword|Text", "typed-by-hand");
+    WindowFixture window;
+    window.form.LoadSettings();
+    QCOMPARE(window.values.reviewTable[0].editPassword, QStringLiteral("typed-by-hand"));
+    window.form.SaveSettings();
+    QVERIFY(storedsettings::read(remote, "editPassword|Text")
+                .startsWith(PasswordProtector::PROTECTED_PREFIX));
+}
+
+void SettingsWindowTest::unopenablePasswordsGiveOneMessage()
+{
+    storedsettings::write(SERVICE, "dropServerReview|Items|Text", "A\r\nB\r\n");
+    {
+        WindowFixture window;
+        window.form.LoadSettings();
+        window.form.SaveSettings();
+    }
+    QVERIFY(QFile::remove(PasswordProtector::defaultKeyFilePath()));
+
+    WindowFixture window;
+    window.form.LoadSettings();
+    QCOMPARE(window.values.reviewTable[0].editPassword, QString());
+    QCOMPARE(window.values.reviewTable[1].editPassword, QString());
+    QCOMPARE(window.values.reviewTable[1].editRemote, QStringLiteral("FTPサーバーのアドレス"));
+    QCOMPARE(window.boxes.messages.size(), 1);
+    QVERIFY(window.boxes.messages[0].contains("「A」") &&
+            window.boxes.messages[0].contains("「B」"));
+}
+
+void SettingsWindowTest::saveFailureKeepsWindowOpen()
+{
+    WindowFixture window;
+    window.form.LoadSettings();
+    window.form.show();
+    window.get<QLineEdit>("editName")->setText("unsaved");
+
+    // A directory where the settings file belongs can be neither read nor
+    // replaced, even by root.
+    const QString fileName = SettingsStore().fileName();
+    storedsettings::clear();
+    QVERIFY(QFile::remove(fileName));
+    QVERIFY(QDir().mkdir(fileName));
+    window.form.bttnOKClick();
+    QVERIFY(QDir(fileName).removeRecursively());
+
+    QCOMPARE(window.boxes.messages, QStringList{"'editName|Text' の設定に失敗しました"});
+    QVERIFY(window.form.isVisible());
+    QCOMPARE(window.form.adminName(), QStringLiteral("unsaved"));
+}
+
+// ---- the rules
+
+void SettingsWindowTest::checkBoxRules_data()
+{
+    QTest::addColumn<QString>("checkBox");
+    QTest::addColumn<bool>("ticked");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QStringList>("hidden");
+
+    // Each starts from the first-start window; "tab:" names a tab of the
+    // review notebook, "enabled:"/"disabled:" a control's enabled state.
+    QTest::newRow("cboxTiming on")
+        << "cboxTiming" << true << QStringList{"gboxTiming"} << QStringList{};
+    QTest::newRow("cboxOriginalHTML on")
+        << "cboxOriginalHTML" << true << QStringList{"gboxOriginalHTML"}
+        << QStringList{"tab:tabsDinamic", "tab:tabsMessage", "tab:tabsPublish"};
+    QTest::newRow("cboxStartText on")
+        << "cboxStartText" << true << QStringList{"gboxStartText"} << QStringList{};
+    QTest::newRow("cboxEndText off")
+        << "cboxEndText" << false << QStringList{} << QStringList{"gboxEndText"};
+    QTest::newRow("cboxServer on")
+        << "cboxServer" << true << QStringList{"gboxServer"} << QStringList{};
+    QTest::newRow("cboxStartEnd off")
+        << "cboxStartEnd" << false << QStringList{"panlMessage", "panlPublish"} << QStringList{};
+    QTest::newRow("cboxRAS on") << "cboxRAS" << true
+                                << QStringList{"gboxDuration", "enabled:cboxTimeSchedule"}
+                                << QStringList{"gboxTimeSchedule"};
+}
+
+void SettingsWindowTest::checkBoxRules()
+{
+    QFETCH(QString, checkBox);
+    QFETCH(bool, ticked);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, hidden);
+
+    WindowFixture window;
+    window.form.LoadSettings();
+    auto* box = window.get<QCheckBox>(checkBox.toLatin1().constData());
+    QCOMPARE(box->isChecked(), !ticked);
+    // A click from the user and a change from code are the same here.
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    QCOMPARE(box->isChecked(), ticked);
+
+    auto* reviewPages = window.get<QTabWidget>("pageReview");
+    const auto isShown = [&](const QString& what) {
+        if (what.startsWith("tab:"))
+            return reviewPages->isTabVisible(
+                reviewPages->indexOf(window.get<QWidget>(what.mid(4).toLatin1().constData())));
+        if (what.startsWith("enabled:"))
+            return window.get<QWidget>(what.mid(8).toLatin1().constData())->isEnabled();
+        return !window.get<QWidget>(what.toLatin1().constData())->isHidden();
+    };
+    for (const QString& what : shown)
+        QVERIFY2(isShown(what), qPrintable(what));
+    for (const QString& what : hidden)
+        QVERIFY2(!isShown(what), qPrintable(what));
+
+    // Clicking back undoes it.
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    for (const QString& what : shown)
+        QVERIFY2(!isShown(what), qPrintable(what));
+}
+
+void SettingsWindowTest::updateControlStatesFollowsCheckBoxes()
+{
+    // With the handlers kept out, UpdateControlStates alone brings every
+    // dependent control into line.
+    WindowFixture window;
+    window.form.LoadSettings();
+    for (const char* name : {"cboxTiming", "cboxStartText", "cboxServer", "cboxRAS"}) {
+        auto* box = window.get<QCheckBox>(name);
+        const QSignalBlocker quiet(box);
+        box->setChecked(true);
+    }
+    {
+        auto* box = window.get<QCheckBox>("cboxStartEnd");
+        const QSignalBlocker quiet(box);
+        box->setChecked(false);
+    }
+    window.form.UpdateControlStates();
+    for (const char* name : {"gboxTiming", "gboxStartText", "gboxServer", "gboxDuration",
+                             "panlMessage", "panlPublish"})
+        QVERIFY2(!window.get<QWidget>(name)->isHidden(), name);
+    QVERIFY(window.get<QCheckBox>("cboxTimeSchedule")->isEnabled());
+    QVERIFY(window.form.timrCheck()->isActive());
+    QVERIFY(!window.form.pmnuTray_SS()->isVisible());
+    QVERIFY(window.form.pmnuTray_SM()->isVisible());
+}
+
+void SettingsWindowTest::sliderSpringBack_data()
+{
+    QTest::addColumn<int>("minutes");
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<QString>("moved");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<int>("shownMinutes");
+    QTest::addColumn<int>("shownSeconds");
+
+    QTest::newRow("seconds to 5 at 0 minutes") << 0 << 30 << "tbarDurationSec" << 5 << 0 << 10;
+    QTest::newRow("seconds to 0 at 0 minutes") << 0 << 30 << "tbarDurationSec" << 0 << 0 << 10;
+    QTest::newRow("seconds to 5 at 1 minute") << 1 << 30 << "tbarDurationSec" << 5 << 1 << 5;
+    QTest::newRow("minutes to 0 at 5 seconds") << 1 << 5 << "tbarDurationMin" << 0 << 1 << 5;
+    QTest::newRow("minutes to 0 at 10 seconds") << 1 << 10 << "tbarDurationMin" << 0 << 0 << 10;
+    QTest::newRow("seconds past the end") << 0 << 30 << "tbarDurationSec" << 60 << 0 << 59;
+}
+
+void SettingsWindowTest::sliderSpringBack()
+{
+    QFETCH(int, minutes);
+    QFETCH(int, seconds);
+    QFETCH(QString, moved);
+    QFETCH(int, to);
+    QFETCH(int, shownMinutes);
+    QFETCH(int, shownSeconds);
+
+    WindowFixture window;
+    auto* minuteSlider = window.get<QSlider>("tbarDurationMin");
+    auto* secondSlider = window.get<QSlider>("tbarDurationSec");
+    minuteSlider->setValue(minutes);
+    secondSlider->setValue(seconds);
+    window.get<QSlider>(moved.toLatin1().constData())->setValue(to);
+
+    QCOMPARE(minuteSlider->value(), shownMinutes);
+    QCOMPARE(secondSlider->value(), shownSeconds);
+    QCOMPARE(window.get<QLineEdit>("editDurationMin")->text(), QString::number(shownMinutes));
+    QCOMPARE(window.get<QLineEdit>("editDurationSec")->text(), QString::number(shownSeconds));
+}
+
+void SettingsWindowTest::checkInterval_data()
+{
+    QTest::addColumn<QString>("storedMinutes");
+    QTest::addColumn<QString>("storedSeconds");
+    QTest::addColumn<int>("minutes");
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<int>("milliseconds");
+
+    QTest::newRow("0:10") << "0"
+                          << "10" << 0 << 10 << 10000;
+    QTest::newRow("1:00") << "1"
+                          << "0" << 1 << 0 << 60000;
+    QTest::newRow("9:59") << "9"
+                          << "59" << 9 << 59 << 599000;
+    QTest::newRow("0:05 loads as 0:10") << "0"
+                                        << "5" << 0 << 10 << 10000;
+    QTest::newRow("1:05 stays as stored") << "1"
+                                          << "5" << 1 << 5 << 65000;
+    QTest::newRow("out of range") << "15"
+                                  << "99" << 9 << 59 << 599000;
+}
+
+void SettingsWindowTest::checkInterval()
+{
+    QFETCH(QString, storedMinutes);
+    QFETCH(QString, storedSeconds);
+    QFETCH(int, minutes);
+    QFETCH(int, seconds);
+    QFETCH(int, milliseconds);
+
+    storedsettings::write(MISC, "tbarDurationMin|Position", storedMinutes);
+    storedsettings::write(MISC, "tbarDurationSec|Position", storedSeconds);
+    // Whatever the sliders held before, the stored pair loads as a whole.
+    for (const auto& [before, beforeSeconds] :
+         {std::pair{0, 30}, std::pair{1, 5}, std::pair{9, 0}}) {
+        WindowFixture window;
+        window.get<QSlider>("tbarDurationSec")->setValue(beforeSeconds);
+        window.get<QSlider>("tbarDurationMin")->setValue(before);
+        window.form.LoadSettings();
+        QCOMPARE(window.get<QSlider>("tbarDurationMin")->value(), minutes);
+        QCOMPARE(window.get<QSlider>("tbarDurationSec")->value(), seconds);
+        QCOMPARE(window.get<QLineEdit>("editDurationSec")->text(), QString::number(seconds));
+        QCOMPARE(window.form.timrCheck()->interval(), milliseconds);
+    }
+}
+
+void SettingsWindowTest::sameIntervalLeavesRunningTimerAlone()
+{
+    storedsettings::write(MISC, "cboxRAS|Checked", "1");
+    WindowFixture window;
+    window.form.LoadSettings();
+    QTimer* timer = window.form.timrCheck();
+    QVERIFY(timer->isActive());
+    QTest::qWait(60);
+    const int remaining = timer->remainingTime();
+    QVERIFY(remaining < 30000);
+
+    window.form.UpdateControlStates();
+    QVERIFY(timer->isActive());
+    QVERIFY(timer->remainingTime() <= remaining);
+
+    // Moving a slider reaches the timer only with the next update, which
+    // starts a full period of the new interval.
+    window.get<QSlider>("tbarDurationMin")->setValue(3);
+    QCOMPARE(timer->interval(), 30000);
+    QVERIFY(timer->remainingTime() <= remaining);
+    window.form.UpdateControlStates();
+    QCOMPARE(timer->interval(), 210000);
+    QVERIFY(timer->isActive());
+    QVERIFY(timer->remainingTime() > 209000);
+}
+
+void SettingsWindowTest::cancelRestoresIntervalAndList()
+{
+    WindowFixture window;
+    window.form.LoadSettings();
+    window.form.show();
+    window.get<QSlider>("tbarDurationMin")->setValue(2);
+    window.get<QSlider>("tbarDurationSec")->setValue(5);
+    window.get<QComboBox>("dropServerReview")->addItem("余分");
+    window.get<QLineEdit>("editEmail")->setText("a@b.example");
+
+    window.form.bttnCancelClick();
+    QCOMPARE(window.get<QSlider>("tbarDurationMin")->value(), 0);
+    QCOMPARE(window.get<QSlider>("tbarDurationSec")->value(), 30);
+    QCOMPARE(window.form.timrCheck()->interval(), 30000);
+    QCOMPARE(window.form.reviewNames(), QStringList{"メインレビュー"});
+    QCOMPARE(window.form.adminEmail(), QString());
+    QVERIFY(!window.form.isVisible());
+    QVERIFY(storedsettings::raw().allKeys().isEmpty());
+}
+
+void SettingsWindowTest::clearingRasKeepsTimerUntilStored()
+{
+    storedsettings::write(MISC, "cboxRAS|Checked", "1");
+    storedsettings::write(MISC, "cboxTimeSchedule|Checked", "1");
+    WindowFixture window;
+    window.form.LoadSettings();
+    auto* schedule = window.get<QCheckBox>("cboxTimeSchedule");
+    QVERIFY(schedule->isChecked() && schedule->isEnabled());
+    QVERIFY(!window.get<QWidget>("gboxTimeSchedule")->isHidden());
+
+    window.get<QCheckBox>("cboxRAS")->click();
+    QVERIFY(!schedule->isChecked());
+    QVERIFY(!schedule->isEnabled());
+    QVERIFY(window.get<QWidget>("gboxTimeSchedule")->isHidden());
+    QVERIFY(window.get<QWidget>("gboxDuration")->isHidden());
+    QVERIFY(window.form.timrCheck()->isActive());
+
+    window.form.bttnAcceptClick();
+    QVERIFY(!window.form.timrCheck()->isActive());
+    QCOMPARE(storedsettings::read(MISC, "cboxTimeSchedule|Checked"), QStringLiteral("0"));
+}
+
+void SettingsWindowTest::rasDisconnectNeedsStartEnd()
+{
+    WindowFixture window;
+    window.form.LoadSettings();
+    auto* startEnd = window.get<QCheckBox>("cboxStartEnd");
+    auto* disconnect = window.get<QCheckBox>("cboxRASDisconnect");
+
+    startEnd->click();
+    disconnect->click();
+    QVERIFY(!disconnect->isChecked());
+
+    // Ticked first, it stays ticked until the next store, which saves it as
+    // ticked and then clears it; the next load clears it again.
+    startEnd->click();
+    disconnect->click();
+    startEnd->click();
+    QVERIFY(disconnect->isChecked());
+    window.form.bttnAcceptClick();
+    QCOMPARE(storedsettings::read(MISC, "cboxRASDisconnect|Checked"), QStringLiteral("1"));
+    QVERIFY(!disconnect->isChecked());
+    window.form.LoadSettings();
+    QVERIFY(!disconnect->isChecked());
+}
+
+void SettingsWindowTest::trayItemsFollowStartEndOnlyOnUpdate()
+{
+    WindowFixture window;
+    window.form.LoadSettings();
+    QVERIFY(window.form.pmnuTray_SS()->isVisible());
+    QVERIFY(window.form.pmnuTray_SE()->isVisible());
+    QVERIFY(!window.form.pmnuTray_SM()->isVisible());
+
+    window.get<QCheckBox>("cboxStartEnd")->click();
+    QVERIFY(window.form.pmnuTray_SS()->isVisible());
+    window.form.bttnAcceptClick();
+    QVERIFY(!window.form.pmnuTray_SS()->isVisible());
+    QVERIFY(!window.form.pmnuTray_SE()->isVisible());
+    QVERIFY(window.form.pmnuTray_SM()->isVisible());
+}
+
+void SettingsWindowTest::keyFilters()
+{
+    WindowFixture window;
+    window.form.LoadSettings();
+    window.form.show();
+    auto* description = window.get<QPlainTextEdit>("memoDescription");
+    auto* keywords = window.get<QPlainTextEdit>("memoKeyword");
+    auto* startText = window.get<QPlainTextEdit>("memoStartText");
+    for (QPlainTextEdit* memo : {description, keywords, startText})
+        memo->clear();
+
+    QTest::keyClicks(description, "ab");
+    QTest::keyClick(description, Qt::Key_Return);
+    QTest::keyClick(description, Qt::Key_Enter);
+    QTest::keyClicks(description, "c");
+    QCOMPARE(description->toPlainText(), QStringLiteral("abc"));
+
+    QTest::keyClicks(keywords, "web");
+    QTest::keyClick(keywords, Qt::Key_Return);
+    QTest::keyClicks(keywords, "ftp");
+    QCOMPARE(keywords->toPlainText(), QStringLiteral("web,ftp"));
+
+    QTest::keyClicks(startText, "x");
+    QTest::keyClick(startText, Qt::Key_Return);
+    QTest::keyClicks(startText, "y");
+    QCOMPARE(startText->toPlainText(), QStringLiteral("x\ny"));
+    // Enter went to the texts, not to OK.
+    QVERIFY(window.form.isVisible());
+    QVERIFY(window.boxes.messages.isEmpty());
+
+    // Pasted breaks stay.
+    QApplication::clipboard()->setText("one\ntwo");
+    if (QApplication::clipboard()->text() != "one\ntwo")
+        QSKIP("this platform has no clipboard");
+    for (QPlainTextEdit* memo : {description, keywords}) {
+        memo->clear();
+        memo->paste();
+        QCOMPARE(memo->toPlainText(), QStringLiteral("one\ntwo"));
+    }
+}
+
+void SettingsWindowTest::fileButtons()
+{
+    WindowFixture window;
+    window.form.LoadSettings();
+    window.files.answers = {QStringLiteral("/srv/start.html"), QString(),
+                            QStringLiteral("/srv/end.htm")};
+    window.get<QAbstractButton>("sbtnOpenHTML_Start")->click();
+    window.get<QAbstractButton>("sbtnOpenHTML_Start")->click();
+    window.get<QAbstractButton>("sbtnOpenHTML_End")->click();
+    QCOMPARE(window.files.uses, 3);
+    QCOMPARE(window.get<QLineEdit>("editOrgHTML_Start")->text(), QStringLiteral("/srv/start.html"));
+    QCOMPARE(window.get<QLineEdit>("editOrgHTML_End")->text(), QStringLiteral("/srv/end.htm"));
+}
+
+// ---- OK, 記憶 and キャンセル
+
+void SettingsWindowTest::requiredFieldMessage_data()
+{
+    QTest::addColumn<QString>("listText");
+    QTest::addColumn<QStringList>("emptied"); // "<review>:<field>"
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("one review") << "メインレビュー\r\n"
+                                << QStringList{"0:password", "0:file"}
+                                << "メインレビュー の パスワード、メインレビュー の ファイル名、" +
+                                       MISSING_SUFFIX;
+    QTest::newRow("several reviews in list order, directory alone is no gap")
+        << "A\r\nB\r\nC\r\n"
+        << QStringList{"2:remote", "0:account", "1:directory", "2:file", "0:remote"}
+        << "A の サーバー名、A の アカウント、C の サーバー名、C の ファイル名、" + MISSING_SUFFIX;
+    QTest::newRow("blanks count as text") << "A\r\n" << QStringList{"0:blank remote"} << QString();
+}
+
+void SettingsWindowTest::requiredFieldMessage()
+{
+    QFETCH(QString, listText);
+    QFETCH(QStringList, emptied);
+    QFETCH(QString, message);
+
+    storedsettings::write(SERVICE, "dropServerReview|Items|Text", listText);
+    WindowFixture window;
+    window.form.LoadSettings();
+    window.form.show();
+    // Every review also loses its directory; the shown one through the window.
+    for (int i = 0; i < window.form.reviewNames().size(); ++i)
+        window.values.reviewTable[i].editDirectory.clear();
+    window.get<QLineEdit>("editDirectory")->clear();
+    for (const QString& gap : emptied) {
+        const int index = gap.section(u':', 0, 0).toInt();
+        const QString field = gap.section(u':', 1);
+        ServerReview& review = window.values.reviewTable[index];
+        const auto setShownOrSlot = [&](const char* control, QString& slot, const QString& text) {
+            if (index == 0)
+                window.get<QLineEdit>(control)->setText(text);
+            else
+                slot = text;
+        };
+        if (field == "remote")
+            setShownOrSlot("editRemote", review.editRemote, QString());
+        if (field == "blank remote")
+            setShownOrSlot("editRemote", review.editRemote, QStringLiteral(" "));
+        if (field == "account")
+            setShownOrSlot("editAccount", review.editAccount, QString());
+        if (field == "password")
+            setShownOrSlot("editPassword", review.editPassword, QString());
+        if (field == "file")
+            setShownOrSlot("editFile", review.editFile, QString());
+    }
+
+    window.form.bttnOKClick();
+    for (int i = 0; i < window.form.reviewNames().size(); ++i)
+        QCOMPARE(window.values.reviewTable[i].editDirectory, QStringLiteral("./"));
+    QCOMPARE(window.get<QLineEdit>("editDirectory")->text(), QString());
+    if (message.isNull()) {
+        QVERIFY(window.boxes.messages.isEmpty());
+        QVERIFY(!window.form.isVisible());
+        QCOMPARE(storedsettings::read("Service\\A\\Remote", "editDirectory|Text"),
+                 QStringLiteral("./"));
+    } else {
+        QCOMPARE(window.boxes.messages, QStringList{message});
+        QVERIFY(window.form.isVisible());
+        QCOMPARE(storedsettings::raw().allKeys().size(), 1);
+    }
+}
+
+void SettingsWindowTest::okHidesAndAcceptKeepsOpen()
+{
+    WindowFixture accepting;
+    accepting.form.LoadSettings();
+    accepting.form.show();
+    accepting.get<QLineEdit>("editName")->setText("記憶した");
+    accepting.form.bttnAcceptClick();
+    QVERIFY(accepting.form.isVisible());
+    const QStringList afterAccept = storedsettings::raw().allKeys();
+    const QString name = storedsettings::read(USER, "editName|Text");
+    QCOMPARE(name, QStringLiteral("記憶した"));
+
+    storedsettings::clear();
+    WindowFixture closing;
+    closing.form.LoadSettings();
+    closing.form.show();
+    closing.get<QLineEdit>("editName")->setText("記憶した");
+    closing.get<QPushButton>("bttnOK")->click();
+    QVERIFY(!closing.form.isVisible());
+    QCOMPARE(storedsettings::raw().allKeys(), afterAccept);
+    QCOMPARE(storedsettings::read(USER, "editName|Text"), name);
+}
+
+void SettingsWindowTest::escapeIsCancel()
+{
+    WindowFixture window;
+    window.form.LoadSettings();
+    window.form.show();
+    window.get<QLineEdit>("editName")->setText("捨てる");
+    QTest::keyClick(window.get<QLineEdit>("editName"), Qt::Key_Escape);
+    QVERIFY(!window.form.isVisible());
+    QCOMPARE(window.form.adminName(), QString());
+
+    // Closing the window is no cancel: it only tells the program to end.
+    window.form.show();
+    window.get<QLineEdit>("editName")->setText("kept");
+    QSignalSpy closing(&window.form, &FormMain::formClosing);
+    window.get<QPushButton>("bttnExit")->click();
+    QCOMPARE(closing.count(), 1);
+    QVERIFY(!window.form.isVisible());
+    QCOMPARE(window.form.adminName(), QStringLiteral("kept"));
+}
+
+void SettingsWindowTest::liveSettingsAndSendControls()
+{
+    WindowFixture window;
+    window.form.LoadSettings();
+    // Unsaved edits are what the rest of the program reads.
+    window.get<QCheckBox>("cboxForward")->click();
+    window.get<QSpinBox>("sedtTimeSchedule_End_H")->setValue(21);
+    window.get<QSlider>("tbarDurationMin")->setValue(4);
+    const LiveSettings& live = window.form;
+    QVERIFY(live.forward());
+    QCOMPARE(live.scheduleHourText(), QStringLiteral("21"));
+    QCOMPARE(live.scheduleMinuteText(), QStringLiteral("50"));
+    QCOMPARE(live.durationMinText(), QStringLiteral("4"));
+    QCOMPARE(live.homePageUrl(), QStringLiteral("https://rivo.example.org/"));
+
+    SendControls& controls = window.form;
+    controls.showAddress("192.0.2.7");
+    controls.showReviewName("メインレビュー");
+    controls.showTransferState("転送中");
+    controls.appendTrace("220 ready");
+    controls.appendTrace("PASS ****");
+    QCOMPARE(window.get<QLineEdit>("editIP")->text(), QStringLiteral("192.0.2.7"));
+    QCOMPARE(window.get<QLineEdit>("editReview")->text(), QStringLiteral("メインレビュー"));
+    QCOMPARE(window.get<QLineEdit>("editTransfer")->text(), QStringLiteral("転送中"));
+    QCOMPARE(window.get<QPlainTextEdit>("memoCondition")->toPlainText(),
+             QStringLiteral("220 ready\nPASS ****"));
+    controls.setSendEnabled(false);
+    QVERIFY(!window.get<QPushButton>("bttnSend")->isEnabled());
+    QVERIFY(!window.form.pmnuTray_S()->isEnabled());
+    controls.setSendEnabled(true);
+    QVERIFY(window.form.pmnuTray_S()->isEnabled());
+    controls.startCheckTimer();
+    QVERIFY(window.form.timrCheck()->isActive());
+    controls.stopCheckTimer();
+    QVERIFY(!window.form.timrCheck()->isActive());
+}
+
+QTEST_MAIN(SettingsWindowTest)
+#include "test_settings_window.moc"
