@@ -37,9 +37,13 @@ void ScriptedFtpPeer::commandReceived()
         const QByteArray verb = blank < 0 ? line : line.left(blank);
         const QByteArray argument = blank < 0 ? QByteArray() : line.mid(blank + 1);
         if (verb == "PORT" || verb == "EPRT") {
-            openDataConnection(argument);
+            m_dataAddress = argument;
+            if (!connectsAtStor)
+                openDataConnection(m_dataAddress);
             answer(verb, {"200 data port taken\r\n"});
         } else if (verb == "STOR") {
+            if (connectsAtStor)
+                openDataConnection(m_dataAddress);
             answer(verb, {"150 send it\r\n"});
         } else if (verb == "QUIT") {
             answer(verb, {"221 bye\r\n"});

@@ -26,6 +26,9 @@ public:
     QList<QByteArray> welcome{"220 scripted peer\r\n"};
     // The reply to a command verb, replacing the usual one.
     QHash<QByteArray, QList<QByteArray>> replies;
+    // Open the data connection when STOR arrives, as most servers do, rather
+    // than at PORT; the reply to STOR then races the connection.
+    bool connectsAtStor = false;
 
     QList<QByteArray> commands; // each line as received, line end removed
     QByteArray uploaded;        // the data connection's bytes
@@ -42,4 +45,5 @@ private:
     QPointer<QTcpSocket> m_client;
     QPointer<QTcpSocket> m_data;
     QByteArray m_pending;
+    QByteArray m_dataAddress;
 };

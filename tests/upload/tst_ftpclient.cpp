@@ -101,6 +101,7 @@ class TestFtpClient : public QObject {
 private slots:
     void parseHostField_data();
     void parseHostField();
+    void uploadsTheFileBytesAsTheyAre_data();
     void uploadsTheFileBytesAsTheyAre();
     void realServerSession_data();
     void realServerSession();
@@ -145,8 +146,16 @@ void TestFtpClient::parseHostField()
 
 // The page goes in the server's starting type, byte for byte: no TYPE, no
 // line-end rewriting on our side.
+void TestFtpClient::uploadsTheFileBytesAsTheyAre_data()
+{
+    QTest::addColumn<bool>("connectsAtStor");
+    QTest::newRow("server connects at PORT") << false;
+    QTest::newRow("server connects at STOR") << true;
+}
+
 void TestFtpClient::uploadsTheFileBytesAsTheyAre()
 {
+    QFETCH(bool, connectsAtStor);
     QTemporaryDir dir;
     const QByteArray content =
         QByteArray("<html>\r\nline\nbare\rcr\0nul\xff\x81\x60", 28).repeated(5000);
@@ -154,6 +163,7 @@ void TestFtpClient::uploadsTheFileBytesAsTheyAre()
 
     ScriptedFtpPeer peer;
     QVERIFY(peer.listening());
+    peer.connectsAtStor = connectsAtStor;
     FtpClient client;
     client.setHostName("127.0.0.1");
     client.setPort(peer.port());
