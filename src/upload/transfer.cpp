@@ -206,9 +206,10 @@ void Transfer::endSend()
     restoreIdleTriggers();
     if (m_settings.rasDisconnect() && m_values.sendKind == MessageKind::EndMessage) {
         m_values.sendKind = MessageKind::StartMessage;
-        // A failed enumeration has already put its note in the trace; the end
-        // of the send goes on all the same.
-        m_dialUp.HangUpAll([this](const QString& note) { ftpcTransferDisplay(note); });
+        // The end of the send goes on even when the links cannot be listed.
+        if (!m_dialUp.HangUpAll([this](const QString& note) { ftpcTransferDisplay(note); }))
+            ftpcTransferDisplay(
+                QStringLiteral("! ダイヤルアップ接続を調べられません。切断しませんでした。"));
     }
     m_values.sendKind = MessageKind::StartMessage;
 

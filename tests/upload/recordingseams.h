@@ -86,9 +86,8 @@ public:
     QString GetDialUpAddress() const override { return {}; }
     bool HangUpAll(const std::function<void(const QString&)>& note) override
     {
+        Q_UNUSED(note);
         m_log << "hang-up";
-        if (!enumerates)
-            note(QStringLiteral("! dial-up connections cannot be listed"));
         return enumerates;
     }
 

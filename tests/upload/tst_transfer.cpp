@@ -363,7 +363,8 @@ void TestTransfer::actionsAfterTheSend()
     QCOMPARE(rig.values.sendKind, MessageKind::StartMessage);
     QCOMPARE(rig.log.last(), "tray:2:idle:転送しました（10.1.2.3）");
     if (!enumerates)
-        QVERIFY(rig.log.contains("trace:! dial-up connections cannot be listed"));
+        QVERIFY(rig.log.contains(
+            QStringLiteral("trace:! ダイヤルアップ接続を調べられません。切断しませんでした。")));
 }
 
 QTEST_GUILESS_MAIN(TestTransfer)
