@@ -1,0 +1,447 @@
+#include "formchangereview.h"
+#include "formdeletereview.h"
+#include "formnewreview.h"
+#include "windowfixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+
+const QString SERVICE = QStringLiteral("Service");
+
+// A window loaded from a store that lists `names`, each review with its own
+// server address "<name>.example".
+struct ReviewWindow : WindowFixture {
+    explicit ReviewWindow(const QStringList& names)
+    {
+        storedsettings::clear();
+        SettingsStore store;
+        QString listText;
+        for (const QString& name : names) {
+            listText += name + "\r\n";
+            store.writeText("Service\\" + name + "\\Remote", "editRemote|Text", name + ".example");
+        }
+        store.writeText(SERVICE, "dropServerReview|Items|Text", listText);
+        store.close();
+        form.LoadSettings();
+    }
+
+    QComboBox* list() const { return get<QComboBox>("dropServerReview"); }
+    QString shownRemote() const { return get<QLineEdit>("editRemote")->text(); }
+    QString slotRemote(int i) const { return values.reviewTable[i].editRemote; }
+
+    // What the user does to pick an entry of the list.
+    void select(int index)
+    {
+        list()->setCurrentIndex(index);
+        form.dropServerReviewChange();
+    }
+
+    void createReview(const QString& name)
+    {
+        FormNewReview* dialog = form.formNewReview();
+        whenOpened(dialog, [dialog, name] {
+            dialog->findChild<QLineEdit*>("editName")->setText(name);
+            dialog->findChild<QPushButton*>("bttnCreate")->click();
+        });
+        form.bttnNewReviewClick();
+    }
+
+    void renameReview(const QString& name)
+    {
+        FormChangeReview* dialog = form.formChangeReview();
+        whenOpened(dialog, [dialog, name] {
+            dialog->findChild<QLineEdit*>("editNewName")->setText(name);
+            dialog->findChild<QPushButton*>("bttnChange")->click();
+        });
+        form.bttnChangeNameClick();
+    }
+
+    void deleteReview(bool confirmed = true)
+    {
+        FormDeleteReview* dialog = form.formDeleteReview();
+        whenOpened(dialog, [dialog, confirmed] {
+            dialog->findChild<QPushButton*>(confirmed ? "bttnOk" : "bttnCancel")->click();
+        });
+        form.bttnDeleteReviewClick();
+    }
+};
+
+QStringList namesFrom(int count)
+{
+    QStringList names;
+    for (int i = 0; i < count; ++i)
+        names << QStringLiteral("R%1").arg(i);
+    return names;
+}
+
+} // namespace
+
+class SettingsReviewsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void dialogLayouts_data();
+    void dialogLayouts();
+    void createSwitchEditSwitchBack();
+    void newReviewValues();
+    void cancelledCreationEmptiesNameField();
+    void refusedNames_data();
+    void refusedNames();
+    void renameKeepsValuesAndDialogText();
+    void renameToOwnNameChangesNothing();
+    void renameThenCancel();
+    void deleteMovesSlots_data();
+    void deleteMovesSlots();
+    void deleteCancelledChangesNothing();
+    void deleteButtonNeedsTwoReviews();
+    void sixtyFourReviewsAtMost();
+    void cancelShowsFirstReviewAndNextSwitchStoresIntoIt();
+    void savedRenameLeavesOldKeys();
+};
+
+void SettingsReviewsTest::dialogLayouts_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QStringList>("texts"); // "<control> <text>"
+    QTest::addColumn<QString>("defaultButton");
+    QTest::addColumn<QString>("firstFocus");
+
+    QTest::newRow("formNewReview")
+        << "formNewReview"
+        << "新規レビュー作成" << QSize(205, 91)
+        << QStringList{"lablNewReview 新しいサーバーレビューを作成します。",
+                       "lablName レビュー名：", "bttnCreate 作成", "bttnCancel キャンセル"}
+        << "bttnCreate"
+        << "editName";
+    QTest::newRow("formChangeReview")
+        << "formChangeReview"
+        << "レビュー名変更" << QSize(229, 110)
+        << QStringList{"lablChangeReview レビュー名を変更します。",
+                       "lablNewName 新しいレビュー名：", "lablOldName 現在のレビュー名：",
+                       "bttnChange 変更", "bttnCancel キャンセル"}
+        << "bttnChange"
+        << "editNewName";
+    QTest::newRow("formDeleteReview")
+        << "formDeleteReview"
+        << "レビューの消去" << QSize(261, 103)
+        << QStringList{"lablDelete レビューを消去してもよろしいですか？", "bttnOk OK",
+                       "bttnCancel キャンセル"}
+        << "bttnOk"
+        << "bttnOk";
+}
+
+void SettingsReviewsTest::dialogLayouts()
+{
+    QFETCH(QString, dialog);
+    QFETCH(QString, caption);
+    QFETCH(QSize, size);
+    QFETCH(QStringList, texts);
+    QFETCH(QString, defaultButton);
+    QFETCH(QString, firstFocus);
+
+    ReviewWindow window({"A", "B"});
+    QDialog* shown = dialog == "formNewReview" ? static_cast<QDialog*>(window.form.formNewReview())
+                     : dialog == "formChangeReview"
+                         ? static_cast<QDialog*>(window.form.formChangeReview())
+                         : static_cast<QDialog*>(window.form.formDeleteReview());
+    QCOMPARE(shown->objectName(), dialog);
+    QCOMPARE(shown->windowTitle(), caption);
+    QCOMPARE(shown->size(), size);
+    QCOMPARE(shown->minimumSize(), shown->maximumSize());
+    QCOMPARE(shown->font().pixelSize(), 12);
+    for (const QString& entry : texts) {
+        const QString name = entry.section(u' ', 0, 0);
+        const QString text = entry.section(u' ', 1);
+        QObject* control = shown->findChild<QObject*>(name);
+        QVERIFY2(control, qPrintable(name));
+        QCOMPARE(control->property("text").toString(), text);
+    }
+    QVERIFY(shown->findChild<QPushButton*>(defaultButton)->isDefault());
+    if (dialog == "formDeleteReview")
+        QVERIFY(!shown->findChild<QLabel*>("imagCaution")->pixmap().isNull());
+
+    // Opened, the first control holds the focus; Esc cancels.
+    QString focused;
+    whenOpened(shown, [&] {
+        QTest::qWaitForWindowActive(shown);
+        focused = shown->focusWidget() ? shown->focusWidget()->objectName() : QString();
+        QTest::keyClick(shown, Qt::Key_Escape);
+    });
+    QCOMPARE(shown->exec(), int(QDialog::Rejected));
+    QCOMPARE(focused, firstFocus);
+}
+
+void SettingsReviewsTest::createSwitchEditSwitchBack()
+{
+    ReviewWindow window({"A"});
+    window.get<QLineEdit>("editAccount")->setText("edited in A");
+    window.createReview("B");
+
+    QCOMPARE(window.form.reviewNames(), (QStringList{"A", "B"}));
+    QCOMPARE(window.list()->currentIndex(), 1);
+    QCOMPARE(window.form.shownReview(), 1);
+    QCOMPARE(window.values.reviewTable[0].editAccount, QStringLiteral("edited in A"));
+    QCOMPARE(window.shownRemote(), QStringLiteral("FTPサーバーのアドレス"));
+    QVERIFY(window.get<QPushButton>("bttnDeleteReview")->isEnabled());
+
+    window.get<QLineEdit>("editRemote")->setText("b.example");
+    window.select(0);
+    QCOMPARE(window.form.shownReview(), 0);
+    QCOMPARE(window.shownRemote(), QStringLiteral("A.example"));
+    QCOMPARE(window.get<QLineEdit>("editAccount")->text(), QStringLiteral("edited in A"));
+    QCOMPARE(window.slotRemote(1), QStringLiteral("b.example"));
+
+    window.select(1);
+    QCOMPARE(window.shownRemote(), QStringLiteral("b.example"));
+    // Nothing of it reached the store.
+    QCOMPARE(storedsettings::read(SERVICE, "dropServerReview|Items|Text"), QStringLiteral("A\r\n"));
+}
+
+void SettingsReviewsTest::newReviewValues()
+{
+    ReviewWindow window({"A"});
+    window.files.answers = {"/srv/a-start.html", "/srv/a-end.html"};
+    window.get<QCheckBox>("cboxOriginalHTML")->click();
+    window.get<QAbstractButton>("sbtnOpenHTML_Start")->click();
+    window.get<QAbstractButton>("sbtnOpenHTML_End")->click();
+    window.get<QCheckBox>("cboxServer")->click();
+    window.get<QCheckBox>("cboxTiming")->click();
+    window.get<QComboBox>("dropProtocol")->setCurrentIndex(1);
+    window.createReview("B");
+
+    window.form.StoreReview(1);
+    ServerReview expected = ServerReview::defaults();
+    expected.cboxOriginalHTML = true;
+    expected.editOrgHTML_Start = "/srv/a-start.html";
+    expected.editOrgHTML_End = "/srv/a-end.html";
+    QCOMPARE(window.values.reviewTable[1], expected);
+    // The groups follow the new values at once.
+    QVERIFY(window.get<QWidget>("gboxServer")->isHidden());
+    QVERIFY(window.get<QWidget>("gboxTiming")->isHidden());
+    QVERIFY(!window.get<QWidget>("gboxOriginalHTML")->isHidden());
+    QCOMPARE(window.get<QLabel>("lablDinamicServer2")->text(),
+             QStringLiteral("http://現在のIPアドレス/"));
+}
+
+void SettingsReviewsTest::cancelledCreationEmptiesNameField()
+{
+    ReviewWindow window({"A"});
+    FormNewReview* dialog = window.form.formNewReview();
+    whenOpened(dialog, [dialog] {
+        dialog->findChild<QLineEdit*>("editName")->setText("typed");
+        dialog->findChild<QPushButton*>("bttnCancel")->click();
+    });
+    window.form.bttnNewReviewClick();
+    QCOMPARE(window.form.reviewNames(), QStringList{"A"});
+    QCOMPARE(window.form.shownReview(), 0);
+    QCOMPARE(dialog->findChild<QLineEdit*>("editName")->text(), QString());
+
+    window.createReview("B");
+    QCOMPARE(dialog->findChild<QLineEdit*>("editName")->text(), QString());
+}
+
+void SettingsReviewsTest::refusedNames_data()
+{
+    QTest::addColumn<bool>("renaming");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message");
+
+    const QString empty =
+        QStringLiteral("レビュー名が入力されていません。レビュー名を入力してください。");
+    QTest::newRow("new, empty") << false << "" << empty;
+    QTest::newRow("new, taken")
+        << false << "B"
+        << "「B」という名前のレビューは既にあります。別のレビュー名を入力してください。";
+    QTest::newRow("rename, empty") << true << "" << empty;
+    QTest::newRow("rename, another's name")
+        << true << "B"
+        << "「B」という名前のレビューは既にあります。別のレビュー名を入力してください。";
+}
+
+void SettingsReviewsTest::refusedNames()
+{
+    QFETCH(bool, renaming);
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+
+    ReviewWindow window({"A", "B"});
+    QDialog* dialog = renaming ? static_cast<QDialog*>(window.form.formChangeReview())
+                               : static_cast<QDialog*>(window.form.formNewReview());
+    auto* field = dialog->findChild<QLineEdit*>(renaming ? "editNewName" : "editName");
+    auto* action = dialog->findChild<QPushButton*>(renaming ? "bttnChange" : "bttnCreate");
+    bool stayedOpen = false;
+    QString kept;
+    whenOpened(dialog, [&] {
+        field->setText(name);
+        action->click();
+        stayedOpen = dialog->isVisible();
+        kept = field->text();
+        dialog->reject();
+    });
+    if (renaming)
+        window.form.bttnChangeNameClick();
+    else
+        window.form.bttnNewReviewClick();
+
+    QCOMPARE(window.boxes.messages, QStringList{message});
+    QVERIFY(stayedOpen);
+    QCOMPARE(kept, name);
+    QCOMPARE(window.form.reviewNames(), (QStringList{"A", "B"}));
+}
+
+void SettingsReviewsTest::renameKeepsValuesAndDialogText()
+{
+    ReviewWindow window({"A", "B", "C"});
+    window.select(1);
+    window.renameReview("B2");
+    QCOMPARE(window.form.reviewNames(), (QStringList{"A", "B2", "C"}));
+    QCOMPARE(window.list()->currentIndex(), 1);
+    QCOMPARE(window.form.shownReview(), 1);
+    QCOMPARE(window.shownRemote(), QStringLiteral("B.example"));
+    QCOMPARE(window.slotRemote(1), QStringLiteral("B.example"));
+
+    // Next time the old name is refilled and the new-name field holds what
+    // was typed last.
+    window.select(2);
+    FormChangeReview* dialog = window.form.formChangeReview();
+    QString oldName;
+    QString newName;
+    whenOpened(dialog, [&] {
+        oldName = dialog->findChild<QLineEdit*>("editOldName")->text();
+        newName = dialog->findChild<QLineEdit*>("editNewName")->text();
+        dialog->findChild<QPushButton*>("bttnCancel")->click();
+    });
+    window.form.bttnChangeNameClick();
+    QCOMPARE(oldName, QStringLiteral("C"));
+    QCOMPARE(newName, QStringLiteral("B2"));
+    QCOMPARE(window.form.reviewNames(), (QStringList{"A", "B2", "C"}));
+}
+
+void SettingsReviewsTest::renameToOwnNameChangesNothing()
+{
+    ReviewWindow window({"A", "B"});
+    window.renameReview("A");
+    QVERIFY(window.boxes.messages.isEmpty());
+    QCOMPARE(window.form.reviewNames(), (QStringList{"A", "B"}));
+    QCOMPARE(window.form.shownReview(), 0);
+}
+
+void SettingsReviewsTest::renameThenCancel()
+{
+    ReviewWindow window({"A", "B"});
+    window.form.show();
+    window.select(1);
+    window.renameReview("X");
+    window.createReview("N");
+    window.form.bttnCancelClick();
+    QCOMPARE(window.form.reviewNames(), (QStringList{"A", "B"}));
+    QCOMPARE(window.list()->currentIndex(), 0);
+    QCOMPARE(window.form.shownReview(), 0);
+    QCOMPARE(window.shownRemote(), QStringLiteral("A.example"));
+    QVERIFY(!window.form.isVisible());
+}
+
+void SettingsReviewsTest::deleteMovesSlots_data()
+{
+    QTest::addColumn<int>("deleted");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<int>("selected");
+
+    QTest::newRow("first") << 0 << QStringList{"B", "C", "D"} << 0;
+    QTest::newRow("middle") << 1 << QStringList{"A", "C", "D"} << 1;
+    QTest::newRow("last") << 3 << QStringList{"A", "B", "C"} << 2;
+}
+
+void SettingsReviewsTest::deleteMovesSlots()
+{
+    QFETCH(int, deleted);
+    QFETCH(QStringList, names);
+    QFETCH(int, selected);
+
+    ReviewWindow window({"A", "B", "C", "D"});
+    window.select(deleted);
+    // The window's edits of the deleted review go with it.
+    window.get<QLineEdit>("editRemote")->setText("dropped");
+    window.deleteReview();
+
+    QCOMPARE(window.form.reviewNames(), names);
+    QCOMPARE(window.list()->currentIndex(), selected);
+    QCOMPARE(window.form.shownReview(), selected);
+    for (int i = 0; i < names.size(); ++i)
+        QCOMPARE(window.slotRemote(i), names[i] + ".example");
+    QCOMPARE(window.shownRemote(), names[selected] + ".example");
+}
+
+void SettingsReviewsTest::deleteCancelledChangesNothing()
+{
+    ReviewWindow window({"A", "B"});
+    window.select(1);
+    window.deleteReview(false);
+    QCOMPARE(window.form.reviewNames(), (QStringList{"A", "B"}));
+    QCOMPARE(window.form.shownReview(), 1);
+    QCOMPARE(window.shownRemote(), QStringLiteral("B.example"));
+}
+
+void SettingsReviewsTest::deleteButtonNeedsTwoReviews()
+{
+    ReviewWindow window({"A"});
+    auto* deleteButton = window.get<QPushButton>("bttnDeleteReview");
+    QVERIFY(!deleteButton->isEnabled());
+    window.createReview("B");
+    QVERIFY(deleteButton->isEnabled());
+    window.deleteReview();
+    QCOMPARE(window.form.reviewNames(), QStringList{"A"});
+    QVERIFY(!deleteButton->isEnabled());
+    QCOMPARE(window.shownRemote(), QStringLiteral("A.example"));
+}
+
+void SettingsReviewsTest::sixtyFourReviewsAtMost()
+{
+    ReviewWindow window(namesFrom(63));
+    auto* newButton = window.get<QPushButton>("bttnNewReview");
+    QVERIFY(newButton->isEnabled());
+    window.createReview("R63");
+    QCOMPARE(window.form.reviewNames().size(), 64);
+    QVERIFY(!newButton->isEnabled());
+
+    window.deleteReview();
+    QVERIFY(newButton->isEnabled());
+}
+
+void SettingsReviewsTest::cancelShowsFirstReviewAndNextSwitchStoresIntoIt()
+{
+    ReviewWindow window({"A", "B"});
+    window.select(1);
+    window.form.bttnCancelClick();
+    QCOMPARE(window.form.shownReview(), 0);
+    window.get<QLineEdit>("editAccount")->setText("after cancel");
+    window.select(1);
+    QCOMPARE(window.values.reviewTable[0].editAccount, QStringLiteral("after cancel"));
+    QCOMPARE(window.values.reviewTable[1].editAccount, QStringLiteral("アカウント名"));
+    QCOMPARE(window.shownRemote(), QStringLiteral("B.example"));
+}
+
+void SettingsReviewsTest::savedRenameLeavesOldKeys()
+{
+    ReviewWindow window({"A"});
+    window.renameReview("C");
+    window.get<QLineEdit>("editRemote")->setText("c.example");
+    window.form.bttnAcceptClick();
+    QVERIFY(window.boxes.messages.isEmpty());
+    QCOMPARE(storedsettings::read("Service\\C\\Remote", "editRemote|Text"),
+             QStringLiteral("c.example"));
+    QCOMPARE(storedsettings::read("Service\\A\\Remote", "editRemote|Text"),
+             QStringLiteral("A.example"));
+}
+
+QTEST_MAIN(SettingsReviewsTest)
+#include "test_settings_reviews.moc"
