@@ -172,8 +172,8 @@ void SettingsReviewsTest::dialogLayouts()
     // Opened, the first control holds the focus; Esc cancels.
     QString focused;
     whenOpened(shown, [&] {
-        QTest::qWaitForWindowActive(shown);
-        focused = shown->focusWidget() ? shown->focusWidget()->objectName() : QString();
+        if (QTest::qWaitForWindowActive(shown) && shown->focusWidget())
+            focused = shown->focusWidget()->objectName();
         QTest::keyClick(shown, Qt::Key_Escape);
     });
     QCOMPARE(shown->exec(), int(QDialog::Rejected));
