@@ -1,5 +1,8 @@
 #include "formchangereview.h"
 #include "passwordprotector.h"
+#include "qtfilechooser.h"
+#include "qtmessageboxes.h"
+#include "rivoerror.h"
 #include "windowfixture.h"
 
 #include <QAbstractButton>
@@ -7,17 +10,21 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocumentFragment>
 
@@ -167,6 +174,7 @@ private slots:
     void plainPasswordReadAsItself();
     void unopenablePasswordsGiveOneMessage();
     void saveFailureKeepsWindowOpen();
+    void loadErrorStopsAtTheValue();
 
     void checkBoxRules_data();
     void checkBoxRules();
@@ -188,6 +196,9 @@ private slots:
     void okHidesAndAcceptKeepsOpen();
     void escapeIsCancel();
     void liveSettingsAndSendControls();
+    void trayCommandShowsWindow();
+    void messageBoxOfTheProgram();
+    void htmlFileDialog();
 };
 
 // ---- the layout
@@ -846,6 +857,35 @@ void SettingsWindowTest::saveFailureKeepsWindowOpen()
     QCOMPARE(window.form.adminName(), QStringLiteral("unsaved"));
 }
 
+void SettingsWindowTest::loadErrorStopsAtTheValue()
+{
+    storedsettings::write(USER, "editName|Text", "読めた");
+    storedsettings::write(MISC, "cboxRAS|Checked", "1");
+    {
+        // A list is no text: the store refuses to read it.
+        QSettings settings = storedsettings::raw();
+        settings.setValue("Misc/tbarDurationMin|Position", QStringList{"1", "2"});
+    }
+    WindowFixture window;
+    window.form.show();
+    try {
+        window.form.LoadSettings();
+        QFAIL("the load went through");
+    } catch (const RivoError& error) {
+        QCOMPARE(error.message(),
+                 QStringLiteral("'tbarDurationMin|Position' のデータ型が不正です"));
+    }
+    // The values before it stand; the window's own rules did not run.
+    QCOMPARE(window.form.adminName(), QStringLiteral("読めた"));
+    QVERIFY(window.form.ras());
+    QVERIFY(!window.form.timrCheck()->isActive());
+
+    // キャンセル reports it and leaves the window open.
+    window.form.bttnCancelClick();
+    QCOMPARE(window.boxes.messages, QStringList{"'tbarDurationMin|Position' のデータ型が不正です"});
+    QVERIFY(window.form.isVisible());
+}
+
 // ---- the rules
 
 void SettingsWindowTest::checkBoxRules_data()
@@ -1333,6 +1373,77 @@ void SettingsWindowTest::liveSettingsAndSendControls()
     QVERIFY(window.form.timrCheck()->isActive());
     controls.stopCheckTimer();
     QVERIFY(!window.form.timrCheck()->isActive());
+}
+
+void SettingsWindowTest::trayCommandShowsWindow()
+{
+    WindowFixture window;
+    window.form.LoadSettings();
+    window.form.pmnuTray_OPClick();
+    QVERIFY(window.form.isVisible());
+    window.form.pmnuTray_OPClick();
+    QVERIFY(window.form.isVisible());
+}
+
+void SettingsWindowTest::messageBoxOfTheProgram()
+{
+    QtMessageBoxes boxes;
+    QString title;
+    QString text;
+    QStringList buttons;
+    QMessageBox::Icon icon = QMessageBox::Warning;
+    bool modal = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        title = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        modal = box->isModal();
+        for (QAbstractButton* button : box->buttons())
+            buttons << button->text();
+        box->accept();
+    });
+    boxes.showMessage("<b>not markup</b>");
+    QCOMPARE(title, QStringLiteral("RIVO"));
+    QCOMPARE(text, QStringLiteral("<b>not markup</b>"));
+    QCOMPARE(icon, QMessageBox::NoIcon);
+    QVERIFY(modal);
+    QCOMPARE(buttons.size(), 1);
+}
+
+void SettingsWindowTest::htmlFileDialog()
+{
+    QtFileChooser chooser;
+    QFileDialog* dialog = chooser.dialog();
+    QCOMPARE(dialog->objectName(), QStringLiteral("openHTML"));
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("オリジナル HTML ファイル"));
+    QCOMPARE(dialog->nameFilters(),
+             (QStringList{"ハイパーテキストファイル (*.html *.htm)", "全てのファイル (*)"}));
+    QCOMPARE(dialog->selectedNameFilter(),
+             QStringLiteral("ハイパーテキストファイル (*.html *.htm)"));
+    QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFile);
+
+    QTemporaryDir folder;
+    const QString page = folder.filePath("start.html");
+    QFile file(page);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    QTimer::singleShot(0, dialog, [&] {
+        dialog->selectFile(page);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    QCOMPARE(chooser.chooseHtmlFile(), std::optional<QString>(page));
+
+    // The next use opens on that file; cancelling gives nothing.
+    QStringList openedOn;
+    QTimer::singleShot(0, dialog, [&] {
+        openedOn = dialog->selectedFiles();
+        dialog->reject();
+    });
+    QCOMPARE(chooser.chooseHtmlFile(), std::nullopt);
+    QCOMPARE(openedOn, QStringList{page});
 }
 
 QTEST_MAIN(SettingsWindowTest)
