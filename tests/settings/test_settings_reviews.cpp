@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextDocumentFragment>
 
 namespace {
 
@@ -163,7 +164,11 @@ void SettingsReviewsTest::dialogLayouts()
         const QString text = entry.section(u' ', 1);
         QObject* control = shown->findChild<QObject*>(name);
         QVERIFY2(control, qPrintable(name));
-        QCOMPARE(control->property("text").toString(), text);
+        QString shown = control->property("text").toString();
+        if (auto* label = qobject_cast<QLabel*>(control);
+            label && label->textFormat() == Qt::RichText)
+            shown = QTextDocumentFragment::fromHtml(shown).toPlainText();
+        QCOMPARE(shown, text);
     }
     QVERIFY(shown->findChild<QPushButton*>(defaultButton)->isDefault());
     if (dialog == "formDeleteReview")
