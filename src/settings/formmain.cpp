@@ -236,7 +236,7 @@ void FormMain::LoadSettings()
     QStringList lostPasswords;
     for (qsizetype i = 0; i < names.size(); ++i) {
         bool passwordLost = false;
-        m_values.reviewTable[static_cast<size_t>(i)] = reviews.read(names[i], passwordLost);
+        reviews.read(names[i], m_values.reviewTable[static_cast<size_t>(i)], passwordLost);
         if (passwordLost)
             lostPasswords.append(QStringLiteral("「%1」").arg(names[i]));
     }

@@ -60,10 +60,9 @@ ReviewSettings::ReviewSettings(SettingsStore& store, PasswordProtector& password
 {
 }
 
-ServerReview ReviewSettings::read(const QString& name, bool& passwordLost) const
+void ReviewSettings::read(const QString& name, ServerReview& review, bool& passwordLost) const
 {
     const ServerReview defaults = ServerReview::defaults();
-    ServerReview review;
     for (const ReviewField& field : REVIEW_FIELDS) {
         const QString section = sectionOf(name, field);
         const QString valueName = QString::fromUtf16(field.name);
@@ -88,7 +87,6 @@ ServerReview ReviewSettings::read(const QString& name, bool& passwordLost) const
                    },
                    field.member);
     }
-    return review;
 }
 
 void ReviewSettings::write(const QString& name, const ServerReview& review)

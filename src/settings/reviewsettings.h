@@ -13,10 +13,12 @@ class ReviewSettings {
 public:
     ReviewSettings(SettingsStore& store, PasswordProtector& passwords);
 
-    // Reads every field, each with its default when the store holds none. A
+    // Reads every field into `review`, each with its default when the store
+    // holds none, and each right after its read: a read that fails leaves the
+    // fields before it with their new values and the others as they were. A
     // protected password that cannot be opened reads as an empty password and
     // sets `passwordLost`.
-    ServerReview read(const QString& name, bool& passwordLost) const;
+    void read(const QString& name, ServerReview& review, bool& passwordLost) const;
 
     // Writes every field; the password in its protected form.
     void write(const QString& name, const ServerReview& review);

@@ -77,7 +77,11 @@ QString SettingsStore::readText(const QString& section, const QString& name,
     const QVariant value = m_settings->value(key);
     if (value.typeId() != QMetaType::QString)
         throw RivoError(QStringLiteral("'%1' のデータ型が不正です").arg(name));
-    return value.toString();
+    // A stored text ends at its first zero character, as one written with a
+    // zero in it reads back.
+    const QString text = value.toString();
+    const qsizetype end = text.indexOf(QChar(u'\0'));
+    return end < 0 ? text : text.left(end);
 }
 
 int SettingsStore::readInteger(const QString& section, const QString& name, int defaultValue) const

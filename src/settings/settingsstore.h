@@ -25,9 +25,9 @@ public:
     SettingsStore& operator=(const SettingsStore&) = delete;
 
     // A missing section or value gives the default; a value that exists but is
-    // empty gives the empty text. A value that is not a text throws
-    // RivoError("'<name>' のデータ型が不正です"); a settings file that cannot be
-    // read throws RivoError("'<name>' の取得に失敗しました").
+    // empty gives the empty text, and a text ends at its first zero character. A value that is not
+    // a text throws RivoError("'<name>' のデータ型が不正です"); a settings file that cannot be read
+    // throws RivoError("'<name>' の取得に失敗しました").
     QString readText(const QString& section, const QString& name, const QString& defaultText) const;
     // The stored text as a signed decimal 32-bit number; a text that does not
     // convert, the empty text included, gives the default.

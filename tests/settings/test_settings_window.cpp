@@ -175,6 +175,7 @@ private slots:
     void unopenablePasswordsGiveOneMessage();
     void saveFailureKeepsWindowOpen();
     void loadErrorStopsAtTheValue();
+    void loadErrorInAReviewKeepsTheFieldsReadBefore();
 
     void checkBoxRules_data();
     void checkBoxRules();
@@ -884,6 +885,34 @@ void SettingsWindowTest::loadErrorStopsAtTheValue()
     window.form.bttnCancelClick();
     QCOMPARE(window.boxes.messages, QStringList{"'tbarDurationMin|Position' のデータ型が不正です"});
     QVERIFY(window.form.isVisible());
+}
+
+void SettingsWindowTest::loadErrorInAReviewKeepsTheFieldsReadBefore()
+{
+    storedsettings::write(SERVICE, "dropServerReview|Items|Text", "A\r\nB\r\n");
+    storedsettings::write("Service\\A\\Remote", "editRemote|Text", "a.example");
+    {
+        QSettings settings = storedsettings::raw();
+        settings.setValue("Service/A/Remote/editFile|Text", QStringList{"x", "y"});
+    }
+    WindowFixture window;
+    window.values.reviewTable[0] = distinctReview(7);
+    window.values.reviewTable[1] = distinctReview(8);
+    try {
+        window.form.LoadSettings();
+        QFAIL("the load went through");
+    } catch (const RivoError& error) {
+        QCOMPARE(error.message(), QStringLiteral("'editFile|Text' のデータ型が不正です"));
+    }
+    // The fields before it hold what was read, the others what they held.
+    ServerReview expected = distinctReview(7);
+    expected.editRemote = "a.example";
+    expected.editAccount = "アカウント名";
+    expected.editPassword = "(secret)";
+    expected.editDirectory = "HTMLファイルを転送するDIR";
+    QCOMPARE(window.values.reviewTable[0], expected);
+    QCOMPARE(window.values.reviewTable[1], distinctReview(8));
+    QCOMPARE(window.get<QLineEdit>("editRemote")->text(), QString());
 }
 
 // ---- the rules

@@ -155,6 +155,9 @@ void TestSettingsStore::readRules_data()
     QTest::newRow("text: Japanese")
         << misc("value%7CText=テレホタイム") << ReadKind::Text << fallback
         << QVariant(QStringLiteral("テレホタイム")) << QString();
+    QTest::newRow("text: ends at a zero")
+        << misc("value%7CText=ab\\0cd") << ReadKind::Text << fallback
+        << QVariant(QStringLiteral("ab")) << QString();
     QTest::newRow("text: quoted comma") << misc("value%7CText=\"a,b\"") << ReadKind::Text
                                         << fallback << QVariant(QStringLiteral("a,b")) << QString();
     QTest::newRow("text: list") << misc("value%7CText=a,b") << ReadKind::Text << fallback
