@@ -14,6 +14,14 @@ QString asciiLower(const QString& text)
 
 } // namespace
 
+QStringList commandLineArguments(int argc, const char* const* argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
 std::optional<MessageKind> requestedMessage(const QStringList& arguments)
 {
     const QString first = arguments.isEmpty() ? QString() : asciiLower(arguments.first());

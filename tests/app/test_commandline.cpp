@@ -43,6 +43,40 @@ private slots:
         QFETCH(std::optional<MessageKind>, expected);
         QCOMPARE(::requestedMessage(arguments), expected);
     }
+
+    // The first argument is the one the user typed first, whatever options of
+    // the toolkit stand among the arguments.
+    void firstArgumentAsGiven_data()
+    {
+        QTest::addColumn<QByteArrayList>("argv");
+        QTest::addColumn<std::optional<MessageKind>>("expected");
+
+        const auto start = std::optional<MessageKind>(MessageKind::StartMessage);
+        const auto end = std::optional<MessageKind>(MessageKind::EndMessage);
+        const auto none = std::optional<MessageKind>();
+
+        QTest::newRow("program name only") << QByteArrayList{"rivo"} << none;
+        QTest::newRow("switch") << QByteArrayList{"rivo", "/et"} << end;
+        QTest::newRow("toolkit option first") << QByteArrayList{"rivo", "-reverse", "/st"} << none;
+        QTest::newRow("toolkit option with a value first")
+            << QByteArrayList{"rivo", "-style", "fusion", "/et"} << none;
+        QTest::newRow("toolkit option after the switch")
+            << QByteArrayList{"rivo", "/ST", "-reverse"} << start;
+    }
+
+    void firstArgumentAsGiven()
+    {
+        QFETCH(QByteArrayList, argv);
+        QFETCH(std::optional<MessageKind>, expected);
+
+        std::vector<const char*> pointers;
+        for (const QByteArray& argument : argv)
+            pointers.push_back(argument.constData());
+        const QStringList arguments = commandLineArguments(int(pointers.size()), pointers.data());
+
+        QCOMPARE(arguments.size(), argv.size() - 1);
+        QCOMPARE(::requestedMessage(arguments), expected);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCommandLine)

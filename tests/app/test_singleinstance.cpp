@@ -35,17 +35,39 @@ private:
 private slots:
     void init() { QFile::remove(lockFile()); }
 
+    void secondStartEndsWithCodeOne_data()
+    {
+        QTest::addColumn<bool>("withDisplay");
+
+        QTest::newRow("from the desktop") << true;
+        // A scheduler or a dial-up script may ask for the end message where
+        // no display can be reached.
+        QTest::newRow("from a place without a display") << false;
+    }
+
     void secondStartEndsWithCodeOne()
     {
+        QFETCH(bool, withDisplay);
         QProcess first;
         start(first);
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(lockFile()), 10000);
 
         QProcess second;
-        start(second, {QStringLiteral("/st")});
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (!withDisplay) {
+            environment.remove(QStringLiteral("DISPLAY"));
+            environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        }
+        second.setProcessEnvironment(environment);
+        second.setProgram(QStringLiteral(RIVO_EXECUTABLE));
+        second.setArguments({QStringLiteral("/et")});
+        second.start();
         QVERIFY(second.waitForFinished(10000));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 1);
+        QCOMPARE(second.readAllStandardError(), QByteArray());
+        QCOMPARE(second.readAllStandardOutput(), QByteArray());
 
         QCOMPARE(first.state(), QProcess::Running);
         stop(first);
