@@ -38,3 +38,9 @@ void FormChangeReview::bttnChangeClick()
     }
     accept();
 }
+
+void FormChangeReview::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    ui->editNewName->setFocus();
+}

@@ -26,6 +26,10 @@ public:
 public slots:
     void bttnChangeClick();
 
+protected:
+    // Every opening starts at the new-name field, wherever the focus was left last time.
+    void showEvent(QShowEvent* event) override;
+
 private:
     std::unique_ptr<Ui::TformChangeReview> ui;
     MessageBoxes& m_boxes;

@@ -18,3 +18,9 @@ FormDeleteReview::FormDeleteReview(QWidget* parent)
 }
 
 FormDeleteReview::~FormDeleteReview() = default;
+
+void FormDeleteReview::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    ui->bttnOk->setFocus();
+}

@@ -15,6 +15,10 @@ public:
     explicit FormDeleteReview(QWidget* parent = nullptr);
     ~FormDeleteReview() override;
 
+protected:
+    // Every opening starts at OK, wherever the focus was left last time.
+    void showEvent(QShowEvent* event) override;
+
 private:
     std::unique_ptr<Ui::TformDeleteReview> ui;
 };

@@ -38,3 +38,9 @@ void FormNewReview::bttnCreateClick()
     }
     accept();
 }
+
+void FormNewReview::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    ui->editName->setFocus();
+}

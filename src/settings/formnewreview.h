@@ -26,6 +26,10 @@ public:
 public slots:
     void bttnCreateClick();
 
+protected:
+    // Every opening starts at the name field, wherever the focus was left last time.
+    void showEvent(QShowEvent* event) override;
+
 private:
     std::unique_ptr<Ui::TformNewReview> ui;
     MessageBoxes& m_boxes;

@@ -11,6 +11,9 @@ QtFileChooser::QtFileChooser(QWidget* parent) : m_openHTML(std::make_unique<QFil
     const QString htmlFilter = QStringLiteral("ハイパーテキストファイル (*.html *.htm)");
     m_openHTML->setNameFilters({htmlFilter, QStringLiteral("全てのファイル (*)")});
     m_openHTML->selectNameFilter(htmlFilter);
+    // The choices read "ハイパーテキストファイル" and "全てのファイル", without
+    // their patterns.
+    m_openHTML->setOption(QFileDialog::HideNameFilterDetails);
 }
 
 QtFileChooser::~QtFileChooser() = default;

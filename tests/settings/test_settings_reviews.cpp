@@ -174,7 +174,11 @@ void SettingsReviewsTest::dialogLayouts()
     if (dialog == "formDeleteReview")
         QVERIFY(!shown->findChild<QLabel*>("imagCaution")->pixmap().isNull());
 
-    // Opened, the first control holds the focus; Esc cancels.
+    // Opened, the first control holds the focus, also when the last use left
+    // it elsewhere; Esc cancels.
+    auto* cancel = shown->findChild<QPushButton*>("bttnCancel");
+    cancel->setFocus();
+    QCOMPARE(shown->focusWidget(), cancel);
     QString focused;
     whenOpened(shown, [&] {
         if (QTest::qWaitForWindowActive(shown) && shown->focusWidget())

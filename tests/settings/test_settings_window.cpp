@@ -1449,8 +1449,11 @@ void SettingsWindowTest::htmlFileDialog()
     QCOMPARE(dialog->windowTitle(), QStringLiteral("オリジナル HTML ファイル"));
     QCOMPARE(dialog->nameFilters(),
              (QStringList{"ハイパーテキストファイル (*.html *.htm)", "全てのファイル (*)"}));
-    QCOMPARE(dialog->selectedNameFilter(),
-             QStringLiteral("ハイパーテキストファイル (*.html *.htm)"));
+    // The choices show their names alone.
+    QCOMPARE(dialog->selectedNameFilter(), QStringLiteral("ハイパーテキストファイル"));
+    auto* choices = dialog->findChild<QComboBox*>("fileTypeCombo");
+    QVERIFY(choices);
+    QCOMPARE(shownText(choices), QStringLiteral("ハイパーテキストファイル|全てのファイル"));
     QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFile);
 
     QTemporaryDir folder;
