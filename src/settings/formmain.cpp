@@ -53,12 +53,6 @@ QFont fontOfPixels(const QStringList& families, int pixels, bool bold)
     return font;
 }
 
-QString link(const QString& address, const QString& text)
-{
-    return QStringLiteral("<a href=\"%1\">%2</a>")
-        .arg(address.toHtmlEscaped(), text.toHtmlEscaped());
-}
-
 } // namespace
 
 FormMain::FormMain(ProgramValues& values, MessageBoxes& boxes, FileChooser& files, QWidget* parent)
@@ -369,8 +363,8 @@ void FormMain::setCheckIntervalSliders(const CheckInterval& interval)
 void FormMain::setSupportAddresses(const QString& homePage, const QString& mail)
 {
     m_homePageUrl = homePage;
-    ui->urlHomePage->setText(link(homePage, homePage));
-    ui->urlMail->setText(link(QStringLiteral("mailto:") + mail, mail));
+    ui->urlHomePage->setLink(QUrl(homePage), homePage);
+    ui->urlMail->setLink(QUrl(QStringLiteral("mailto:") + mail), mail);
 }
 
 // ---- the rules

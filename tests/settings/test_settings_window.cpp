@@ -3,6 +3,8 @@
 #include "qtfilechooser.h"
 #include "qtmessageboxes.h"
 #include "rivoerror.h"
+#include "spinedit.h"
+#include "urllabel.h"
 #include "windowfixture.h"
 
 #include <QAbstractButton>
@@ -10,6 +12,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -144,6 +147,17 @@ ServerReview distinctReview(int n)
     return review;
 }
 
+// Takes the addresses that the program asks the desktop to open.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl& url) { opened << url; }
+};
+
 } // namespace
 
 class SettingsWindowTest : public QObject {
@@ -156,6 +170,10 @@ private slots:
     void controlTable();
     void rangesOfSlidersAndSpinFields_data();
     void rangesOfSlidersAndSpinFields();
+    void spinFieldTyping_data();
+    void spinFieldTyping();
+    void supportLinks_data();
+    void supportLinks();
     void windowFrameAndButtonColumn();
     void keyboardOrder_data();
     void keyboardOrder();
@@ -434,9 +452,110 @@ void SettingsWindowTest::rangesOfSlidersAndSpinFields()
         QCOMPARE(spin->maximum(), maximum);
         QCOMPARE(spin->value(), value);
         QCOMPARE(spin->singleStep(), step);
-        // A typed value outside the range goes to the nearer end.
-        QCOMPARE(spin->correctionMode(), QAbstractSpinBox::CorrectToNearestValue);
     }
+}
+
+void SettingsWindowTest::spinFieldTyping_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("whileTyping"); // what the program reads meanwhile
+    QTest::addColumn<int>("beeps");
+    QTest::addColumn<int>("value"); // once the field has lost the focus
+
+    const QString hour = QStringLiteral("sedtTimeSchedule_End_H");
+    const QString minute = QStringLiteral("sedtTimeSchedule_End_M");
+    QTest::newRow("hour in range") << hour << "21"
+                                   << "21" << 0 << 21;
+    QTest::newRow("hour above the range") << hour << "30"
+                                          << "30" << 0 << 23;
+    QTest::newRow("hour below the range") << hour << "-5"
+                                          << "-5" << 0 << 0;
+    QTest::newRow("minute above the range") << minute << "75"
+                                            << "75" << 0 << 59;
+    QTest::newRow("sign and leading zero") << minute << "+07"
+                                           << "+07" << 0 << 7;
+    QTest::newRow("more digits than any integer") << hour << "99999999999"
+                                                  << "99999999999" << 0 << 23;
+    QTest::newRow("letters and blanks refused") << minute << "1a 2"
+                                                << "12" << 2 << 12;
+    QTest::newRow("decimal point refused") << hour << "1.5"
+                                           << "15" << 1 << 15;
+    QTest::newRow("backspace edits") << hour << "25\b"
+                                     << "2" << 0 << 2;
+    QTest::newRow("no number keeps the previous value") << hour << "-"
+                                                        << "-" << 0 << 7;
+}
+
+void SettingsWindowTest::spinFieldTyping()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, whileTyping);
+    QFETCH(int, beeps);
+    QFETCH(int, value);
+
+    WindowFixture window;
+    window.form.LoadSettings();
+    window.get<QCheckBox>("cboxRAS")->setChecked(true);
+    window.get<QCheckBox>("cboxTimeSchedule")->setChecked(true);
+    window.get<QTabWidget>("pagePreferences")->setCurrentWidget(window.get<QWidget>("tabsMisc"));
+    window.form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window.form));
+
+    auto* spin = window.get<SpinEdit>(field.toLatin1().constData());
+    QSignalSpy refused(spin, &SpinEdit::keyRefused);
+    spin->setFocus();
+    QTRY_VERIFY(spin->hasFocus());
+    spin->selectAll();
+    QTest::keyClicks(spin, typed);
+    const LiveSettings& live = window.form;
+    QCOMPARE(field.endsWith("_H") ? live.scheduleHourText() : live.scheduleMinuteText(),
+             whileTyping);
+    QCOMPARE(refused.count(), beeps);
+
+    window.get<QWidget>("cboxForward")->setFocus();
+    QTRY_VERIFY(!spin->hasFocus());
+    QCOMPARE(spin->value(), value);
+    QCOMPARE(spin->text(), QString::number(value));
+}
+
+void SettingsWindowTest::supportLinks_data()
+{
+    QTest::addColumn<QUrl>("url");
+
+    QTest::newRow("urlHomePage") << QUrl("https://rivo.example.org/");
+    QTest::newRow("urlMail") << QUrl("mailto:support@rivo.example.org");
+}
+
+void SettingsWindowTest::supportLinks()
+{
+    QFETCH(QUrl, url);
+
+    WindowFixture window;
+    window.form.show();
+    auto* link = window.get<UrlLabel>(QTest::currentDataTag());
+    const auto colour = [link] { return link->palette().color(QPalette::WindowText); };
+    QCOMPARE(colour(), QColor(Qt::blue));
+    QVERIFY(link->font().underline());
+    QCOMPARE(link->font().pixelSize(), 12);
+    QCOMPARE(link->cursor().shape(), Qt::PointingHandCursor);
+
+    UrlRecorder desktop;
+    QDesktopServices::setUrlHandler(url.scheme(), &desktop, "open");
+    const QPoint onText(2, link->height() / 2);
+    QTest::mousePress(link, Qt::LeftButton, {}, onText);
+    QCOMPARE(colour(), QColor(Qt::red));
+    QVERIFY(desktop.opened.isEmpty());
+    QTest::mouseRelease(link, Qt::LeftButton, {}, onText);
+    QCOMPARE(colour(), QColor(Qt::blue));
+
+    // Let go away from the link, the press opens nothing.
+    QTest::mousePress(link, Qt::LeftButton, {}, onText);
+    QTest::mouseRelease(link, Qt::LeftButton, {}, QPoint(-4, -4));
+    QCOMPARE(colour(), QColor(Qt::blue));
+    QDesktopServices::unsetUrlHandler(url.scheme());
+    QCOMPARE(desktop.opened, QList<QUrl>{url});
 }
 
 void SettingsWindowTest::windowFrameAndButtonColumn()
