@@ -65,6 +65,11 @@ void ConnectionMonitor::timrCheckTimer()
         return;
     }
 
+    if (m_kindAfterSend) {
+        m_values.sendKind = *m_kindAfterSend;
+        m_kindAfterSend.reset();
+    }
+
     m_values.currentIp = address;
     if (!connected) {
         m_controls.showAddress(NOT_CONNECTED_TEXT);
@@ -137,6 +142,12 @@ void ConnectionMonitor::pmnuSend_EClick()
 void ConnectionMonitor::requestSend(MessageKind kind)
 {
     m_values.sendRequested = true;
-    m_values.sendKind = kind;
+    // The send menu can still be open when a tick starts a send. The running
+    // send builds its pages and ends by the kind it started with, so a choice
+    // made meanwhile is for the send after it.
+    if (m_hooks.sendInProgress())
+        m_kindAfterSend = kind;
+    else
+        m_values.sendKind = kind;
     timrCheckTimer();
 }

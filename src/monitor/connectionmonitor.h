@@ -7,6 +7,7 @@
 #include "sendcontrols.h"
 
 #include <functional>
+#include <optional>
 
 // Whether the scheduled time endHour:endMinute falls between hour:minute and
 // the end of the check's window, durationMin minutes later. The window does
@@ -47,4 +48,5 @@ private:
     const DialUp& m_dialUp;
     const Clock& m_clock;
     Hooks m_hooks;
+    std::optional<MessageKind> m_kindAfterSend; // chosen in the send menu during a send
 };

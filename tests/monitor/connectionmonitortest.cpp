@@ -330,6 +330,48 @@ void ConnectionMonitorTest::tickDuringSendStartsNothing()
     QVERIFY(!f.values.sendRequested);
 }
 
+void ConnectionMonitorTest::menuChoiceDuringSend_data()
+{
+    QTest::addColumn<Trigger>("trigger");
+    QTest::addColumn<MessageKind>("kindSending");
+    QTest::addColumn<MessageKind>("kindChosen");
+
+    QTest::newRow("end message chosen while the start message goes out")
+        << Trigger::EndItem << MessageKind::StartMessage << MessageKind::EndMessage;
+    QTest::newRow("start message chosen while the end message goes out")
+        << Trigger::StartItem << MessageKind::EndMessage << MessageKind::StartMessage;
+}
+
+// The send menu stays open while a tick starts a send. A choice made in it
+// then changes nothing of the running send, whose later reviews and ending
+// go by its own kind, and is sent by the first check after it.
+void ConnectionMonitorTest::menuChoiceDuringSend()
+{
+    QFETCH(Trigger, trigger);
+    QFETCH(MessageKind, kindSending);
+    QFETCH(MessageKind, kindChosen);
+    MonitorFixture f;
+    f.settleOnline(FIRST_ADDRESS);
+    f.values.sendKind = kindSending;
+    f.dialUp.connect(SECOND_ADDRESS);
+    f.monitor.timrCheckTimer();
+    QCOMPARE(f.sends.size(), 1);
+
+    if (trigger == Trigger::StartItem)
+        f.monitor.pmnuSend_SClick();
+    else
+        f.monitor.pmnuSend_EClick();
+
+    QCOMPARE(f.sends.size(), 1);
+    QCOMPARE(f.values.sendKind, kindSending);
+
+    f.endSend();
+    f.monitor.timrCheckTimer();
+    QCOMPARE(f.sends.size(), 2);
+    QCOMPARE(f.sends[1].kind, kindChosen);
+    QVERIFY(!f.values.sendRequested);
+}
+
 void ConnectionMonitorTest::durationNotANumber()
 {
     MonitorFixture f;

@@ -16,6 +16,8 @@ private slots:
     void schedule_data();
     void schedule();
     void tickDuringSendStartsNothing();
+    void menuChoiceDuringSend_data();
+    void menuChoiceDuringSend();
     void durationNotANumber();
     void transferThatCannotStart_data();
     void transferThatCannotStart();
