@@ -26,6 +26,7 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -81,7 +82,9 @@ QStringList stateOf(QWidget* control)
         if (field->isReadOnly())
             state << "readonly";
         if (field->echoMode() == QLineEdit::Password)
-            state << "password";
+            state << QStringLiteral("password ") +
+                         QChar(field->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter,
+                                                         nullptr, field));
     }
     if (auto* memo = qobject_cast<QPlainTextEdit*>(control); memo && memo->isReadOnly())
         state << "readonly";
@@ -286,7 +289,7 @@ void SettingsWindowTest::controlTable_data()
         {"lablAccount", "*アカウント：", "あなたのアカウント名を入力してください。", {}},
         {"editAccount", "", "", {}},
         {"lablPassword", "*パスワード：", "", {}},
-        {"editPassword", "", "", {"password"}},
+        {"editPassword", "", "", {"password *"}},
         {"lablDirectory", " ディレクトリー：", "", {}},
         {"editDirectory", "", "", {}},
         {"lablFile", "*ファイル：", "", {}},
@@ -583,6 +586,13 @@ void SettingsWindowTest::windowFrameAndButtonColumn()
     for (const auto& [name, top] : column)
         QCOMPARE(window.get<QPushButton>(name)->geometry(), QRect(324, top, 75, 25));
     QVERIFY(!window.form.timrCheck()->isActive());
+
+    // The trace wraps its lines and scrolls up and down only.
+    auto* trace = window.get<QPlainTextEdit>("memoCondition");
+    QCOMPARE(trace->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    QCOMPARE(trace->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(trace->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(trace->font().pixelSize(), 8);
 }
 
 void SettingsWindowTest::keyboardOrder_data()
