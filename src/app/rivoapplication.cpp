@@ -7,7 +7,9 @@ RivoApplication::RivoApplication(int& argc, char** argv) : QApplication(argc, ar
 {
     setApplicationName(QStringLiteral("RIVO"));
     setOrganizationName(QStringLiteral("VEQ"));
-    setApplicationDisplayName(QStringLiteral("RIVO"));
+    // No display name of its own: the window system would get it appended to
+    // every caption that does not already end with it ("新規レビュー作成 — RIVO").
+    // Where a caption is not given, the application name "RIVO" serves.
     setQuitOnLastWindowClosed(false);
 }
 

@@ -1,0 +1,118 @@
+#include "rivoapplication.h"
+
+#include <QDialog>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+// An X server of the test's own, so that the captions are read as the window
+// system holds them: the toolkit may add to a caption on the way there.
+class OwnXServer {
+public:
+    bool start()
+    {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xprop")).isEmpty())
+            return false;
+        for (int display = 40 + getpid() % 50; display < 140; ++display) {
+            if (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)))
+                continue;
+            m_process = std::make_unique<QProcess>();
+            m_process->start(xvfb, {QStringLiteral(":%1").arg(display), QStringLiteral("-nolisten"),
+                                    QStringLiteral("tcp"), QStringLiteral("-screen"),
+                                    QStringLiteral("0"), QStringLiteral("640x480x24")});
+            if (!m_process->waitForStarted())
+                return false;
+            const auto ready = [&] {
+                return QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display));
+            };
+            for (int i = 0; i < 100 && !ready() && m_process->state() == QProcess::Running; ++i)
+                m_process->waitForFinished(50);
+            if (ready() && m_process->state() == QProcess::Running) {
+                qputenv("DISPLAY", QByteArray(":") + QByteArray::number(display));
+                qputenv("QT_QPA_PLATFORM", "xcb");
+                return true;
+            }
+            stop();
+        }
+        return false;
+    }
+
+    void stop()
+    {
+        if (!m_process)
+            return;
+        m_process->terminate();
+        if (!m_process->waitForFinished(5000))
+            m_process->kill();
+        m_process.reset();
+    }
+
+    ~OwnXServer() { stop(); }
+
+private:
+    std::unique_ptr<QProcess> m_process;
+};
+
+} // namespace
+
+// The program's windows carry their captions exactly as given: the settings
+// window "設定 - RIVO", the message boxes "RIVO" and the review dialogs theirs.
+class TestWindowCaptions : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TestWindowCaptions(bool haveXServer) : m_haveXServer(haveXServer) {}
+
+private slots:
+    void captionIsTheWindowsOwn_data()
+    {
+        QTest::addColumn<QString>("caption");
+
+        QTest::newRow("settings window") << QStringLiteral("設定 - RIVO");
+        QTest::newRow("message box") << QStringLiteral("RIVO");
+        QTest::newRow("new review") << QStringLiteral("新規レビュー作成");
+        QTest::newRow("rename review") << QStringLiteral("レビュー名変更");
+        QTest::newRow("delete review") << QStringLiteral("レビューの消去");
+    }
+
+    void captionIsTheWindowsOwn()
+    {
+        if (!m_haveXServer)
+            QSKIP("needs Xvfb and xprop (Debian packages xvfb and x11-utils)");
+        QFETCH(QString, caption);
+
+        QDialog window;
+        window.setWindowTitle(caption);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        QProcess xprop;
+        xprop.start(QStringLiteral("xprop"),
+                    {QStringLiteral("-id"), QString::number(window.winId()),
+                     QStringLiteral("-notype"), QStringLiteral("_NET_WM_NAME")});
+        QVERIFY(xprop.waitForFinished(10000));
+        QCOMPARE(QString::fromUtf8(xprop.readAllStandardOutput()).trimmed(),
+                 QStringLiteral("_NET_WM_NAME = \"%1\"").arg(caption));
+    }
+
+private:
+    bool m_haveXServer;
+};
+
+int main(int argc, char** argv)
+{
+    OwnXServer server;
+    const bool haveXServer = server.start();
+    RivoApplication app(argc, argv);
+    TestWindowCaptions test(haveXServer);
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_windowcaptions.moc"
