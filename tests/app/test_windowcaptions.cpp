@@ -94,6 +94,11 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
         QProcess xprop;
+        // Outside a UTF-8 locale xprop prints the caption's non-ASCII bytes as
+        // octal escapes, and a fresh machine may have no locale set at all.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        xprop.setProcessEnvironment(environment);
         xprop.start(QStringLiteral("xprop"),
                     {QStringLiteral("-id"), QString::number(window.winId()),
                      QStringLiteral("-notype"), QStringLiteral("_NET_WM_NAME")});
