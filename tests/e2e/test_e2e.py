@@ -84,7 +84,9 @@ class PointToPointLink:
         os.close(self.fd)
         self.fd = None
         deadline = time.monotonic() + 5
-        while Path("/sys/class/net/ppp0").exists():
+        # /sys still shows the host's interfaces after unshare; ask the
+        # namespace itself.
+        while subprocess.run(["ip", "link", "show", "ppp0"], capture_output=True).returncode == 0:
             if time.monotonic() > deadline:
                 raise StepFailed("ppp0 did not go away")
             time.sleep(0.05)
@@ -170,10 +172,14 @@ def transfer_file():
     return Path(os.environ["XDG_DATA_HOME"]) / "VEQ" / "RIVO" / "RIVO_TRANSFER.html"
 
 
+RIVO_LOG = Path(os.environ.get("RIVO_TEST_SCRATCH", tempfile.gettempdir())) / "rivo-output.log"
+
+
 def start_rivo(rivo, *args):
+    """Starts rivo; what it prints goes to a log file shown when a step fails."""
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
-    return subprocess.Popen([rivo, *args], env=env, stdout=subprocess.PIPE,
-                            stderr=subprocess.STDOUT)
+    with RIVO_LOG.open("ab") as log:
+        return subprocess.Popen([rivo, *args], env=env, stdout=log, stderr=subprocess.STDOUT)
 
 
 def stop_rivo(process):
@@ -233,8 +239,7 @@ def scenario(rivo):
     try:
         expect_no_upload("1 (nothing at start)", ftp, TICK - 3)
         if first.poll() is not None:
-            raise StepFailed(f"1: rivo ended at start with code {first.returncode}: "
-                             + first.stdout.read().decode(errors="replace"))
+            raise StepFailed(f"1: rivo ended at start with code {first.returncode}")
         expect_uploads("1 (first tick)", ftp, FIRST_ADDRESS, START_MARKER)
         ftp.clear()
 
@@ -261,12 +266,14 @@ def scenario(rivo):
         stop_rivo(first)
 
     # Step 4: the end message at the scheduled time, then the hang-up. The
-    # first tick comes one interval after start; schedule it for that minute.
-    while time.localtime(time.time() + TICK + 2).tm_sec > 45:
-        time.sleep(1)
-    due = time.localtime(time.time() + TICK + 2)
+    # first tick comes one interval after start; schedule it for that minute,
+    # starting only when the tick cannot slip into a neighbouring minute.
+    while not 5 <= time.localtime(time.time() + TICK).tm_sec <= 45:
+        time.sleep(0.5)
+    due = time.localtime(time.time() + TICK)
     write_settings(schedule=(due.tm_hour, due.tm_min), hang_up=True)
-    pppd = subprocess.Popen(["sleep", "600"])
+    pppd = subprocess.Popen(["sleep", "600"], stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
     Path("/run/ppp0.pid").write_text(f"{pppd.pid}\n")
     ftp.clear()
     scheduled = start_rivo(rivo)
@@ -281,6 +288,8 @@ def scenario(rivo):
             raise StepFailed(f"4: the pppd stand-in ended with {pppd.returncode}, not SIGTERM")
     finally:
         stop_rivo(scheduled)
+        if pppd.poll() is None:
+            pppd.kill()
 
     write_settings()
     ftp.clear()
@@ -302,6 +311,8 @@ def main():
         scenario(sys.argv[1])
     except StepFailed as failure:
         print(f"FAILED at step {failure}")
+        if RIVO_LOG.exists():
+            print("rivo printed:\n" + RIVO_LOG.read_text(errors="replace")[-4000:])
         return 1
     print("PASSED: all six steps")
     return 0
