@@ -1,5 +1,10 @@
+#include "clock.h"
 #include "commandline.h"
+#include "helpengine.h"
+#include "linuxdialup.h"
 #include "program.h"
+#include "qtfilechooser.h"
+#include "qtmessageboxes.h"
 #include "rivoapplication.h"
 #include "singleinstanceguard.h"
 
@@ -13,8 +18,15 @@ int main(int argc, char** argv)
 
     const QStringList arguments = commandLineArguments(argc, argv);
     RivoApplication app(argc, argv);
-    Program program(arguments);
-    app.setErrorBox(&program.messageBoxes());
+
+    SystemClock clock;
+    LinuxDialUp dialUp;
+    QtMessageBoxes boxes;
+    QtFileChooser files;
+    DesktopUrlOpener urlOpener;
+    app.setErrorBox(&boxes);
+
+    Program program(arguments, {clock, dialUp, boxes, files, urlOpener});
     program.FormCreate();
     app.exec();
     return 0;

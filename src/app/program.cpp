@@ -1,6 +1,7 @@
 #include "program.h"
 
 #include "commandline.h"
+#include "messageboxes.h"
 #include "popupmenu.h"
 #include "rivoerror.h"
 
@@ -9,18 +10,20 @@
 #include <QMenu>
 #include <QTimer>
 
-Program::Program(QStringList arguments)
-    : m_arguments(std::move(arguments)), m_formMain(m_values, m_boxes, m_files),
+Program::Program(QStringList arguments, OutsideWorld world)
+    : m_arguments(std::move(arguments)), m_world(world),
+      m_formMain(m_values, world.boxes, world.files),
       m_tray([this] { m_formMain.pmnuTray_OPClick(); },
              [this] { popupMenu(m_formMain.pmnuTray(), MenuAlignment::Centre); }),
-      m_pageBuilder(m_values, m_formMain, m_clock, defaultTransferFilePath()),
-      m_transfer(m_values, m_formMain, m_formMain, m_tray, m_boxes, m_dialUp, m_pageBuilder),
+      m_pageBuilder(m_values, m_formMain, world.clock, defaultTransferFilePath()),
+      m_transfer(m_values, m_formMain, m_formMain, m_tray, world.boxes, world.dialUp,
+                 m_pageBuilder),
       m_monitor(
-          m_values, m_formMain, m_formMain, m_dialUp, m_clock,
+          m_values, m_formMain, m_formMain, world.dialUp, world.clock,
           {.startTransfer = [this] { m_transfer.StartTransfer(0); },
            .sendInProgress = [this] { return m_transfer.inProgress(); },
            .popupSendMenu = [this] { popupMenu(m_formMain.pmnuSend(), MenuAlignment::TopLeft); }}),
-      m_help(m_urlOpener, m_boxes, HelpEngine::defaultHelpDirectory())
+      m_help(world.urlOpener, world.boxes, HelpEngine::defaultHelpDirectory())
 {
     QApplication::setWindowIcon(idleIcon());
     m_formMain.setWindowIcon(idleIcon());
@@ -34,7 +37,7 @@ void Program::FormCreate()
     try {
         m_formMain.LoadSettings();
     } catch (const RivoError& error) {
-        m_boxes.showMessage(error.message());
+        m_world.boxes.showMessage(error.message());
     }
     m_tray.UpdateTrayIcon(TrayAdd, NOT_SENT_TEXT, false);
     if (const auto kind = requestedMessage(m_arguments)) {

@@ -1,46 +1,55 @@
 #pragma once
 
-#include "clock.h"
 #include "connectionmonitor.h"
 #include "formmain.h"
 #include "helpengine.h"
-#include "linuxdialup.h"
 #include "pagebuilder.h"
 #include "programvalues.h"
-#include "qtfilechooser.h"
-#include "qtmessageboxes.h"
 #include "transfer.h"
 #include "trayicon.h"
 
 #include <QStringList>
 
+class Clock;
+class DialUp;
+class FileChooser;
+class MessageBoxes;
+class UrlOpener;
+
+// What the program meets outside itself: the clock, the dial-up link, modal
+// boxes and dialogs, the browser. main() gives the real ones, tests their own.
+struct OutsideWorld {
+    const Clock& clock;
+    DialUp& dialUp;
+    MessageBoxes& boxes;
+    FileChooser& files;
+    UrlOpener& urlOpener;
+};
+
 // The running program: its shared values and every part of it, created in
 // dependency order and wired together.
 class Program {
 public:
-    explicit Program(QStringList arguments);
-
-    MessageBoxes& messageBoxes() { return m_boxes; }
+    Program(QStringList arguments, OutsideWorld world);
 
     // Runs once while the settings window is created: loads the settings,
     // adds the tray icon and records the command line's request.
     void FormCreate();
+
+    FormMain& formMain() { return m_formMain; }
+    const ProgramValues& values() const { return m_values; }
 
 private:
     void FormClose();
     void connectWindow();
 
     QStringList m_arguments;
+    OutsideWorld m_world;
     ProgramValues m_values;
-    SystemClock m_clock;
-    QtMessageBoxes m_boxes;
-    QtFileChooser m_files;
-    LinuxDialUp m_dialUp;
     FormMain m_formMain;
     TrayIcon m_tray;
     PageBuilder m_pageBuilder;
     Transfer m_transfer;
     ConnectionMonitor m_monitor;
-    DesktopUrlOpener m_urlOpener;
     HelpEngine m_help;
 };

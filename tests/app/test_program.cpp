@@ -1,0 +1,189 @@
+#include "clock.h"
+#include "dialup.h"
+#include "filechooser.h"
+#include "helpengine.h"
+#include "messageboxes.h"
+#include "program.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+class FixedClock : public Clock {
+public:
+    QDateTime now() const override { return QDateTime(QDate(2026, 12, 16), QTime(12, 0)); }
+};
+
+// A machine whose dial-up link is down: every check shows the not-connected
+// texts and sends nothing.
+class OfflineDialUp : public DialUp {
+public:
+    std::optional<QString> FindDialUpConnection() const override { return std::nullopt; }
+    QString GetDialUpAddress() const override { return {}; }
+    bool HangUpAll(const std::function<void(const QString&)>&) override { return true; }
+};
+
+class RecordingBoxes : public MessageBoxes {
+public:
+    void showMessage(const QString& text) override { shown << text; }
+    QStringList shown;
+};
+
+class NoFiles : public FileChooser {
+public:
+    std::optional<QString> chooseHtmlFile() override { return std::nullopt; }
+};
+
+class RecordingOpener : public UrlOpener {
+public:
+    bool openUrl(const QUrl& url) override
+    {
+        opened << url.fileName();
+        return true;
+    }
+    QStringList opened;
+};
+
+struct Rig {
+    FixedClock clock;
+    OfflineDialUp dialUp;
+    RecordingBoxes boxes;
+    NoFiles files;
+    RecordingOpener opener;
+    Program program;
+
+    explicit Rig(const QStringList& arguments = {})
+        : program(arguments, {clock, dialUp, boxes, files, opener})
+    {
+        program.FormCreate();
+    }
+
+    QAction* action(const QString& name)
+    {
+        auto* found = program.formMain().findChild<QAction*>(name);
+        if (!found)
+            qFatal("no action %s", qPrintable(name));
+        return found;
+    }
+    QString editIP() { return program.formMain().findChild<QLineEdit*>("editIP")->text(); }
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(MessageKind)
+
+// The program's parts wired together: each menu item and timer reaches the
+// handler it belongs to.
+class TestProgram : public QObject {
+    Q_OBJECT
+
+private slots:
+    void commandLineBecomesARequest_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("requested");
+        QTest::addColumn<MessageKind>("kind");
+        QTest::newRow("none") << QStringList{} << false << MessageKind::StartMessage;
+        QTest::newRow("/st") << QStringList{"/st"} << true << MessageKind::StartMessage;
+        QTest::newRow("/ET") << QStringList{"/ET"} << true << MessageKind::EndMessage;
+    }
+
+    void commandLineBecomesARequest()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, requested);
+        QFETCH(MessageKind, kind);
+        Rig rig(arguments);
+        QCOMPARE(rig.program.values().sendRequested, requested);
+        QCOMPARE(rig.program.values().sendKind, kind);
+        QVERIFY(!rig.program.formMain().isVisible());
+    }
+
+    void helpItemsOpenTheirPages_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("contents") << "pmnuHelp_T" << 0 << "index.html";
+        QTest::newRow("search") << "pmnuHelp_S" << 0 << "search.html";
+        QTest::newRow("help on help") << "pmnuHelp_H" << 0 << "howto.html";
+        QTest::newRow("this page: user") << "pmnuHelp_N" << 0 << "user.html";
+        QTest::newRow("this page: misc") << "pmnuHelp_N" << 2 << "misc.html";
+        QTest::newRow("this page: about") << "pmnuHelp_N" << 3 << "index.html";
+    }
+
+    void helpItemsOpenTheirPages()
+    {
+        QFETCH(QString, item);
+        QFETCH(int, page);
+        QFETCH(QString, opened);
+        Rig rig;
+        rig.program.formMain().findChild<QTabWidget*>("pagePreferences")->setCurrentIndex(page);
+        rig.action(item)->trigger();
+        QCOMPARE(rig.opener.opened, QStringList{opened});
+    }
+
+    void sendItemsRunTheCheck_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<MessageKind>("kind");
+        QTest::newRow("send menu, start") << "pmnuSend_S" << MessageKind::StartMessage;
+        QTest::newRow("send menu, end") << "pmnuSend_E" << MessageKind::EndMessage;
+        QTest::newRow("tray, start") << "pmnuTray_SS" << MessageKind::StartMessage;
+        QTest::newRow("tray, end") << "pmnuTray_SE" << MessageKind::EndMessage;
+    }
+
+    void sendItemsRunTheCheck()
+    {
+        QFETCH(QString, item);
+        QFETCH(MessageKind, kind);
+        Rig rig;
+        rig.program.formMain().findChild<QLineEdit*>("editIP")->clear();
+        rig.action(item)->trigger();
+        // The check ran at once: offline, so the request is dropped.
+        QCOMPARE(rig.editIP(), QStringLiteral("未接続です。"));
+        QCOMPARE(rig.program.values().sendKind, kind);
+        QVERIFY(!rig.program.values().sendRequested);
+    }
+
+    void checkTimerRunsTheCheck()
+    {
+        Rig rig;
+        rig.program.formMain().findChild<QLineEdit*>("editIP")->clear();
+        emit rig.program.formMain().timrCheck()->timeout({});
+        QCOMPARE(rig.editIP(), QStringLiteral("未接続です。"));
+    }
+
+    void messageItemDoesNothing()
+    {
+        Rig rig;
+        rig.program.formMain().findChild<QLineEdit*>("editIP")->clear();
+        rig.action("pmnuTray_SM")->trigger();
+        QVERIFY(rig.editIP().isEmpty());
+        QVERIFY(!rig.program.values().sendRequested);
+    }
+
+    void settingsItemShowsTheWindow()
+    {
+        Rig rig;
+        rig.action("pmnuTray_OP")->trigger();
+        QVERIFY(rig.program.formMain().isVisible());
+    }
+
+    void exitItemClosesTheWindow()
+    {
+        Rig rig;
+        QSignalSpy closing(&rig.program.formMain(), &FormMain::formClosing);
+        rig.action("pmnuTray_X")->trigger();
+        QCOMPARE(closing.count(), 1);
+    }
+};
+
+QTEST_MAIN(TestProgram)
+#include "test_program.moc"
