@@ -1,4 +1,5 @@
 #include "builtinpages.h"
+#include "fakelivesettings.h"
 #include "pagebuilder.h"
 #include "shiftjis.h"
 
@@ -6,22 +7,6 @@
 #include <QTest>
 
 namespace {
-
-class BenchSettings : public LiveSettings {
-public:
-    QString adminName() const override { return QStringLiteral("管理者"); }
-    QString adminEmail() const override { return QStringLiteral("admin@example.jp"); }
-    QStringList reviewNames() const override { return {}; }
-    bool forward() const override { return false; }
-    bool startEnd() const override { return true; }
-    bool rasDisconnect() const override { return false; }
-    bool ras() const override { return false; }
-    bool timeSchedule() const override { return false; }
-    QString scheduleHourText() const override { return {}; }
-    QString scheduleMinuteText() const override { return {}; }
-    QString durationMinText() const override { return {}; }
-    QString homePageUrl() const override { return QStringLiteral("https://rivo.example.org/"); }
-};
 
 ServerReview benchReview(int i)
 {
@@ -78,7 +63,7 @@ private slots:
             if (!notice.isEmpty())
                 values.reviewTable[i].memoStartText = notice;
         }
-        BenchSettings settings;
+        FakeLiveSettings settings;
         SystemClock clock;
         PageBuilder builder(values, settings, clock, m_dir.filePath(QStringLiteral("T.html")));
         QBENCHMARK
@@ -95,7 +80,7 @@ private slots:
     void startPageTextsForAllReviews()
     {
         QFETCH(QString, notice);
-        BenchSettings settings;
+        FakeLiveSettings settings;
         ProgramValues values;
         QList<ServerReview> reviews;
         for (int i = 0; i < REVIEW_SLOTS; ++i) {
@@ -136,7 +121,7 @@ private slots:
         ProgramValues values;
         values.reviewTable[0].cboxOriginalHTML = true;
         values.reviewTable[0].editOrgHTML_Start = userFile;
-        BenchSettings settings;
+        FakeLiveSettings settings;
         SystemClock clock;
         PageBuilder builder(values, settings, clock, m_dir.filePath(QStringLiteral("T.html")));
         QBENCHMARK

@@ -51,7 +51,7 @@ struct Send {
     QStringList log;
     ProgramValues values;
     FakeLiveSettings settings;
-    FixedClock clock;
+    FakeClock clock;
     RecordingSendControls controls{log};
     EndOfSend tray{log};
     RecordingMessageBoxes boxes{log};

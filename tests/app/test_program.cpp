@@ -1,9 +1,9 @@
-#include "clock.h"
 #include "dialup.h"
+#include "fakeclock.h"
 #include "filechooser.h"
 #include "helpengine.h"
-#include "messageboxes.h"
 #include "program.h"
+#include "recordingmessageboxes.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -15,11 +15,6 @@
 
 namespace {
 
-class FixedClock : public Clock {
-public:
-    QDateTime now() const override { return QDateTime(QDate(2026, 12, 16), QTime(12, 0)); }
-};
-
 // A machine whose dial-up link is down: every check shows the not-connected
 // texts and sends nothing.
 class OfflineDialUp : public DialUp {
@@ -27,12 +22,6 @@ public:
     std::optional<QString> FindDialUpConnection() const override { return std::nullopt; }
     QString GetDialUpAddress() const override { return {}; }
     bool HangUpAll(const std::function<void(const QString&)>&) override { return true; }
-};
-
-class RecordingBoxes : public MessageBoxes {
-public:
-    void showMessage(const QString& text) override { shown << text; }
-    QStringList shown;
 };
 
 class NoFiles : public FileChooser {
@@ -51,9 +40,9 @@ public:
 };
 
 struct Rig {
-    FixedClock clock;
+    FakeClock clock;
     OfflineDialUp dialUp;
-    RecordingBoxes boxes;
+    RecordingMessageBoxes boxes;
     NoFiles files;
     RecordingOpener opener;
     Program program;

@@ -217,8 +217,8 @@ void ConnectionMonitorTest::triggers()
     QFETCH(MessageKind, sentKind);
     MonitorFixture f;
     f.settleOnline(FIRST_ADDRESS);
-    f.settings.startEndValue = startEnd;
-    f.settings.timeScheduleValue = true;
+    f.settings.startEndOn = startEnd;
+    f.settings.timeScheduleOn = true;
     f.settings.durationText = QStringLiteral("9");
     f.clock.setTime(7, scheduleDue ? 45 : 30);
     f.values.sendKind = kindBefore;
@@ -275,7 +275,7 @@ void ConnectionMonitorTest::schedule()
     QFETCH(bool, endMessageSent);
     MonitorFixture f;
     f.settleOnline(FIRST_ADDRESS);
-    f.settings.timeScheduleValue = timeSchedule;
+    f.settings.timeScheduleOn = timeSchedule;
     f.settings.hourText = hourText;
     f.settings.minuteText = minuteText;
     f.settings.durationText = QStringLiteral("9");
@@ -301,7 +301,7 @@ void ConnectionMonitorTest::tickDuringSendStartsNothing()
     f.controls.startCheckTimer();
     f.values.sendRequested = true;
     f.values.sendKind = MessageKind::EndMessage;
-    f.settings.timeScheduleValue = true;
+    f.settings.timeScheduleOn = true;
     f.settings.durationText = QStringLiteral("9");
     f.clock.setTime(7, 45);
     f.dialUp.connect(SECOND_ADDRESS);
@@ -323,7 +323,7 @@ void ConnectionMonitorTest::tickDuringSendStartsNothing()
     f.dialUp.connect(SECOND_ADDRESS);
     f.endSend();
     f.values.sendKind = MessageKind::StartMessage;
-    f.settings.timeScheduleValue = false;
+    f.settings.timeScheduleOn = false;
     f.monitor.timrCheckTimer();
     QCOMPARE(f.sends.size(), 2);
     QCOMPARE(f.sends[1].address, SECOND_ADDRESS);
@@ -402,7 +402,7 @@ void ConnectionMonitorTest::transferThatCannotStart()
 {
     QFETCH(bool, ras);
     MonitorFixture f;
-    f.settings.rasValue = ras;
+    f.settings.rasOn = ras;
     f.controls.timerRunning = ras;
     f.transferFailure = QStringLiteral("転送ファイルを書けません。");
     f.dialUp.connect(FIRST_ADDRESS);

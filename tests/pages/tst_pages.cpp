@@ -1,3 +1,5 @@
+#include "fakeclock.h"
+#include "fakelivesettings.h"
 #include "pagebuilder.h"
 #include "rivoerror.h"
 #include "shiftjis.h"
@@ -18,43 +20,6 @@ namespace {
 
 const QString ADDRESS = QStringLiteral("192.0.2.45");
 constexpr int GOLDEN_SLOT = 3;
-
-class FakeSettings : public LiveSettings {
-public:
-    QString name = QStringLiteral("管理者");
-    QString email = QStringLiteral("admin@example.jp");
-    bool startEndPages = true;
-    QString homePage = QStringLiteral("https://rivo.example.org/");
-
-    QString adminName() const override { return name; }
-    QString adminEmail() const override { return email; }
-    QStringList reviewNames() const override { return {}; }
-    bool forward() const override { return false; }
-    bool startEnd() const override { return startEndPages; }
-    bool rasDisconnect() const override { return false; }
-    bool ras() const override { return false; }
-    bool timeSchedule() const override { return false; }
-    QString scheduleHourText() const override { return {}; }
-    QString scheduleMinuteText() const override { return {}; }
-    QString durationMinText() const override { return {}; }
-    QString homePageUrl() const override { return homePage; }
-};
-
-// 5 July 1999, 9:03:07 local time; with secondsPerRead set, every reading is
-// that much later than the one before.
-class FixedClock : public Clock {
-public:
-    int secondsPerRead = 0;
-
-    QDateTime now() const override
-    {
-        return QDateTime(QDate(1999, 7, 5), QTime(9, 3, 7))
-            .addSecs(qint64(secondsPerRead) * reads++);
-    }
-
-private:
-    mutable int reads = 0;
-};
 
 // The review of the expected pages in data/pages (see make-golden.py there).
 ServerReview goldenReview()
@@ -106,8 +71,8 @@ QString errorOf(const std::function<void()>& action)
 struct Fixture {
     QTemporaryDir dir;
     ProgramValues values;
-    FakeSettings settings;
-    FixedClock clock;
+    FakeLiveSettings settings;
+    FakeClock clock;
     QString transferPath = dir.filePath(QStringLiteral("data/RIVO_TRANSFER.html"));
 
     Fixture() { values.reviewTable[GOLDEN_SLOT] = goldenReview(); }
@@ -137,12 +102,12 @@ struct Fixture {
 
 enum class Page { Start, End, Redirect };
 
-using Tweak = std::function<void(ServerReview&, FakeSettings&)>;
+using Tweak = std::function<void(ServerReview&, FakeLiveSettings&)>;
 using Replacements = std::function<QByteArray()>;
 
 void choosePage(Fixture& f, Page page)
 {
-    f.settings.startEndPages = page != Page::Redirect;
+    f.settings.startEndOn = page != Page::Redirect;
     f.values.sendKind = page == Page::End ? MessageKind::EndMessage : MessageKind::StartMessage;
 }
 
@@ -261,7 +226,7 @@ void TestPages::choiceOfPage()
     Fixture f;
     if (ownPages)
         f.useOwnPages("USER START");
-    f.settings.startEndPages = startEndPages;
+    f.settings.startEndOn = startEndPages;
     f.values.sendKind = kind;
     f.build();
     QVERIFY2(f.page().startsWith(expectedStart), f.page().left(80).constData());
@@ -275,81 +240,84 @@ void TestPages::derivedValues_data()
     QTest::addColumn<QStringList>("absent");
     QTest::addColumn<int>("lines");
 
-    QTest::newRow("timing off") << Page::Start << Tweak([](ServerReview& r, FakeSettings&) {
+    QTest::newRow("timing off") << Page::Start << Tweak([](ServerReview& r, FakeLiveSettings&) {
         r.cboxTiming = false;
     }) << QStringList{"CONTENT=\"0;URL=http://192.0.2.45/index.html\">", "接続はすぐに開始"}
                                 << QStringList{"秒後"} << 2;
     QTest::newRow("timing off, redirect page")
-        << Page::Redirect << Tweak([](ServerReview& r, FakeSettings&) { r.cboxTiming = false; })
+        << Page::Redirect << Tweak([](ServerReview& r, FakeLiveSettings&) { r.cboxTiming = false; })
         << QStringList{"<META HTTP-EQUIV=\"Refresh\" "
                        "CONTENT=\"0;URL=http://192.0.2.45/index.html\">"}
         << QStringList{} << 1;
     QTest::newRow("timing not a number")
         << Page::Start
-        << Tweak([](ServerReview& r, FakeSettings&) { r.editTiming = QStringLiteral("x 1"); })
+        << Tweak([](ServerReview& r, FakeLiveSettings&) { r.editTiming = QStringLiteral("x 1"); })
         << QStringList{"CONTENT=\"x 1;URL=", "接続は x 1 秒後に開始"} << QStringList{} << 2;
-    QTest::newRow("empty title") << Page::End << Tweak([](ServerReview& r, FakeSettings&) {
+    QTest::newRow("empty title") << Page::End << Tweak([](ServerReview& r, FakeLiveSettings&) {
         r.editServerName.clear();
     }) << QStringList{"<TITLE>192.0.2.45</TITLE>", "SCROLLDELAY=50>192.0.2.45</MARQUEE>"}
                                  << QStringList{} << 3;
     QTest::newRow("title of blanks")
-        << Page::Start
-        << Tweak([](ServerReview& r, FakeSettings&) { r.editServerName = QStringLiteral("  "); })
+        << Page::Start << Tweak([](ServerReview& r, FakeLiveSettings&) {
+               r.editServerName = QStringLiteral("  ");
+           })
         << QStringList{"<TITLE>  </TITLE>", "SCROLLDELAY=50>  </MARQUEE>"}
         << QStringList{"192.0.2.45</"} << 2;
-    QTest::newRow("protocol ftp") << Page::Start << Tweak([](ServerReview& r, FakeSettings&) {
+    QTest::newRow("protocol ftp") << Page::Start << Tweak([](ServerReview& r, FakeLiveSettings&) {
         r.dropProtocol = 1;
     }) << QStringList{";URL=ftp://192.0.2.45/index.html\">"}
                                   << QStringList{} << 2;
-    QTest::newRow("protocol -1") << Page::Start << Tweak([](ServerReview& r, FakeSettings&) {
+    QTest::newRow("protocol -1") << Page::Start << Tweak([](ServerReview& r, FakeLiveSettings&) {
         r.dropProtocol = -1;
     }) << QStringList{";URL=://192.0.2.45/index.html\">"}
                                  << QStringList{} << 2;
     QTest::newRow("protocol 5, redirect page")
-        << Page::Redirect << Tweak([](ServerReview& r, FakeSettings&) { r.dropProtocol = 5; })
+        << Page::Redirect << Tweak([](ServerReview& r, FakeLiveSettings&) { r.dropProtocol = 5; })
         << QStringList{";URL=://192.0.2.45/index.html\">"} << QStringList{} << 1;
     QTest::newRow("empty dynamic path")
         << Page::Redirect
-        << Tweak([](ServerReview& r, FakeSettings&) { r.editDinamicServer.clear(); })
+        << Tweak([](ServerReview& r, FakeLiveSettings&) { r.editDinamicServer.clear(); })
         << QStringList{";URL=http://192.0.2.45/\">"} << QStringList{} << 1;
     QTest::newRow("dynamic path beginning with a slash")
-        << Page::Start << Tweak([](ServerReview& r, FakeSettings&) {
+        << Page::Start << Tweak([](ServerReview& r, FakeLiveSettings&) {
                r.editDinamicServer = QStringLiteral("/cgi");
            })
         << QStringList{";URL=http://192.0.2.45//cgi\">"} << QStringList{} << 2;
     QTest::newRow("empty e-mail and name")
-        << Page::Start << Tweak([](ServerReview&, FakeSettings& s) {
+        << Page::Start << Tweak([](ServerReview&, FakeLiveSettings& s) {
                s.email.clear();
                s.name.clear();
            })
         << QStringList{"このことを<A HREF=\"mailto:\"></A>に連絡するか"} << QStringList{} << 2;
     QTest::newRow("server info off")
-        << Page::Start << Tweak([](ServerReview& r, FakeSettings&) { r.cboxServer = false; })
+        << Page::Start << Tweak([](ServerReview& r, FakeLiveSettings&) { r.cboxServer = false; })
         << QStringList{"charset=Shift_JIS\"><META HTTP-EQUIV=\"refresh\" CONTENT=\"5;URL=http://"
                        "192.0.2.45/index.html\"><TITLE>ダイヤルアップサーバー</TITLE>"}
         << QStringList{"<META NAME="} << 2;
     QTest::newRow("start notice off")
-        << Page::Start << Tweak([](ServerReview& r, FakeSettings&) { r.cboxStartText = false; })
+        << Page::Start << Tweak([](ServerReview& r, FakeLiveSettings&) { r.cboxStartText = false; })
         << QStringList{"</TABLE><BR>サーバーに接続しています。</TD>"} << QStringList{"ただいま"}
         << 2;
     QTest::newRow("end notice off")
-        << Page::End << Tweak([](ServerReview& r, FakeSettings&) { r.cboxEndText = false; })
+        << Page::End << Tweak([](ServerReview& r, FakeLiveSettings&) { r.cboxEndText = false; })
         << QStringList{"</TABLE><BR>サーバーは終了しています。</TD>"} << QStringList{"テレホ"} << 2;
     QTest::newRow("start notice of three lines")
-        << Page::Start << Tweak([](ServerReview& r, FakeSettings&) {
+        << Page::Start << Tweak([](ServerReview& r, FakeLiveSettings&) {
                r.memoStartText = QStringLiteral("一行目\r\n二行目<BR>\r\n三行目");
            })
         << QStringList{"<BR>一行目\r\n二行目<BR>\r\n三行目</TD>"} << QStringList{} << 4;
     QTest::newRow("end notice with lone LF and lone CR")
-        << Page::End
-        << Tweak([](ServerReview& r, FakeSettings&) { r.memoEndText = QStringLiteral("a\nb\rc"); })
+        << Page::End << Tweak([](ServerReview& r, FakeLiveSettings&) {
+               r.memoEndText = QStringLiteral("a\nb\rc");
+           })
         << QStringList{"<BR>a\r\nb\r\nc</TD>"} << QStringList{} << 4;
     QTest::newRow("notice ending in a line break")
-        << Page::Start
-        << Tweak([](ServerReview& r, FakeSettings&) { r.memoStartText = QStringLiteral("a\r\n"); })
+        << Page::Start << Tweak([](ServerReview& r, FakeLiveSettings&) {
+               r.memoStartText = QStringLiteral("a\r\n");
+           })
         << QStringList{"<BR>a\r\n</TD>"} << QStringList{} << 3;
     QTest::newRow("home page address and quotes in texts")
-        << Page::End << Tweak([](ServerReview& r, FakeSettings& s) {
+        << Page::End << Tweak([](ServerReview& r, FakeLiveSettings& s) {
                s.homePage = QStringLiteral("http://h.example/?a=1&b=\"2\"");
                r.memoKeyword = QStringLiteral("a\"b,<c>");
            })

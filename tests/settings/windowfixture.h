@@ -2,8 +2,8 @@
 
 #include "filechooser.h"
 #include "formmain.h"
-#include "messageboxes.h"
 #include "programvalues.h"
+#include "recordingmessageboxes.h"
 #include "settingsstore.h"
 
 #include <QDialog>
@@ -11,13 +11,6 @@
 #include <QStringList>
 #include <QTimer>
 #include <functional>
-
-// Message boxes that only note what they were asked to show.
-class RecordingMessageBoxes : public MessageBoxes {
-public:
-    QStringList messages;
-    void showMessage(const QString& text) override { messages.append(text); }
-};
 
 // A file dialog that gives the answers the test queued, one per use; a null
 // text, or no answer left, is the user's cancel.

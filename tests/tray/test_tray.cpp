@@ -1,6 +1,6 @@
 #include "helpengine.h"
-#include "messageboxes.h"
 #include "popupmenu.h"
+#include "recordingmessageboxes.h"
 #include "trayicon.h"
 #include "traytip.h"
 
@@ -19,12 +19,6 @@
 #include <QTimer>
 
 namespace {
-
-class RecordingMessageBoxes : public MessageBoxes {
-public:
-    void showMessage(const QString& text) override { shown << text; }
-    QStringList shown;
-};
 
 class FakeUrlOpener : public UrlOpener {
 public:
@@ -322,8 +316,8 @@ void TestTray::helpItems()
     QFETCH(QString, page);
 
     FakeUrlOpener opener;
-    RecordingMessageBoxes messages;
-    HelpEngine help(opener, messages, QStringLiteral(RIVO_HELP_DIR));
+    RecordingMessageBoxes boxes;
+    HelpEngine help(opener, boxes, QStringLiteral(RIVO_HELP_DIR));
 
     if (item == u"N")
         help.openForPage(pageInFront);
@@ -334,7 +328,7 @@ void TestTray::helpItems()
     else
         help.openHelpOnHelp();
 
-    QCOMPARE(messages.shown, QStringList());
+    QCOMPARE(boxes.messages, QStringList());
     QCOMPARE(opener.opened,
              QList<QUrl>{QUrl::fromLocalFile(QDir(QStringLiteral(RIVO_HELP_DIR)).filePath(page))});
 }
@@ -370,12 +364,12 @@ void TestTray::helpFailuresAreReported()
 
     FakeUrlOpener opener;
     opener.succeeds = browserOpens;
-    RecordingMessageBoxes messages;
-    HelpEngine help(opener, messages, folderGiven ? folder.path() : QString());
+    RecordingMessageBoxes boxes;
+    HelpEngine help(opener, boxes, folderGiven ? folder.path() : QString());
     help.openContext(HELP_CONTEXT_USER);
 
     const QString shownPath = folderGiven ? page : QStringLiteral("user.html");
-    QCOMPARE(messages.shown, QStringList{u"ヘルプファイル "_qs + message.arg(shownPath)});
+    QCOMPARE(boxes.messages, QStringList{u"ヘルプファイル "_qs + message.arg(shownPath)});
     QCOMPARE(!opener.opened.isEmpty(), browserAsked);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "clock.h"
 #include "dialup.h"
-#include "livesettings.h"
+#include "fakeclock.h"
+#include "fakelivesettings.h"
 #include "messageboxes.h"
 #include "sendcontrols.h"
 #include "trayiconupdater.h"
@@ -12,32 +12,6 @@
 // Test stand-ins for the window, the tray, the message boxes and the dial-up
 // layer. They all write into one event log, so that a test can check what
 // happened and in which order.
-
-class FixedClock : public Clock {
-public:
-    QDateTime now() const override { return QDateTime(QDate(2001, 2, 3), QTime(22, 45, 10)); }
-};
-
-class FakeLiveSettings : public LiveSettings {
-public:
-    QStringList names;
-    bool forwardOn = false;
-    bool rasDisconnectOn = false;
-    bool rasOn = true;
-
-    QString adminName() const override { return QStringLiteral("管理者"); }
-    QString adminEmail() const override { return QStringLiteral("admin@example.jp"); }
-    QStringList reviewNames() const override { return names; }
-    bool forward() const override { return forwardOn; }
-    bool startEnd() const override { return true; }
-    bool rasDisconnect() const override { return rasDisconnectOn; }
-    bool ras() const override { return rasOn; }
-    bool timeSchedule() const override { return false; }
-    QString scheduleHourText() const override { return QStringLiteral("2"); }
-    QString scheduleMinuteText() const override { return QStringLiteral("0"); }
-    QString durationMinText() const override { return QStringLiteral("10"); }
-    QString homePageUrl() const override { return QStringLiteral("http://example.jp/rivo/"); }
-};
 
 class RecordingSendControls : public SendControls {
 public:

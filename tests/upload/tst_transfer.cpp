@@ -31,7 +31,7 @@ struct SendRig {
     QStringList log;
     ProgramValues values;
     FakeLiveSettings settings;
-    FixedClock clock;
+    FakeClock clock;
     RecordingSendControls controls{log};
     RecordingTray tray{log};
     RecordingMessageBoxes boxes{log};
