@@ -8,13 +8,25 @@
 #include "rivoapplication.h"
 #include "singleinstanceguard.h"
 
+#include <cstdio>
+
 int main(int argc, char** argv)
 {
     // A second start ends before it needs a display: it may come from a
     // script or a scheduler that has none.
     SingleInstanceGuard guard;
-    if (!guard.acquire())
+    switch (guard.acquire()) {
+    case SingleInstanceGuard::Result::Acquired:
+        break;
+    case SingleInstanceGuard::Result::RunningElsewhere:
         return 1;
+    case SingleInstanceGuard::Result::Unavailable:
+        // Not a second copy: a lock that cannot be made must not keep the
+        // program from its job. Say so where a start from a script is seen.
+        std::fprintf(stderr, "RIVO: %s を作成できません。多重起動を防げません。\n",
+                     qPrintable(guard.lockFilePath()));
+        break;
+    }
 
     const QStringList arguments = commandLineArguments(argc, argv);
     RivoApplication app(argc, argv);

@@ -10,9 +10,12 @@ SingleInstanceGuard::SingleInstanceGuard(const QString& lockFilePath) : m_lock(l
     m_lock.setStaleLockTime(0);
 }
 
-bool SingleInstanceGuard::acquire()
+SingleInstanceGuard::Result SingleInstanceGuard::acquire()
 {
-    return m_lock.tryLock(0);
+    if (m_lock.tryLock(0))
+        return Result::Acquired;
+    return m_lock.error() == QLockFile::LockFailedError ? Result::RunningElsewhere
+                                                        : Result::Unavailable;
 }
 
 QString SingleInstanceGuard::defaultLockFilePath()

@@ -9,7 +9,14 @@ class SingleInstanceGuard {
 public:
     explicit SingleInstanceGuard(const QString& lockFilePath = defaultLockFilePath());
 
-    bool acquire();
+    enum class Result {
+        Acquired,         // this is the only running copy
+        RunningElsewhere, // another copy holds the lock
+        Unavailable,      // the lock file cannot be made (no such folder, no access)
+    };
+
+    Result acquire();
+    QString lockFilePath() const { return m_lock.fileName(); }
 
     static QString defaultLockFilePath();
 
