@@ -205,7 +205,6 @@ void Transfer::endSend()
     m_inProgress = false;
     restoreIdleTriggers();
     if (m_settings.rasDisconnect() && m_values.sendKind == MessageKind::EndMessage) {
-        m_values.sendKind = MessageKind::StartMessage;
         // The end of the send goes on even when the links cannot be listed.
         if (!m_dialUp.HangUpAll([this](const QString& note) { ftpcTransferDisplay(note); }))
             ftpcTransferDisplay(
