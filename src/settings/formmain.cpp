@@ -65,6 +65,8 @@ FormMain::FormMain(ProgramValues& values, MessageBoxes& boxes, FileChooser& file
 
     const QStringList arial{QStringLiteral("Arial"), QStringLiteral("Liberation Sans")};
     ui->memoCondition->setFont(fontOfPixels({}, 8, false));
+    // The trace runs for as long as the program does: keep its recent end.
+    ui->memoCondition->setMaximumBlockCount(TRACE_LINES);
     ui->lablProduct->setFont(fontOfPixels(arial, 19, true));
     ui->lablTM->setFont(fontOfPixels({}, 7, false));
     ui->lablVersion->setFont(fontOfPixels(arial, 12, false));

@@ -85,7 +85,8 @@ public:
     QString durationMinText() const override;
     QString homePageUrl() const override;
 
-    // SendControls
+    // SendControls. The trace keeps its last TRACE_LINES lines.
+    static constexpr int TRACE_LINES = 2000;
     void showAddress(const QString& text) override;
     void showReviewName(const QString& text) override;
     void showTransferState(const QString& text) override;

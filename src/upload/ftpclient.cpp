@@ -1,6 +1,7 @@
 #include "ftpclient.h"
 
 #include "rivoerror.h"
+#include "tracetext.h"
 
 #include <QHostAddress>
 #include <QSignalBlocker>
@@ -12,6 +13,9 @@ namespace {
 
 constexpr int DEFAULT_NO_ANSWER_MS = 30000;
 constexpr qint64 FILE_CHUNK = 64 * 1024;
+// The socket reads no further ahead than this, so what a server sends waits
+// in the kernel until the reply reader has taken its lines.
+constexpr qint64 CONTROL_READ_BUFFER = 64 * 1024;
 
 // A value that goes into a command must be there and must stay on its line:
 // a line break in it would start a command of its own.
@@ -80,11 +84,23 @@ std::optional<FtpHostPort> parseFtpHostField(const QString& field)
     return FtpHostPort{field.left(colon), *port};
 }
 
-FtpClient::FtpClient(QObject* parent) : QObject(parent), m_control(new QTcpSocket(this))
+int FtpLimits::storDeadlineMs(qint64 fileSize) const
 {
+    const qint64 sending = storMinBytesPerSecond > 0 ? fileSize * 1000 / storMinBytesPerSecond : 0;
+    return int(std::min<qint64>(requestDeadlineMs + sending, std::numeric_limits<int>::max()));
+}
+
+FtpClient::FtpClient(QObject* parent) : FtpClient(FtpLimits{}, parent) {}
+
+FtpClient::FtpClient(const FtpLimits& limits, QObject* parent)
+    : QObject(parent), m_control(new QTcpSocket(this)), m_limits(limits)
+{
+    m_control->setReadBufferSize(CONTROL_READ_BUFFER);
     m_noAnswer.setSingleShot(true);
     m_noAnswer.setInterval(DEFAULT_NO_ANSWER_MS);
     connect(&m_noAnswer, &QTimer::timeout, this, &FtpClient::noAnswer);
+    m_deadline.setSingleShot(true);
+    connect(&m_deadline, &QTimer::timeout, this, &FtpClient::deadlinePassed);
     connect(m_control, &QTcpSocket::connected, this, &FtpClient::controlConnected);
     connect(m_control, &QTcpSocket::readyRead, this, &FtpClient::controlReadyRead);
     connect(m_control, &QTcpSocket::errorOccurred, this, &FtpClient::controlError);
@@ -121,8 +137,7 @@ void FtpClient::OpenAsync()
         throw RivoError(QStringLiteral("すでにFTPサーバーに接続しています。"));
     requireValue(m_hostName, QStringLiteral("FTPサーバー"));
     begin(RequestOpen);
-    m_received.clear();
-    m_multiLineCode = 0;
+    releaseBuffers();
     m_control->connectToHost(m_hostName, m_port);
     startNoAnswerTimer();
 }
@@ -170,6 +185,7 @@ void FtpClient::PutAsync()
                     QStringLiteral("426 Unable to open local file ") + m_localFileName);
         return;
     }
+    m_deadline.start(m_limits.storDeadlineMs(m_localFile.size()));
 
     QHostAddress local = m_control->localAddress();
     bool isV4 = false;
@@ -212,10 +228,33 @@ void FtpClient::abort()
     m_request = RequestNone;
     m_completionQueued = false;
     m_noAnswer.stop();
+    m_deadline.stop();
     closeDataTransfer();
     m_sessionOpen = false;
     const QSignalBlocker quiet(m_control);
     m_control->abort();
+    releaseBuffers();
+}
+
+// What the last session received goes with it, however large it grew.
+void FtpClient::releaseBuffers()
+{
+    m_received = QByteArray();
+    m_multiLineCode = 0;
+    m_replyLines = 0;
+    ++m_bufferGeneration;
+}
+
+// Ends the session at once, without a QUIT: used when the server can no
+// longer be trusted to answer.
+void FtpClient::dropSession()
+{
+    m_sessionOpen = false;
+    {
+        const QSignalBlocker quiet(m_control);
+        m_control->abort();
+    }
+    releaseBuffers();
 }
 
 void FtpClient::begin(Request request)
@@ -223,6 +262,7 @@ void FtpClient::begin(Request request)
     m_request = request;
     ++m_requestSerial;
     m_completionQueued = false;
+    m_deadline.start(m_limits.requestDeadlineMs);
 }
 
 void FtpClient::sendCommand(const QByteArray& verb, const QString& argument)
@@ -230,7 +270,7 @@ void FtpClient::sendCommand(const QByteArray& verb, const QString& argument)
     QByteArray line = verb;
     if (!argument.isEmpty())
         line += ' ' + argument.toUtf8();
-    emit display(QStringLiteral("> ") + QString::fromUtf8(line));
+    emit display(QStringLiteral("> ") + traceText(QString::fromUtf8(line)));
     m_control->write(line + "\r\n");
     startNoAnswerTimer();
 }
@@ -245,6 +285,7 @@ void FtpClient::startNoAnswerTimer()
 void FtpClient::finish(int error)
 {
     m_noAnswer.stop();
+    m_deadline.stop();
     m_completionQueued = true;
     const Request request = m_request;
     const quint64 serial = m_requestSerial;
@@ -291,31 +332,81 @@ void FtpClient::controlConnected()
 
 void FtpClient::controlReadyRead()
 {
-    m_received += m_control->readAll();
     if (busy() && !m_completionQueued)
         startNoAnswerTimer();
-    qsizetype end;
-    while ((end = m_received.indexOf('\n')) >= 0) {
-        QByteArray line = m_received.left(end);
-        m_received.remove(0, end + 1);
-        if (line.endsWith('\r'))
-            line.chop(1);
-        emit display(QStringLiteral("< ") + QString::fromUtf8(line));
-
-        const int code = replyCode(line);
-        const bool continues = code != 0 && line.size() > 3 && line[3] == '-';
-        if (m_multiLineCode != 0) {
-            // Inside "123-" ... "123 ": only the closing line counts.
-            if (code == m_multiLineCode && !continues) {
-                m_multiLineCode = 0;
-                handleReply(code);
-            }
-        } else if (continues) {
-            m_multiLineCode = code;
-        } else if (code != 0) {
-            handleReply(code);
+    // Read no more than the reader can hold: the rest waits in the socket.
+    const quint64 session = m_bufferGeneration;
+    while (m_control->bytesAvailable() > 0 && session == m_bufferGeneration) {
+        m_received += m_control->read(CONTROL_READ_BUFFER);
+        readReplyLines();
+        if (session != m_bufferGeneration)
+            return; // a line ended the session
+        // The unfinished line at the end may still get its CR LF.
+        if (m_received.size() > m_limits.maxReplyLineBytes + 1) {
+            failProtocol(
+                QStringLiteral("Reply line longer than %1 bytes").arg(m_limits.maxReplyLineBytes));
+            return;
         }
     }
+}
+
+void FtpClient::readReplyLines()
+{
+    const quint64 session = m_bufferGeneration;
+    qsizetype start = 0;
+    qsizetype end;
+    while ((end = m_received.indexOf('\n', start)) >= 0) {
+        QByteArray line = m_received.mid(start, end - start);
+        start = end + 1;
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.size() > m_limits.maxReplyLineBytes) {
+            failProtocol(
+                QStringLiteral("Reply line longer than %1 bytes").arg(m_limits.maxReplyLineBytes));
+            return;
+        }
+        replyLineReceived(line);
+        if (session != m_bufferGeneration)
+            return; // the line ended the session; what follows belongs to nobody
+    }
+    m_received.remove(0, start);
+}
+
+void FtpClient::replyLineReceived(const QByteArray& line)
+{
+    emit display(QStringLiteral("< ") + traceText(decodeReplyLine(line)));
+    if (++m_replyLines > m_limits.maxReplyLines) {
+        failProtocol(QStringLiteral("Reply longer than %1 lines").arg(m_limits.maxReplyLines));
+        return;
+    }
+
+    const int code = replyCode(line);
+    const bool continues = code != 0 && line.size() > 3 && line[3] == '-';
+    if (m_multiLineCode != 0) {
+        // Inside "123-" ... "123 ": only the closing line counts.
+        if (code == m_multiLineCode && !continues) {
+            m_multiLineCode = 0;
+            m_replyLines = 0;
+            handleReply(code);
+        }
+    } else if (continues) {
+        m_multiLineCode = code;
+    } else if (code != 0) {
+        m_replyLines = 0;
+        handleReply(code);
+    }
+}
+
+// A server that breaks the bounds of a reply has lost track of the dialogue
+// (or wants memory): nothing it sends afterwards can be trusted.
+void FtpClient::failProtocol(const QString& note)
+{
+    const bool waiting = busy() && !m_completionQueued;
+    dropSession();
+    if (waiting)
+        failLocally(ErrorProtocol, note);
+    else
+        emit display(QStringLiteral("! ") + note);
 }
 
 void FtpClient::controlError()
@@ -346,6 +437,7 @@ void FtpClient::controlDisconnected()
         controlReadyRead(); // the last reply may come with the close
     const bool wasOpen = m_sessionOpen;
     m_sessionOpen = false;
+    releaseBuffers();
     if (busy() && !m_completionQueued)
         failLocally(ErrorConnectionLost, QStringLiteral("Connection closed by the server"));
     else if (wasOpen)
@@ -368,8 +460,7 @@ void FtpClient::handleReply(int code)
             m_sessionOpen = true;
             finish(0);
         } else {
-            const QSignalBlocker quiet(m_control);
-            m_control->abort();
+            dropSession();
             finish(code);
         }
         break;
@@ -382,13 +473,10 @@ void FtpClient::handleReply(int code)
     case RequestCwd:
         finish(code == 200 || code == 250 || code == 257 ? 0 : code);
         break;
-    case RequestQuit: {
-        m_sessionOpen = false;
-        const QSignalBlocker quiet(m_control);
-        m_control->abort();
+    case RequestQuit:
+        dropSession();
         finish(code == 221 ? 0 : code);
         break;
-    }
     case RequestPut:
     case RequestNone:
         break;
@@ -468,11 +556,18 @@ void FtpClient::noAnswer()
 {
     if (!busy() || m_completionQueued)
         return;
-    m_sessionOpen = false;
-    {
-        const QSignalBlocker quiet(m_control);
-        m_control->abort();
-    }
+    dropSession();
     failLocally(ErrorTimedOut, QStringLiteral("No answer from the server within %1 seconds")
                                    .arg(m_noAnswer.interval() / 1000.0));
+}
+
+void FtpClient::deadlinePassed()
+{
+    if (!busy() || m_completionQueued)
+        return;
+    const int allowed = m_deadline.interval();
+    dropSession();
+    failLocally(ErrorTimedOut,
+                QStringLiteral("The server did not finish the request within %1 seconds")
+                    .arg(allowed / 1000.0));
 }

@@ -21,6 +21,19 @@ struct FtpHostPort {
 };
 std::optional<FtpHostPort> parseFtpHostField(const QString& field);
 
+// What a server may cost a session at most. A request that would go beyond
+// one of them fails, so that no server can hold a send open or fill memory.
+struct FtpLimits {
+    qsizetype maxReplyLineBytes = 8 * 1024; // one reply line, line end not counted
+    int maxReplyLines = 1000;               // the lines of one reply
+    int requestDeadlineMs = 2 * 60 * 1000;  // one request, from its start to its completion
+    // STOR gets the request deadline plus the time the file takes at this
+    // rate: a slow modem still makes it, a server that trickles does not.
+    qint64 storMinBytesPerSecond = 1024;
+
+    int storDeadlineMs(qint64 fileSize) const;
+};
+
 // An asynchronous FTP client (RFC 959) for uploads in active mode.
 //
 // One request at a time. Each request returns at once; its completion comes
@@ -30,7 +43,9 @@ std::optional<FtpHostPort> parseFtpHostField(const QString& field);
 // a line break) throws RivoError instead and leaves the client as it was.
 //
 // The dialogue goes to display line by line: "> " and each command sent,
-// "< " and each reply line received, "! " and a local failure note.
+// "< " and each reply line received, "! " and a local failure note. Reply
+// lines come decoded, with control characters escaped and cut to a length
+// the trace can show (traceText).
 class FtpClient : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString HostName READ HostName WRITE setHostName)
@@ -58,8 +73,9 @@ public:
     // Error numbers of a completion other than a reply code. They never
     // collide with reply codes (100 to 599).
     enum LocalError : int {
-        ErrorLocalFile = 426, // the local file cannot be opened: no transfer took place
-        ErrorSocket = 10000,  // any other failure of a connection or a listening socket
+        ErrorLocalFile = 426,  // the local file cannot be opened: no transfer took place
+        ErrorSocket = 10000,   // any other failure of a connection or a listening socket
+        ErrorProtocol = 10001, // a reply line or a reply beyond FtpLimits
         ErrorConnectionLost = 10053,
         ErrorTimedOut = 10060,
         ErrorConnectionRefused = 10061,
@@ -68,6 +84,7 @@ public:
     static bool isReplyCode(int error) { return error >= 100 && error <= 599; }
 
     explicit FtpClient(QObject* parent = nullptr);
+    explicit FtpClient(const FtpLimits& limits, QObject* parent = nullptr);
     ~FtpClient() override;
 
     const QString& HostName() const { return m_hostName; }
@@ -91,6 +108,8 @@ public:
     // connection, before the request fails with ErrorTimedOut (milliseconds).
     int NoAnswerTimeout() const { return m_noAnswer.interval(); }
     void setNoAnswerTimeout(int milliseconds) { m_noAnswer.setInterval(milliseconds); }
+    const FtpLimits& limits() const { return m_limits; }
+    void setLimits(const FtpLimits& limits) { m_limits = limits; }
 
     bool connected() const;
     bool busy() const { return m_request != RequestNone; }
@@ -124,6 +143,12 @@ private:
     void failLocally(int error, const QString& note);
     void closeDataTransfer();
     void startNoAnswerTimer();
+    void readReplyLines();
+    void replyLineReceived(const QByteArray& line);
+    void failProtocol(const QString& note);
+    void dropSession();
+    void releaseBuffers();
+    void deadlinePassed();
 
     void controlConnected();
     void controlReadyRead();
@@ -151,6 +176,8 @@ private:
     bool m_completionQueued = false;
     QByteArray m_received;
     int m_multiLineCode = 0;
+    int m_replyLines = 0;
+    quint64 m_bufferGeneration = 0; // changes whenever the reply buffer is released
 
     PutStage m_putStage = PutStage::Port;
     QTcpServer* m_dataListener = nullptr;
@@ -159,5 +186,7 @@ private:
     bool m_preliminaryReceived = false;
     bool m_fileSent = false;
 
+    FtpLimits m_limits;
     QTimer m_noAnswer;
+    QTimer m_deadline;
 };

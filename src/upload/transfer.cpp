@@ -21,6 +21,8 @@ QString reviewFailureText(int step, int error)
         return QStringLiteral("FTPサーバーとの接続が切れました。");
     case FtpClient::ErrorHostNotFound:
         return QStringLiteral("FTPサーバーが見つかりません。");
+    case FtpClient::ErrorProtocol:
+        return QStringLiteral("FTPサーバーの応答が正しくありません。切断しました。");
     default:
         break;
     }

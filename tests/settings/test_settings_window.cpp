@@ -178,6 +178,7 @@ private slots:
     void supportLinks_data();
     void supportLinks();
     void windowFrameAndButtonColumn();
+    void traceKeepsItsRecentEnd();
     void keyboardOrder_data();
     void keyboardOrder();
     void popupMenus_data();
@@ -593,6 +594,20 @@ void SettingsWindowTest::windowFrameAndButtonColumn()
     QCOMPARE(trace->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QCOMPARE(trace->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QCOMPARE(trace->font().pixelSize(), 8);
+}
+
+// A program that runs for months must not grow its trace without end.
+void SettingsWindowTest::traceKeepsItsRecentEnd()
+{
+    WindowFixture window;
+    const int total = FormMain::TRACE_LINES + 300;
+    for (int i = 0; i < total; ++i)
+        window.form.appendTrace(QStringLiteral("< 250 line %1").arg(i));
+    const QStringList kept =
+        window.get<QPlainTextEdit>("memoCondition")->toPlainText().split(QLatin1Char('\n'));
+    QCOMPARE(kept.size(), FormMain::TRACE_LINES);
+    QCOMPARE(kept.first(), QStringLiteral("< 250 line 300"));
+    QCOMPARE(kept.last(), QStringLiteral("< 250 line %1").arg(total - 1));
 }
 
 void SettingsWindowTest::keyboardOrder_data()

@@ -1,10 +1,9 @@
 #include "scriptedftppeer.h"
 
-#include <QTimer>
-
 ScriptedFtpPeer::ScriptedFtpPeer(const QHostAddress& address)
 {
     connect(&m_server, &QTcpServer::newConnection, this, &ScriptedFtpPeer::clientArrived);
+    connect(&m_floodTimer, &QTimer::timeout, this, &ScriptedFtpPeer::floodTick);
     m_server.listen(address, 0);
 }
 
@@ -13,6 +12,31 @@ void ScriptedFtpPeer::clientArrived()
     m_client = m_server.nextPendingConnection();
     connect(m_client, &QTcpSocket::readyRead, this, &ScriptedFtpPeer::commandReceived);
     writePieces(welcome);
+    if (floodOn == "CONNECT")
+        startFlood();
+}
+
+void ScriptedFtpPeer::startFlood()
+{
+    floodTick(); // right behind the reply, before anything else can follow it
+    m_floodTimer.start(std::max(floodPauseMs, 1));
+}
+
+// Writes only while the client keeps up, so that the peer's own buffer
+// stays small however long the flood runs.
+void ScriptedFtpPeer::floodTick()
+{
+    if (!m_client || m_client->state() != QAbstractSocket::ConnectedState) {
+        m_floodTimer.stop();
+        return;
+    }
+    if (floodPauseMs > 0) {
+        m_client->write(flood);
+        return;
+    }
+    const QByteArray chunk = flood.repeated(std::max<qsizetype>(1, 64 * 1024 / flood.size()));
+    while (m_client->bytesToWrite() < 256 * 1024)
+        m_client->write(chunk);
 }
 
 void ScriptedFtpPeer::writePieces(QList<QByteArray> pieces)
@@ -60,6 +84,8 @@ void ScriptedFtpPeer::commandReceived()
 void ScriptedFtpPeer::answer(const QByteArray& verb, const QList<QByteArray>& usual)
 {
     writePieces(replies.value(verb, usual));
+    if (verb == floodOn)
+        startFlood();
 }
 
 void ScriptedFtpPeer::openDataConnection(const QByteArray& argument)

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 // A tiny FTP server that answers from a script, for replies a real server
 // never gives: multi-line replies, bare LF line ends, replies cut into
@@ -29,6 +30,13 @@ public:
     // Open the data connection when STOR arrives, as most servers do, rather
     // than at PORT; the reply to STOR then races the connection.
     bool connectsAtStor = false;
+    // A server that never stops talking: after the welcome (floodOn
+    // "CONNECT") or after its reply to the command floodOn, `flood` is
+    // written again and again, floodPauseMs apart (0: as fast as the client
+    // takes it), for as long as the client stays.
+    QByteArray floodOn;
+    QByteArray flood;
+    int floodPauseMs = 0;
 
     QList<QByteArray> commands; // each line as received, line end removed
     QByteArray uploaded;        // the data connection's bytes
@@ -40,10 +48,13 @@ private:
     void answer(const QByteArray& verb, const QList<QByteArray>& usual);
     void writePieces(QList<QByteArray> pieces);
     void openDataConnection(const QByteArray& argument);
+    void startFlood();
+    void floodTick();
 
     QTcpServer m_server;
     QPointer<QTcpSocket> m_client;
     QPointer<QTcpSocket> m_data;
     QByteArray m_pending;
     QByteArray m_dataAddress;
+    QTimer m_floodTimer;
 };

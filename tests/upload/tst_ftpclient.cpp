@@ -2,6 +2,7 @@
 #include "ftpserverprocess.h"
 #include "rivoerror.h"
 #include "scriptedftppeer.h"
+#include "tracetext.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -101,6 +102,8 @@ class TestFtpClient : public QObject {
 private slots:
     void parseHostField_data();
     void parseHostField();
+    void replyLinesAsTheTraceShowsThem_data();
+    void replyLinesAsTheTraceShowsThem();
     void uploadsTheFileBytesAsTheyAre_data();
     void uploadsTheFileBytesAsTheyAre();
     void realServerSession_data();
@@ -142,6 +145,45 @@ void TestFtpClient::parseHostField()
     QFETCH(QString, field);
     QFETCH(std::optional<FtpHostPort>, expected);
     QCOMPARE(parseFtpHostField(field), expected);
+}
+
+void TestFtpClient::replyLinesAsTheTraceShowsThem_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("shown");
+
+    const QString cut = QString(TRACE_LINE_CHARS, u'a') + u'…';
+    QTest::newRow("ASCII") << QByteArray("220 ready") << "220 ready";
+    QTest::newRow("UTF-8") << QByteArray("220 ようこそ") << "220 ようこそ";
+    QTest::newRow("Shift_JIS") << QByteArray("220 \x82\xe6\x82\xa4\x82\xb1\x82\xbb")
+                               << "220 ようこそ";
+    QTest::newRow("bare CR") << QByteArray("220 ok\r! 転送は終了しました。")
+                             << "220 ok\\x0D! 転送は終了しました。";
+    QTest::newRow("LINE SEPARATOR")
+        << QByteArray("220 ok\u2028! forged") << "220 ok\\u2028! forged";
+    QTest::newRow("PARAGRAPH SEPARATOR") << QByteArray("220 ok\u2029x") << "220 ok\\u2029x";
+    QTest::newRow("C1 NEXT LINE") << QByteArray("220 ok\u0085x") << "220 ok\\x85x";
+    QTest::newRow("tab, escape, NUL and DEL")
+        << QByteArray("2\t2\x1b[2J0\0 \x7f", 11) << "2\\x092\\x1B[2J0\\x00 \\x7F";
+    QTest::newRow("longest shown whole")
+        << QByteArray(TRACE_LINE_CHARS, 'a') << QString(TRACE_LINE_CHARS, u'a');
+    QTest::newRow("one character more") << QByteArray(TRACE_LINE_CHARS + 1, 'a') << cut;
+    QTest::newRow("8 KiB") << QByteArray(8192, 'a') << cut;
+    QTest::newRow("escapes count as shown")
+        << QByteArray(TRACE_LINE_CHARS - 2, 'a') + "\r"
+        << QString(TRACE_LINE_CHARS - 2, u'a') + QStringLiteral("\\x…");
+    QTest::newRow("no half character at the cut")
+        << QByteArray(TRACE_LINE_CHARS - 1, 'a') + "\xf0\x9f\x98\x80"
+        << QString(TRACE_LINE_CHARS - 1, u'a') + u'…';
+}
+
+// A server's line never becomes more than one trace line, nor a line the
+// trace cannot hold.
+void TestFtpClient::replyLinesAsTheTraceShowsThem()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QString, shown);
+    QCOMPARE(traceText(decodeReplyLine(line)), shown);
 }
 
 // The page goes in the server's starting type, byte for byte: no TYPE, no

@@ -3,6 +3,8 @@
 #include "programvalues.h"
 #include "recordingseams.h"
 #include "rivoerror.h"
+#include "scriptedftppeer.h"
+#include "tracetext.h"
 #include "transfer.h"
 
 #include <QFile>
@@ -17,6 +19,15 @@ namespace {
 const QString IP = QStringLiteral("10.1.2.3");
 const QString PASSWORD = QStringLiteral("h1dden-w0rd");
 const QString ENDED = QStringLiteral("転送は終了しました。");
+
+// The resident memory of this process, in bytes.
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    return statm.readAll().split(' ').value(1).toLongLong() * 4096;
+}
 
 QByteArray readFile(const QString& path)
 {
@@ -83,17 +94,25 @@ struct SendRig {
     }
 
     // What the connection check does before it starts a send, then the send.
-    bool send()
+    // Notes the highest resident memory seen while it ran.
+    bool send(int withinMs = 20000)
     {
         controls.stopCheckTimer();
         controls.setSendEnabled(false);
         values.transferIndex = 0;
         log.clear();
+        QTimer sampler;
+        QObject::connect(&sampler, &QTimer::timeout,
+                         [&] { peakResident = std::max(peakResident, residentBytes()); });
+        startResident = peakResident = residentBytes();
+        sampler.start(10);
         transfer.StartTransfer(0);
-        const bool ended = QTest::qWaitFor([&] { return !transfer.inProgress(); }, 20000);
+        const bool ended = QTest::qWaitFor([&] { return !transfer.inProgress(); }, withinMs);
         QTest::qWait(50); // room for anything stray after the end
         return ended;
     }
+    qint64 startResident = 0;
+    qint64 peakResident = 0;
 
     qsizetype lastIndexOf(const QString& event) const { return log.lastIndexOf(event); }
     QStringList eventsStartingWith(const QString& prefix) const
@@ -125,6 +144,8 @@ private slots:
     void failedReviewDoesNotStopTheSend();
     void actionsAfterTheSend_data();
     void actionsAfterTheSend();
+    void hostileServerEndsOnlyItsReview_data();
+    void hostileServerEndsOnlyItsReview();
 };
 
 void TestTransfer::sendsEveryReviewInListOrder()
@@ -365,6 +386,102 @@ void TestTransfer::actionsAfterTheSend()
     if (!enumerates)
         QVERIFY(rig.log.contains(
             QStringLiteral("trace:! ダイヤルアップ接続を調べられません。切断しませんでした。")));
+}
+
+void TestTransfer::hostileServerEndsOnlyItsReview_data()
+{
+    QTest::addColumn<QList<QByteArray>>("welcome");
+    QTest::addColumn<QByteArray>("floodOn");
+    QTest::addColumn<QByteArray>("flood");
+    QTest::addColumn<int>("floodPauseMs");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("traceLine");
+
+    const QString broken = QStringLiteral("FTPサーバーの応答が正しくありません。切断しました。");
+    const QString slow = QStringLiteral("FTPサーバーが応答しません。切断しました。");
+    const QList<QByteArray> hello{"220-hello\r\n"};
+    QTest::newRow("endless continuation lines")
+        << hello << QByteArray("CONNECT") << QByteArray("220-more\r\n") << 0 << broken
+        << "! Reply longer than 1000 lines";
+    QTest::newRow("continuation lines trickling in")
+        << hello << QByteArray("CONNECT") << QByteArray("220-more\r\n") << 50 << slow
+        << "! The server did not finish the request within 1.5 seconds";
+    QTest::newRow("endless lines without a code")
+        << QList<QByteArray>{} << QByteArray("CONNECT") << QByteArray("hello\r\n") << 0 << broken
+        << "! Reply longer than 1000 lines";
+    QTest::newRow("line without end")
+        << QList<QByteArray>{"220 hello"} << QByteArray("CONNECT") << QByteArray("x") << 0 << broken
+        << "! Reply line longer than 8192 bytes";
+    QTest::newRow("oversized line")
+        << QList<QByteArray>{"220 " + QByteArray(8189, 'a') + "\r\n"} << QByteArray()
+        << QByteArray() << 0 << broken << "! Reply line longer than 8192 bytes";
+    QTest::newRow("upload never finishes")
+        << QList<QByteArray>{"220 hello\r\n"} << QByteArray("STOR") << QByteArray("150-busy\r\n")
+        << 100 << slow << "! The server did not finish the request within 1.5";
+    QTest::newRow("bare CR in a line")
+        << QList<QByteArray>{"220 hello\r! 転送は終了しました。\r\n"} << QByteArray()
+        << QByteArray() << 0 << QString() << "< 220 hello\\x0D! 転送は終了しました。";
+    QTest::newRow("LINE SEPARATOR in a line")
+        << QList<QByteArray>{"220 hello\u2028! 転送は終了しました。\r\n"} << QByteArray()
+        << QByteArray() << 0 << QString() << "< 220 hello\\u2028! 転送は終了しました。";
+}
+
+// The first review's server misbehaves. Its review ends within the bounds
+// the client sets, memory stays small, the status says what happened and the
+// second review is sent as usual.
+void TestTransfer::hostileServerEndsOnlyItsReview()
+{
+    QFETCH(QList<QByteArray>, welcome);
+    QFETCH(QByteArray, floodOn);
+    QFETCH(QByteArray, flood);
+    QFETCH(int, floodPauseMs);
+    QFETCH(QString, state);
+    QFETCH(QString, traceLine);
+
+    SendRig rig;
+    FtpLimits limits;
+    limits.requestDeadlineMs = 1500;
+    limits.storMinBytesPerSecond = 1024 * 1024; // the page takes a second at most
+    rig.transfer.ftpcTransfer().setLimits(limits);
+    FtpServerProcess server;
+    QVERIFY2(server.start({.accounts = {account("rivo", rig.serverHome())}}),
+             qPrintable(server.errorString()));
+    ScriptedFtpPeer peer;
+    QVERIFY(peer.listening());
+    peer.welcome = welcome;
+    peer.floodOn = floodOn;
+    peer.flood = flood;
+    peer.floodPauseMs = floodPauseMs;
+    rig.addReview("一番", QStringLiteral("127.0.0.1:%1").arg(peer.port()), "rivo", "one");
+    rig.addReview("二番", server.hostField(), "rivo", "two");
+    const QByteArray second = rig.expectedPage(1);
+
+    QVERIFY(rig.send(10000));
+
+    QCOMPARE(rig.storedPage(1), second);
+    QVERIFY2(!rig.eventsStartingWith("trace:" + traceLine).isEmpty(),
+             qPrintable(rig.log.join('\n').left(4000)));
+    for (const QString& line : rig.eventsStartingWith("trace:")) {
+        QVERIFY(line.size() <= QStringLiteral("trace:< ").size() + TRACE_LINE_CHARS + 1);
+        for (const QChar c : line)
+            QVERIFY2(c >= u' ' && c != u'\x7f' && c != u'\u2028' && c != u'\u2029',
+                     qPrintable(line));
+    }
+    const qint64 grown = rig.peakResident - rig.startResident;
+    QVERIFY2(grown < 16 * 1024 * 1024, qPrintable(QString::number(grown)));
+    const QString shown = QStringLiteral("10.1.2.3");
+    if (state.isEmpty()) {
+        QCOMPARE(rig.log.count("state:" + ENDED), 2);
+        QCOMPARE(rig.log.last(), "tray:2:idle:転送しました（" + shown + "）");
+    } else {
+        const qsizetype failed = rig.log.indexOf("state:" + state);
+        QVERIFY2(failed > 0, qPrintable(rig.log.join('\n').left(4000)));
+        QCOMPARE(rig.log.at(failed + 1), "trace:! " + state);
+        QVERIFY(failed < rig.log.indexOf("review:二番"));
+        QCOMPARE(rig.log.last(),
+                 "tray:2:idle:1 件のレビューを転送できませんでした（" + shown + "）");
+    }
+    QVERIFY(!rig.transfer.ftpcTransfer().connected());
 }
 
 QTEST_GUILESS_MAIN(TestTransfer)
