@@ -65,9 +65,12 @@ void ConnectionMonitor::timrCheckTimer()
         return;
     }
 
-    if (m_kindAfterSend) {
-        m_values.sendKind = *m_kindAfterSend;
-        m_kindAfterSend.reset();
+    // A choice made in the send menu during the send is a request of its
+    // own: it is served or dropped by this check, like any other request.
+    if (m_requestAfterSend) {
+        m_values.sendKind = *m_requestAfterSend;
+        m_values.sendRequested = true;
+        m_requestAfterSend.reset();
     }
 
     m_values.currentIp = address;
@@ -75,7 +78,10 @@ void ConnectionMonitor::timrCheckTimer()
         m_controls.showAddress(NOT_CONNECTED_TEXT);
         m_controls.showReviewName(NOT_SENT_TEXT);
         m_controls.showTransferState(NOT_SENT_TEXT);
+        // The dropped request takes its kind with it: the next new address
+        // is a server coming up, never one stopping.
         m_values.sendRequested = false;
+        m_values.sendKind = MessageKind::StartMessage;
         return;
     }
     m_controls.showAddress(m_values.currentIp);
@@ -141,13 +147,17 @@ void ConnectionMonitor::pmnuSend_EClick()
 
 void ConnectionMonitor::requestSend(MessageKind kind)
 {
-    m_values.sendRequested = true;
     // The send menu can still be open when a tick starts a send. The running
     // send builds its pages and ends by the kind it started with, so a choice
-    // made meanwhile is for the send after it.
-    if (m_hooks.sendInProgress())
-        m_kindAfterSend = kind;
-    else
-        m_values.sendKind = kind;
+    // made meanwhile waits, with its kind, for the first check after it.
+    if (m_hooks.sendInProgress()) {
+        m_requestAfterSend = kind;
+        timrCheckTimer();
+        return;
+    }
+    // A fresh choice replaces one still waiting from the last send.
+    m_requestAfterSend.reset();
+    m_values.sendKind = kind;
+    m_values.sendRequested = true;
     timrCheckTimer();
 }

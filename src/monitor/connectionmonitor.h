@@ -48,5 +48,5 @@ private:
     const DialUp& m_dialUp;
     const Clock& m_clock;
     Hooks m_hooks;
-    std::optional<MessageKind> m_kindAfterSend; // chosen in the send menu during a send
+    std::optional<MessageKind> m_requestAfterSend; // chosen in the send menu during a send
 };

@@ -372,6 +372,76 @@ void ConnectionMonitorTest::menuChoiceDuringSend()
     QVERIFY(!f.values.sendRequested);
 }
 
+// What happens between a request and the next new address.
+enum class Meanwhile {
+    EndChosenDuringSendThenStartAfterIt,
+    EndChosenDuringSendThenLinkDown,
+    EndItemWhileLinkDown,
+    CommandLineEndWhileLinkDown,
+};
+
+void ConnectionMonitorTest::requestTakesItsKindAlong_data()
+{
+    QTest::addColumn<Meanwhile>("meanwhile");
+
+    QTest::newRow("end chosen during a send, then start after it")
+        << Meanwhile::EndChosenDuringSendThenStartAfterIt;
+    QTest::newRow("end chosen during a send, link down after it")
+        << Meanwhile::EndChosenDuringSendThenLinkDown;
+    QTest::newRow("end item while the link is down") << Meanwhile::EndItemWhileLinkDown;
+    QTest::newRow("end asked for on the command line, link down")
+        << Meanwhile::CommandLineEndWhileLinkDown;
+}
+
+// A request carries its kind: a newer request replaces it, and a request
+// dropped because the link is down leaves no kind behind for the next
+// address, which announces a server coming up.
+void ConnectionMonitorTest::requestTakesItsKindAlong()
+{
+    QFETCH(Meanwhile, meanwhile);
+    MonitorFixture f;
+    f.settleOnline(FIRST_ADDRESS);
+
+    switch (meanwhile) {
+    case Meanwhile::EndChosenDuringSendThenStartAfterIt:
+        f.dialUp.connect(SECOND_ADDRESS);
+        f.monitor.timrCheckTimer();
+        f.monitor.pmnuSend_EClick();
+        f.endSend();
+        f.sends.clear();
+        f.monitor.pmnuSend_SClick();
+        QCOMPARE(f.sends.size(), 1);
+        QCOMPARE(f.sends[0].kind, MessageKind::StartMessage);
+        f.endSend();
+        break;
+    case Meanwhile::EndChosenDuringSendThenLinkDown:
+        f.dialUp.connect(SECOND_ADDRESS);
+        f.monitor.timrCheckTimer();
+        f.monitor.pmnuSend_EClick();
+        f.endSend();
+        f.dialUp.disconnect();
+        f.monitor.timrCheckTimer();
+        break;
+    case Meanwhile::EndItemWhileLinkDown:
+        f.dialUp.disconnect();
+        f.monitor.pmnuSend_EClick();
+        break;
+    case Meanwhile::CommandLineEndWhileLinkDown:
+        f.values.sendKind = MessageKind::EndMessage;
+        f.values.sendRequested = true;
+        f.dialUp.disconnect();
+        f.monitor.timrCheckTimer();
+        break;
+    }
+    f.sends.clear();
+    QVERIFY(!f.values.sendRequested);
+
+    f.dialUp.connect(QStringLiteral("203.0.113.5"));
+    f.monitor.timrCheckTimer();
+    QCOMPARE(f.sends.size(), 1);
+    QCOMPARE(f.sends[0].kind, MessageKind::StartMessage);
+}
+
 void ConnectionMonitorTest::durationNotANumber()
 {
     MonitorFixture f;

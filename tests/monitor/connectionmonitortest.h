@@ -18,6 +18,8 @@ private slots:
     void tickDuringSendStartsNothing();
     void menuChoiceDuringSend_data();
     void menuChoiceDuringSend();
+    void requestTakesItsKindAlong_data();
+    void requestTakesItsKindAlong();
     void durationNotANumber();
     void transferThatCannotStart_data();
     void transferThatCannotStart();
