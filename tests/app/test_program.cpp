@@ -16,11 +16,17 @@
 namespace {
 
 // A machine whose dial-up link is down: every check shows the not-connected
-// texts and sends nothing.
+// texts and sends nothing. onCheck runs when a check reads the link.
 class OfflineDialUp : public DialUp {
 public:
+    std::function<void()> onCheck;
     std::optional<QString> FindDialUpConnection() const override { return std::nullopt; }
-    QString GetDialUpAddress() const override { return {}; }
+    QString GetDialUpAddress() const override
+    {
+        if (onCheck)
+            onCheck();
+        return {};
+    }
     bool HangUpAll(const std::function<void(const QString&)>&) override { return true; }
 };
 
@@ -133,11 +139,15 @@ private slots:
         QFETCH(QString, item);
         QFETCH(MessageKind, kind);
         Rig rig;
+        std::optional<MessageKind> kindChecked;
+        rig.dialUp.onCheck = [&] { kindChecked = rig.program.values().sendKind; };
         rig.program.formMain().findChild<QLineEdit*>("editIP")->clear();
         rig.action(item)->trigger();
-        // The check ran at once: offline, so the request is dropped.
+        // The check ran at once with the item's kind: offline, so the request
+        // is dropped and takes its kind with it.
+        QCOMPARE(kindChecked, std::optional(kind));
         QCOMPARE(rig.editIP(), QStringLiteral("未接続です。"));
-        QCOMPARE(rig.program.values().sendKind, kind);
+        QCOMPARE(rig.program.values().sendKind, MessageKind::StartMessage);
         QVERIFY(!rig.program.values().sendRequested);
     }
 
