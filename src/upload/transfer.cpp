@@ -9,6 +9,10 @@
 #include "sendcontrols.h"
 #include "trayiconupdater.h"
 
+#include <QScopeGuard>
+
+#include <exception>
+
 namespace {
 
 // Why a review could not be sent, for the status field and the trace.
@@ -54,6 +58,22 @@ bool endsReview(int step, int error)
     }
 }
 
+// The program's own message of an error, or `fallback` for any other one
+// (a failed allocation, a fault of a library).
+QString messageOf(const std::exception_ptr& error, const QString& fallback)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const RivoError& e) {
+        return e.message();
+    } catch (...) {
+        return fallback;
+    }
+}
+
+const QString PAGE_NOT_BUILT = QStringLiteral("ページを作成できません。");
+const QString SESSION_NOT_STARTED = QStringLiteral("FTPサーバーに接続できません。");
+
 } // namespace
 
 Transfer::Transfer(ProgramValues& values, const LiveSettings& settings, SendControls& controls,
@@ -77,6 +97,11 @@ void Transfer::StartTransfer(int index)
         m_inProgress = true;
         m_failedReviews = 0;
     }
+    endSendOnEscape([&] { startReview(index); });
+}
+
+void Transfer::startReview(int index)
+{
     m_values.transferIndex = index;
     if (index >= reviewCount()) {
         endSend();
@@ -91,10 +116,12 @@ void Transfer::StartTransfer(int index)
                               m_values.shownIp + QStringLiteral("）"),
                           true);
 
+    // Whatever keeps the page from being built or the session from starting
+    // is this review's failure; the send goes on with the next review.
     try {
         m_pageBuilder.BuildPage(m_values.currentIp, index);
-    } catch (const RivoError& e) {
-        failReview(e.message(), true);
+    } catch (...) {
+        failReview(messageOf(std::current_exception(), PAGE_NOT_BUILT), true);
         return;
     }
 
@@ -104,22 +131,27 @@ void Transfer::StartTransfer(int index)
         failReview(QStringLiteral("FTPサーバーのアドレスが正しくありません。"));
         return;
     }
-    m_ftpcTransfer.setHostName(server->host);
-    m_ftpcTransfer.setPort(server->port);
-    m_ftpcTransfer.setUserName(review.editAccount);
-    m_ftpcTransfer.setPassWord(review.editPassword);
-    m_ftpcTransfer.setHostDirName(review.editDirectory);
-    m_ftpcTransfer.setHostFileName(review.editFile);
-    m_ftpcTransfer.setLocalFileName(m_pageBuilder.transferFilePath());
-    m_ftpcTransfer.setTag(1);
     try {
+        m_ftpcTransfer.setHostName(server->host);
+        m_ftpcTransfer.setPort(server->port);
+        m_ftpcTransfer.setUserName(review.editAccount);
+        m_ftpcTransfer.setPassWord(review.editPassword);
+        m_ftpcTransfer.setHostDirName(review.editDirectory);
+        m_ftpcTransfer.setHostFileName(review.editFile);
+        m_ftpcTransfer.setLocalFileName(m_pageBuilder.transferFilePath());
+        m_ftpcTransfer.setTag(1);
         m_ftpcTransfer.OpenAsync();
-    } catch (const RivoError& e) {
-        failReview(e.message());
+    } catch (...) {
+        failReview(messageOf(std::current_exception(), SESSION_NOT_STARTED));
     }
 }
 
 void Transfer::ftpcTransferRequestDone(FtpClient::Request, int error)
+{
+    endSendOnEscape([&] { nextStep(error); });
+}
+
+void Transfer::nextStep(int error)
 {
     const int step = m_ftpcTransfer.Tag();
     if (step < 1 || step > 6)
@@ -170,8 +202,9 @@ void Transfer::advance(const QString& state, ClientRequest request)
     m_ftpcTransfer.setTag(m_ftpcTransfer.Tag() + 1);
     try {
         (m_ftpcTransfer.*request)();
-    } catch (const RivoError& e) {
-        failReview(e.message());
+    } catch (...) {
+        failReview(messageOf(std::current_exception(),
+                             QStringLiteral("FTPサーバーとの接続が切れました。")));
     }
 }
 
@@ -204,8 +237,7 @@ void Transfer::restoreIdleTriggers()
 
 void Transfer::endSend()
 {
-    m_inProgress = false;
-    restoreIdleTriggers();
+    leaveSend();
     if (m_settings.rasDisconnect() && m_values.sendKind == MessageKind::EndMessage) {
         // The end of the send goes on even when the links cannot be listed.
         if (!m_dialUp.HangUpAll([this](const QString& note) { ftpcTransferDisplay(note); }))
@@ -214,30 +246,67 @@ void Transfer::endSend()
     }
     m_values.sendKind = MessageKind::StartMessage;
 
-    QString tip;
-    if (m_failedReviews == 0) {
-        tip = QStringLiteral("転送しました（") + m_values.shownIp + QStringLiteral("）");
-    } else {
-        const QString failed =
-            QStringLiteral("%1 件のレビューを転送できませんでした").arg(m_failedReviews);
-        m_controls.showTransferState(QStringLiteral("転送は終了しました。") + failed +
+    if (m_failedReviews > 0)
+        m_controls.showTransferState(QStringLiteral("転送は終了しました。") + failedText() +
                                      QStringLiteral("。"));
-        tip = failed + QStringLiteral("（") + m_values.shownIp + QStringLiteral("）");
-    }
     if (m_settings.forward())
         m_controls.closeMainWindow();
-    m_tray.UpdateTrayIcon(TrayChange, tip, false);
+    m_tray.UpdateTrayIcon(TrayChange, endTip(), false);
 }
 
+// The refused review counts as failed, with any before it; the reviews after
+// it are not sent. The kind of the send stays as it was.
 void Transfer::endSendRefusedLogIn()
 {
-    m_controls.showTransferState(QStringLiteral("認証されません。切断しました。"));
+    ++m_failedReviews;
+    m_controls.showTransferState(QStringLiteral("認証されません。切断しました。") + failedText() +
+                                 QStringLiteral("。"));
     m_ftpcTransfer.abort();
-    m_messageBoxes.showMessage(
-        QStringLiteral("ログイン名、またはパスワードが違います。\n確かめてください。"));
-    restoreIdleTriggers();
-    m_tray.UpdateTrayIcon(
-        TrayChange, QStringLiteral("転送しました（") + m_values.shownIp + QStringLiteral("）"),
-        false);
+    {
+        // The triggers stay disabled while the box is open; however the box
+        // ends, the send is over.
+        const auto leave = qScopeGuard([this] { leaveSend(); });
+        m_messageBoxes.showMessage(
+            QStringLiteral("ログイン名、またはパスワードが違います。\n確かめてください。"));
+    }
+    m_tray.UpdateTrayIcon(TrayChange, endTip(), false);
+}
+
+void Transfer::leaveSend()
+{
     m_inProgress = false;
+    restoreIdleTriggers();
+}
+
+QString Transfer::failedText() const
+{
+    return QStringLiteral("%1 件のレビューを転送できませんでした").arg(m_failedReviews);
+}
+
+QString Transfer::endTip() const
+{
+    const QString address = QStringLiteral("（") + m_values.shownIp + QStringLiteral("）");
+    return m_failedReviews == 0 ? QStringLiteral("転送しました") + address : failedText() + address;
+}
+
+// An error that escapes a step of the send would leave it marked as running
+// with nothing left to end it: the session is closed and the send ends before
+// the error goes on to the application's error box.
+template <typename Step> void Transfer::endSendOnEscape(Step step)
+{
+    try {
+        step();
+    } catch (...) {
+        m_ftpcTransfer.abort();
+        if (m_inProgress) {
+            leaveSend();
+            ++m_failedReviews;
+            try {
+                m_tray.UpdateTrayIcon(TrayChange, endTip(), false);
+            } catch (...) {
+                // The first error is the one the user gets to see.
+            }
+        }
+        throw;
+    }
 }

@@ -43,12 +43,18 @@ private:
     using ClientRequest = void (FtpClient::*)();
 
     int reviewCount() const;
+    void startReview(int index);
+    void nextStep(int error);
     void advance(const QString& state, ClientRequest request);
     void failReview(const QString& state, bool showBox = false);
     void nextReview();
     void endSend();
     void endSendRefusedLogIn();
+    void leaveSend();
     void restoreIdleTriggers();
+    QString failedText() const;
+    QString endTip() const;
+    template <typename Step> void endSendOnEscape(Step step);
 
     ProgramValues& m_values;
     const LiveSettings& m_settings;

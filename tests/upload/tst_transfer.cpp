@@ -7,10 +7,15 @@
 #include "tracetext.h"
 #include "transfer.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <functional>
+#include <new>
+#include <stdexcept>
 
 Q_DECLARE_METATYPE(MessageKind)
 
@@ -35,6 +40,31 @@ QByteArray readFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// A clock whose reading can fail the way a library fault or a failed
+// allocation would: with something other than the program's own error.
+class FaultyClock : public FakeClock {
+public:
+    std::function<void()> fault;
+    QDateTime now() const override
+    {
+        if (fault)
+            fault();
+        return FakeClock::now();
+    }
+};
+
+class FaultyTray : public RecordingTray {
+public:
+    using RecordingTray::RecordingTray;
+    bool failsWhenActive = false;
+    void UpdateTrayIcon(int operation, const QString& tip, bool active) override
+    {
+        if (active && failsWhenActive)
+            throw std::runtime_error("tray");
+        RecordingTray::UpdateTrayIcon(operation, tip, active);
+    }
+};
+
 // Everything a send needs, with the window, tray, boxes and dial-up layer
 // recorded, and the real page builder writing into a temporary directory.
 struct SendRig {
@@ -42,9 +72,9 @@ struct SendRig {
     QStringList log;
     ProgramValues values;
     FakeLiveSettings settings;
-    FakeClock clock;
+    FaultyClock clock;
     RecordingSendControls controls{log};
-    RecordingTray tray{log};
+    FaultyTray tray{log};
     RecordingMessageBoxes boxes{log};
     FakeDialUp dialUp{log};
     PageBuilder pageBuilder{values, settings, clock, dir.filePath("RIVO_TRANSFER.html")};
@@ -139,7 +169,11 @@ class TestTransfer : public QObject {
 
 private slots:
     void sendsEveryReviewInListOrder();
+    void refusedLogInEndsTheSend_data();
     void refusedLogInEndsTheSend();
+    void foreignErrorFailsItsReview_data();
+    void foreignErrorFailsItsReview();
+    void errorLeavingTheSendEndsIt();
     void failedReviewDoesNotStopTheSend_data();
     void failedReviewDoesNotStopTheSend();
     void actionsAfterTheSend_data();
@@ -194,13 +228,28 @@ void TestTransfer::sendsEveryReviewInListOrder()
     QVERIFY(!rig.transfer.ftpcTransfer().connected());
 }
 
+void TestTransfer::refusedLogInEndsTheSend_data()
+{
+    QTest::addColumn<bool>("firstFails");
+    QTest::addColumn<QString>("failed");
+
+    QTest::newRow("first sent, second refused")
+        << false << QStringLiteral("1 件のレビューを転送できませんでした");
+    QTest::newRow("first failed, second refused")
+        << true << QStringLiteral("2 件のレビューを転送できませんでした");
+}
+
+// The send ends at the refused review; that review and every failure before
+// it are counted in the status and the tip.
 void TestTransfer::refusedLogInEndsTheSend()
 {
+    QFETCH(bool, firstFails);
+    QFETCH(QString, failed);
     SendRig rig;
     FtpServerProcess server;
     QVERIFY2(server.start({.accounts = {account("rivo", rig.serverHome())}}),
              qPrintable(server.errorString()));
-    rig.addReview("一番", server.hostField(), "rivo", "one");
+    rig.addReview("一番", firstFails ? "127.0.0.1:70000" : server.hostField(), "rivo", "one");
     rig.addReview("二番", server.hostField(), "rivo", "two");
     rig.addReview("三番", server.hostField(), "rivo", "three");
     rig.values.reviewTable[1].editPassword = "wrong";
@@ -211,15 +260,16 @@ void TestTransfer::refusedLogInEndsTheSend()
 
     QVERIFY(rig.send());
 
-    QCOMPARE(rig.storedPage(0), first);
+    QCOMPARE(rig.storedPage(0), firstFails ? QByteArray() : first);
     QVERIFY(!QFile::exists(rig.serverHome() + "/two/index1.html"));
     QVERIFY(!QFile::exists(rig.serverHome() + "/three/index2.html"));
     QVERIFY(!rig.log.contains("review:三番"));
-    const qsizetype refused = rig.log.indexOf("state:認証されません。切断しました。");
-    QVERIFY(refused > 0);
+    const qsizetype refused =
+        rig.log.indexOf("state:認証されません。切断しました。" + failed + "。");
+    QVERIFY2(refused > 0, qPrintable(rig.log.join('\n')));
     QCOMPARE(rig.log.mid(refused + 1),
              QStringList({"box:ログイン名、またはパスワードが違います。\n確かめてください。",
-                          "enabled", "timer started", "tray:2:idle:転送しました（10.1.2.3）"}));
+                          "enabled", "timer started", "tray:2:idle:" + failed + "（10.1.2.3）"}));
     QCOMPARE(rig.values.sendKind, MessageKind::EndMessage);
     QVERIFY(!rig.transfer.ftpcTransfer().connected());
 }
@@ -328,6 +378,70 @@ void TestTransfer::failedReviewDoesNotStopTheSend()
     QCOMPARE(rig.log.last(), "tray:2:idle:1 件のレビューを転送できませんでした（10.1.2.3）");
     QVERIFY(rig.log.contains("enabled"));
     QVERIFY(!rig.transfer.ftpcTransfer().connected());
+}
+
+void TestTransfer::foreignErrorFailsItsReview_data()
+{
+    QTest::addColumn<std::function<void()>>("fault");
+
+    QTest::newRow("allocation fails") << std::function<void()>([] { throw std::bad_alloc(); });
+    QTest::newRow("library error")
+        << std::function<void()>([] { throw std::runtime_error("broken"); });
+    QTest::newRow("not an exception class") << std::function<void()>([] { throw 42; });
+}
+
+// The second review's own page fails to build with an error that is not the
+// program's own: that review fails, the third is sent and the send ends.
+void TestTransfer::foreignErrorFailsItsReview()
+{
+    QFETCH(std::function<void()>, fault);
+    SendRig rig;
+    FtpServerProcess server;
+    QVERIFY2(server.start({.accounts = {account("rivo", rig.serverHome())}}),
+             qPrintable(server.errorString()));
+    rig.addReview("一番", server.hostField(), "rivo", "one");
+    rig.addReview("二番", server.hostField(), "rivo", "two");
+    rig.addReview("三番", server.hostField(), "rivo", "three");
+    const QString ownPage = rig.dir.filePath("own.html");
+    QFile file(ownPage);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("<P>%LOCAL_DATETIME</P>\n");
+    file.close();
+    rig.values.reviewTable[1].cboxOriginalHTML = true;
+    rig.values.reviewTable[1].editOrgHTML_Start = ownPage;
+    const QByteArray third = rig.expectedPage(2);
+    rig.clock.fault = fault;
+
+    QVERIFY(rig.send());
+
+    QCOMPARE(rig.storedPage(2), third);
+    QVERIFY(!QFile::exists(rig.serverHome() + "/two/index1.html"));
+    const QString state = QStringLiteral("ページを作成できません。");
+    QCOMPARE(rig.eventsStartingWith("box:"), QStringList{"box:" + state});
+    QVERIFY(rig.log.contains("trace:! " + state));
+    QCOMPARE(rig.eventsStartingWith("state:").last(),
+             "state:転送は終了しました。1 件のレビューを転送できませんでした。");
+    QCOMPARE(rig.log.last(), "tray:2:idle:1 件のレビューを転送できませんでした（10.1.2.3）");
+    QVERIFY(!rig.transfer.inProgress());
+}
+
+// An error from outside a review's own steps goes on to the application's
+// error box, but never leaves the send marked as running.
+void TestTransfer::errorLeavingTheSendEndsIt()
+{
+    SendRig rig;
+    rig.addReview("一番", "127.0.0.1:21", "rivo", "one");
+    rig.tray.failsWhenActive = true;
+    rig.controls.stopCheckTimer();
+    rig.controls.setSendEnabled(false);
+    rig.log.clear();
+
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, rig.transfer.StartTransfer(0));
+
+    QVERIFY(!rig.transfer.inProgress());
+    QCOMPARE(rig.log,
+             QStringList({"review:一番", "state:接続を要求しています。", "enabled", "timer started",
+                          "tray:2:idle:1 件のレビューを転送できませんでした（10.1.2.3）"}));
 }
 
 void TestTransfer::actionsAfterTheSend_data()
