@@ -23,7 +23,14 @@ Program::Program(QStringList arguments, OutsideWorld world)
           {.startTransfer = [this] { m_transfer.StartTransfer(0); },
            .sendInProgress = [this] { return m_transfer.inProgress(); },
            .popupSendMenu = [this] { popupMenu(m_formMain.pmnuSend(), MenuAlignment::TopLeft); }}),
-      m_help(world.urlOpener, world.boxes, HelpEngine::defaultHelpDirectory())
+      m_help(world.urlOpener, world.boxes, HelpEngine::defaultHelpDirectory()),
+      m_status(QStringLiteral("デスクトップ"), m_values, m_formMain, m_transfer, world.clock,
+               [this]() -> std::optional<QDateTime> {
+                   const QTimer* timer = m_formMain.timrCheck();
+                   if (!timer->isActive())
+                       return std::nullopt;
+                   return m_world.clock.now().addMSecs(timer->remainingTime());
+               })
 {
     QApplication::setWindowIcon(idleIcon());
     m_formMain.setWindowIcon(idleIcon());
@@ -44,6 +51,14 @@ void Program::FormCreate()
         m_values.sendKind = *kind;
         m_values.sendRequested = true;
     }
+}
+
+void Program::requestSend(MessageKind kind)
+{
+    if (kind == MessageKind::StartMessage)
+        m_monitor.pmnuSend_SClick();
+    else
+        m_monitor.pmnuSend_EClick();
 }
 
 void Program::FormClose()

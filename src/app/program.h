@@ -5,6 +5,7 @@
 #include "helpengine.h"
 #include "pagebuilder.h"
 #include "programvalues.h"
+#include "statusboard.h"
 #include "transfer.h"
 #include "trayicon.h"
 
@@ -39,6 +40,11 @@ public:
     FormMain& formMain() { return m_formMain; }
     const ProgramValues& values() const { return m_values; }
 
+    // What `rivo --status` prints about this copy.
+    QString statusText() const { return m_status.statusText(); }
+    // `rivo /st` and `rivo /et` of a later start: as the send menu's choice.
+    void requestSend(MessageKind kind);
+
 private:
     void FormClose();
     void connectWindow();
@@ -52,4 +58,5 @@ private:
     Transfer m_transfer;
     ConnectionMonitor m_monitor;
     HelpEngine m_help;
+    StatusBoard m_status;
 };

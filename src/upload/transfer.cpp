@@ -183,6 +183,7 @@ void Transfer::nextStep(int error)
         break;
     case 6:
         m_controls.showTransferState(QStringLiteral("転送は終了しました。"));
+        emit reviewDone(m_values.transferIndex, true, QStringLiteral("転送は終了しました。"));
         nextReview();
         break;
     }
@@ -216,6 +217,7 @@ void Transfer::failReview(const QString& state, bool showBox)
     if (showBox)
         m_messageBoxes.showMessage(state);
     ++m_failedReviews;
+    emit reviewDone(m_values.transferIndex, false, state);
     nextReview();
 }
 
@@ -262,6 +264,8 @@ void Transfer::endSendRefusedLogIn()
     m_controls.showTransferState(QStringLiteral("認証されません。切断しました。") + failedText() +
                                  QStringLiteral("。"));
     m_ftpcTransfer.abort();
+    emit reviewDone(m_values.transferIndex, false,
+                    QStringLiteral("認証されません。切断しました。"));
     {
         // The triggers stay disabled while the box is open; however the box
         // ends, the send is over.
@@ -276,6 +280,7 @@ void Transfer::leaveSend()
 {
     m_inProgress = false;
     restoreIdleTriggers();
+    emit sendEnded();
 }
 
 QString Transfer::failedText() const

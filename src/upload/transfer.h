@@ -39,6 +39,15 @@ public:
     void ftpcTransferRequestDone(FtpClient::Request request, int error);
     void ftpcTransferDisplay(const QString& msg);
 
+signals:
+    // One review's upload has ended: its page is on the server, or not, for
+    // the reason given.
+    void reviewDone(int index, bool succeeded, const QString& state);
+    // The send has ended, however it ended. Its last steps (the hang-up, the
+    // tray) may still follow: a receiver that reads the settings again waits
+    // for them with a queued connection.
+    void sendEnded();
+
 private:
     using ClientRequest = void (FtpClient::*)();
 

@@ -1,0 +1,199 @@
+#include "clock.h"
+#include "commandline.h"
+#include "controlchannel.h"
+#include "headlessprogram.h"
+#include "linuxdialup.h"
+#include "lockholder.h"
+#include "rivoerror.h"
+#include "settingseditor.h"
+#include "singleinstanceguard.h"
+#include "tracewriter.h"
+#include "unixsignals.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <csignal>
+#include <cstdio>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int MAX_PASSWORD_BYTES = 1024;
+
+void printLine(std::FILE* stream, const QString& text)
+{
+    std::fputs(qUtf8Printable(text + u'\n'), stream);
+}
+
+int refuse(const QString& message)
+{
+    printLine(stderr, QStringLiteral("RIVO: ") + message);
+    return 1;
+}
+
+const char USAGE[] = "使い方:\n"
+                     "  rivo --headless                 窓なしで動かす（サービス用）\n"
+                     "  rivo --status                   動いている RIVO の状況を表示する\n"
+                     "  rivo --set KEY=VALUE ...        設定を書き込む\n"
+                     "  rivo --set-password REVIEW      パスワードを標準入力から読んで記憶する\n"
+                     "  rivo --show-settings            設定を表示する（パスワードは伏せる）\n";
+
+int runHeadless(QCoreApplication& app)
+{
+    SingleInstanceGuard guard;
+    switch (guard.acquire()) {
+    case SingleInstanceGuard::Result::Acquired:
+        break;
+    case SingleInstanceGuard::Result::RunningElsewhere: {
+        const QString holder = lockHolderText(guard.lockFilePath());
+        return refuse(holder.isEmpty()
+                          ? QStringLiteral("既に RIVO が動いています。")
+                          : QStringLiteral("既に RIVO（%1）が動いています。").arg(holder));
+    }
+    case SingleInstanceGuard::Result::Unavailable:
+        printLine(stderr, QStringLiteral("RIVO: %1 を作成できません。多重起動を防げません。")
+                              .arg(guard.lockFilePath()));
+        break;
+    }
+
+    SystemClock clock;
+    LinuxDialUp dialUp;
+    TraceWriter trace;
+    HeadlessProgram program(clock, dialUp, trace);
+    ControlServer server(
+        controlSocketPath(guard.lockFilePath()),
+        {.status = [&program] { return program.statusText(); },
+         .requestSend = [&program](MessageKind kind) { program.requestSend(kind); }});
+    if (const QString error = server.listen(); !error.isEmpty())
+        trace.write(QStringLiteral("! %1 で待ち受けられません: %2")
+                        .arg(controlSocketPath(guard.lockFilePath()), error));
+
+    UnixSignals unixSignals;
+    QObject::connect(&unixSignals, &UnixSignals::terminateRequested, &program,
+                     &HeadlessProgram::terminate);
+    QObject::connect(&unixSignals, &UnixSignals::reloadRequested, &program,
+                     &HeadlessProgram::reload);
+    QObject::connect(&program, &HeadlessProgram::finished, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    QTimer::singleShot(0, &program, &HeadlessProgram::start);
+    return app.exec();
+}
+
+int printStatus()
+{
+    const std::optional<QByteArray> answer = askRunningCopy(
+        controlSocketPath(SingleInstanceGuard::defaultLockFilePath()), ControlRequest::STATUS);
+    if (!answer)
+        return refuse(QStringLiteral("RIVO は動いていません。"));
+    std::fwrite(answer->constData(), 1, static_cast<size_t>(answer->size()), stdout);
+    return 0;
+}
+
+int setSettings(const QStringList& assignments)
+{
+    if (assignments.isEmpty())
+        return refuse(QStringLiteral("--set には KEY=VALUE を一つ以上指定してください。"));
+    const QStringList refusals = SettingsEditor().set(assignments);
+    for (const QString& refusal : refusals)
+        printLine(stderr, QStringLiteral("RIVO: ") + refusal);
+    if (!refusals.isEmpty())
+        return refuse(QStringLiteral("設定は何も書き込んでいません。"));
+    return 0;
+}
+
+termios savedTerminal;
+
+void restoreTerminalAndEnd(int number)
+{
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedTerminal);
+    ::signal(number, SIG_DFL);
+    ::raise(number);
+}
+
+// One line of standard input, without echo when it is a terminal. None when
+// the line is longer than a password can be.
+std::optional<QString> readPassword(const QString& review)
+{
+    const bool terminal = ::isatty(STDIN_FILENO);
+    if (terminal) {
+        printLine(stderr, QStringLiteral("「%1」のパスワード:").arg(review));
+        ::tcgetattr(STDIN_FILENO, &savedTerminal);
+        termios quiet = savedTerminal;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        ::signal(SIGINT, restoreTerminalAndEnd);
+        ::signal(SIGTERM, restoreTerminalAndEnd);
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    QByteArray line;
+    char c = 0;
+    bool tooLong = false;
+    while (::read(STDIN_FILENO, &c, 1) == 1 && c != '\n') {
+        if (line.size() < MAX_PASSWORD_BYTES)
+            line.append(c);
+        else
+            tooLong = true;
+    }
+    if (terminal) {
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedTerminal);
+        ::signal(SIGINT, SIG_DFL);
+        ::signal(SIGTERM, SIG_DFL);
+        std::fputc('\n', stderr);
+    }
+    if (line.endsWith('\r'))
+        line.chop(1);
+    if (tooLong)
+        return std::nullopt;
+    return QString::fromUtf8(line);
+}
+
+int setPassword(const QStringList& arguments)
+{
+    if (arguments.size() != 1)
+        return refuse(QStringLiteral("--set-password にはレビュー名を一つ指定してください。"));
+    const std::optional<QString> password = readPassword(arguments.first());
+    if (!password)
+        return refuse(
+            QStringLiteral("パスワードが長すぎます（%1 バイトまで）。何も書き込んでいません。")
+                .arg(MAX_PASSWORD_BYTES));
+    const QString refusal = SettingsEditor().setPassword(arguments.first(), *password);
+    if (!refusal.isEmpty())
+        return refuse(refusal + QStringLiteral("。何も書き込んでいません。"));
+    return 0;
+}
+
+int showSettings()
+{
+    for (const QString& line : SettingsEditor().show())
+        printLine(stdout, line);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const QStringList arguments = commandLineArguments(argc, argv);
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("RIVO"));
+    QCoreApplication::setOrganizationName(QStringLiteral("VEQ"));
+
+    const QString mode = arguments.value(0);
+    const QStringList rest = arguments.mid(1);
+    try {
+        if (mode == u"--headless" && rest.isEmpty())
+            return runHeadless(app);
+        if (mode == u"--status" && rest.isEmpty())
+            return printStatus();
+        if (mode == u"--set")
+            return setSettings(rest);
+        if (mode == u"--set-password")
+            return setPassword(rest);
+        if (mode == u"--show-settings" && rest.isEmpty())
+            return showSettings();
+    } catch (const RivoError& error) {
+        return refuse(error.message());
+    }
+    std::fputs(USAGE, stderr);
+    return 2;
+}

@@ -1,0 +1,172 @@
+#include "headlessprogram.h"
+
+#include "rivoerror.h"
+#include "settingsstore.h"
+#include "tracewriter.h"
+
+#include <QTimer>
+
+namespace {
+
+QString settingsFileName()
+{
+    return SettingsStore().fileName();
+}
+
+} // namespace
+
+HeadlessControls::HeadlessControls(TraceWriter& trace, QObject* parent)
+    : QObject(parent), m_trace(trace)
+{
+    // The next check comes one full interval after the last, as in the window.
+    m_timrCheck.setTimerType(Qt::PreciseTimer);
+}
+
+void HeadlessControls::showAddress(const QString& text)
+{
+    if (text == m_address)
+        return;
+    m_address = text;
+    m_trace.write(QStringLiteral("アドレス: ") + text);
+}
+
+void HeadlessControls::showReviewName(const QString& text)
+{
+    m_review = text;
+}
+
+void HeadlessControls::showTransferState(const QString& text)
+{
+    if (text != NOT_SENT_TEXT)
+        m_trace.write(QStringLiteral("「%1」: %2").arg(m_review, text));
+}
+
+void HeadlessControls::appendTrace(const QString& line)
+{
+    m_trace.write(line);
+}
+
+void HeadlessControls::showMessage(const QString& text)
+{
+    m_trace.write(QStringLiteral("! ") + text);
+}
+
+HeadlessProgram::HeadlessProgram(const Clock& clock, DialUp& dialUp, TraceWriter& trace,
+                                 QObject* parent)
+    : QObject(parent), m_trace(trace), m_controls(trace),
+      m_pageBuilder(m_values, m_settings, clock, defaultTransferFilePath()),
+      m_transfer(m_values, m_settings, m_controls, m_controls, m_controls, dialUp, m_pageBuilder),
+      m_monitor(m_values, m_settings, m_controls, dialUp, clock,
+                {.startTransfer = [this] { m_transfer.StartTransfer(0); },
+                 .sendInProgress = [this] { return m_transfer.inProgress(); },
+                 .popupSendMenu = [] {}}),
+      m_status(QStringLiteral("ヘッドレス"), m_values, m_settings, m_transfer, clock,
+               [this, &clock]() -> std::optional<QDateTime> {
+                   QTimer& timer = m_controls.timrCheck();
+                   if (!timer.isActive())
+                       return std::nullopt;
+                   return clock.now().addMSecs(timer.remainingTime());
+               }),
+      m_watcher(settingsFileName())
+{
+    connect(&m_controls.timrCheck(), &QTimer::timeout, this,
+            [this] { guarded([this] { m_monitor.timrCheckTimer(); }); });
+    connect(&m_controls, &HeadlessControls::closeRequested, this, &HeadlessProgram::finished);
+    connect(&m_watcher, &SettingsWatcher::changed, this, &HeadlessProgram::reload);
+    // Queued: the end of a send still reads the settings after it says so.
+    connect(
+        &m_transfer, &Transfer::sendEnded, this,
+        [this] {
+            if (m_reloadAfterSend)
+                reload();
+        },
+        Qt::QueuedConnection);
+}
+
+// The boundary of every step the event loop runs: an error is told in the
+// trace and the program goes on.
+template <class F> void HeadlessProgram::guarded(F&& step)
+{
+    try {
+        step();
+    } catch (const RivoError& error) {
+        m_controls.showMessage(error.message());
+    } catch (const std::exception& error) {
+        m_controls.showMessage(QString::fromLocal8Bit(error.what()));
+    }
+}
+
+void HeadlessProgram::start()
+{
+    m_trace.write(QStringLiteral("RIVO %1 をヘッドレスで開始しました。").arg(m_values.versionText));
+    load();
+    if (!m_settings.ras())
+        m_trace.write(
+            QStringLiteral("! 定期的な接続チェックはオフです（rivo --set check=on で入れます）。"));
+    if (m_settings.ras() && !m_transfer.inProgress())
+        guarded([this] { m_monitor.timrCheckTimer(); });
+}
+
+void HeadlessProgram::load()
+{
+    m_watcher.markRead();
+    m_reloadAfterSend = false;
+    try {
+        const QStringList lost = m_settings.load(m_values.reviewTable);
+        for (const QString& review : lost)
+            m_controls.showMessage(
+                QStringLiteral("サーバーレビュー「%1」のパスワードを読み出せませんでした。"
+                               "rivo --set-password %1 で入れ直してください。")
+                    .arg(review));
+    } catch (const RivoError& error) {
+        m_controls.showMessage(error.message());
+    }
+    applyCheckTimer();
+}
+
+void HeadlessProgram::applyCheckTimer()
+{
+    QTimer& timer = m_controls.timrCheck();
+    const int interval = m_settings.checkIntervalMilliseconds();
+    // setInterval restarts a running timer: only a real change may do that.
+    if (timer.interval() != interval)
+        timer.setInterval(interval);
+    // A send restarts the timer itself when it ends.
+    if (m_transfer.inProgress())
+        return;
+    if (m_settings.ras() && !timer.isActive())
+        timer.start();
+    else if (!m_settings.ras())
+        timer.stop();
+}
+
+void HeadlessProgram::reload()
+{
+    if (m_transfer.inProgress()) {
+        m_reloadAfterSend = true;
+        return;
+    }
+    m_trace.write(QStringLiteral("設定を読み直します。"));
+    load();
+}
+
+void HeadlessProgram::terminate()
+{
+    if (m_transfer.inProgress()) {
+        m_transfer.ftpcTransfer().abort();
+        m_trace.write(QStringLiteral("! 転送を中断しました。"));
+    }
+    m_controls.timrCheck().stop();
+    m_trace.write(QStringLiteral("RIVO を終了します。"));
+    emit finished();
+}
+
+void HeadlessProgram::requestSend(MessageKind kind)
+{
+    guarded([this, kind] {
+        if (kind == MessageKind::StartMessage)
+            m_monitor.pmnuSend_SClick();
+        else
+            m_monitor.pmnuSend_EClick();
+    });
+}

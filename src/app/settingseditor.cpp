@@ -1,0 +1,466 @@
+#include "settingseditor.h"
+
+#include "ftpclient.h"
+#include "listtext.h"
+#include "passwordprotector.h"
+#include "reviewsettings.h"
+#include "settingskeys.h"
+#include "settingsrules.h"
+#include "settingsstore.h"
+#include "storedsettings.h"
+
+#include <QRegularExpression>
+#include <functional>
+#include <optional>
+#include <vector>
+
+using namespace SettingsKeys;
+
+const QString SettingsEditor::PASSWORD_MASK = QStringLiteral("********");
+
+namespace {
+
+const QString REVIEW_PREFIX = QStringLiteral("review.");
+const QString REVIEW_SEPARATOR = QStringLiteral(",");
+constexpr int MIN_INTERVAL_SECONDS = 10;
+constexpr int MAX_INTERVAL_SECONDS = 9 * 60 + 59;
+
+// One value to store, or why the given value cannot be.
+struct StoredValue {
+    QString section;
+    QString name;
+    QString text;
+};
+using Conversion = std::function<std::optional<QString>(const QString& value, QString& refusal)>;
+
+bool hasControlCharacter(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator)
+            return true;
+    }
+    return false;
+}
+
+std::optional<QString> line(const QString& value, QString& refusal)
+{
+    if (hasControlCharacter(value)) {
+        refusal = QStringLiteral("改行や制御文字は使えません");
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<QString> requiredLine(const QString& value, QString& refusal)
+{
+    if (value.isEmpty()) {
+        refusal = QStringLiteral("省略できません");
+        return std::nullopt;
+    }
+    return line(value, refusal);
+}
+
+std::optional<QString> directory(const QString& value, QString& refusal)
+{
+    // As the window stores an empty directory: the account's own folder.
+    return line(value.isEmpty() ? QStringLiteral("./") : value, refusal);
+}
+
+std::optional<QString> server(const QString& value, QString& refusal)
+{
+    if (!requiredLine(value, refusal))
+        return std::nullopt;
+    if (value.contains(QRegularExpression(QStringLiteral("\\s"))) || !parseFtpHostField(value)) {
+        refusal = QStringLiteral("host か host:port（ポートは 1〜65535）で指定してください");
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<QString> flag(const QString& value, QString& refusal)
+{
+    const QString word = value.toLower();
+    if (QStringList{"1", "on", "yes", "true"}.contains(word))
+        return QStringLiteral("1");
+    if (QStringList{"0", "off", "no", "false"}.contains(word))
+        return QStringLiteral("0");
+    refusal = QStringLiteral("on か off で指定してください");
+    return std::nullopt;
+}
+
+std::optional<int> wholeNumber(const QString& value, int minimum, int maximum)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,9}$"));
+    if (!digits.match(value).hasMatch())
+        return std::nullopt;
+    const int number = value.toInt();
+    if (number < minimum || number > maximum)
+        return std::nullopt;
+    return number;
+}
+
+std::optional<QString> delay(const QString& value, QString& refusal)
+{
+    if (!wholeNumber(value, 0, 99999)) {
+        refusal = QStringLiteral("0〜99999 の秒数で指定してください");
+        return std::nullopt;
+    }
+    return QString::number(value.toInt());
+}
+
+std::optional<QString> protocol(const QString& value, QString& refusal)
+{
+    const int index = QStringList{"http", "ftp"}.indexOf(value.toLower());
+    if (index < 0) {
+        refusal = QStringLiteral("http か ftp で指定してください");
+        return std::nullopt;
+    }
+    return QString::number(index);
+}
+
+QString unescapedLines(const QString& value)
+{
+    QString text;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value[i] == u'\\' && i + 1 < value.size() &&
+            (value[i + 1] == u'n' || value[i + 1] == u'\\')) {
+            text += value[i + 1] == u'n' ? QStringLiteral("\r\n") : QStringLiteral("\\");
+            ++i;
+        } else {
+            text += value[i];
+        }
+    }
+    return withCrLfBreaks(text);
+}
+
+QString escapedLines(const QString& text)
+{
+    QString value = withCrLfBreaks(text);
+    value.replace(u'\\', QStringLiteral("\\\\"));
+    value.replace(QStringLiteral("\r\n"), QStringLiteral("\\n"));
+    return value;
+}
+
+std::optional<QString> lines(const QString& value, QString& refusal)
+{
+    const QString text = unescapedLines(value);
+    if (hasControlCharacter(QString(text).remove(QStringLiteral("\r\n")))) {
+        refusal = QStringLiteral("制御文字は使えません（改行は \\n で書きます）");
+        return std::nullopt;
+    }
+    return text;
+}
+
+// What a program-wide key stores and how it is shown.
+struct ProgramKey {
+    QString key;
+    std::function<std::optional<std::vector<StoredValue>>(const QString&, QString&)> convert;
+    std::function<QString(const StoredSettings&)> shown;
+};
+
+std::function<std::optional<std::vector<StoredValue>>(const QString&, QString&)>
+storedAs(const QString& section, const QString& name, Conversion conversion)
+{
+    return [=](const QString& value, QString& refusal) -> std::optional<std::vector<StoredValue>> {
+        const std::optional<QString> text = conversion(value, refusal);
+        if (!text)
+            return std::nullopt;
+        return std::vector<StoredValue>{{section, name, *text}};
+    };
+}
+
+QString onOff(bool on)
+{
+    return on ? QStringLiteral("on") : QStringLiteral("off");
+}
+
+std::optional<QStringList> reviewList(const QString& value, QString& refusal)
+{
+    const QStringList names = value.split(REVIEW_SEPARATOR);
+    if (names.size() > REVIEW_SLOTS) {
+        refusal = QStringLiteral("レビューは %1 件までです").arg(REVIEW_SLOTS);
+        return std::nullopt;
+    }
+    QStringList seen;
+    for (const QString& name : names) {
+        const QString nameRefusal = reviewNameRefusal(name, seen);
+        if (!nameRefusal.isEmpty()) {
+            refusal = nameRefusal;
+            return std::nullopt;
+        }
+        if (hasControlCharacter(name)) {
+            refusal = QStringLiteral("レビュー名に改行や制御文字は使えません");
+            return std::nullopt;
+        }
+        seen.append(name);
+    }
+    return names;
+}
+
+const std::vector<ProgramKey>& programKeys()
+{
+    static const std::vector<ProgramKey> keys{
+        {QStringLiteral("name"), storedAs(USER_SECTION, NAME, line),
+         [](const StoredSettings& s) { return s.adminName(); }},
+        {QStringLiteral("email"), storedAs(USER_SECTION, EMAIL, line),
+         [](const StoredSettings& s) { return s.adminEmail(); }},
+        {QStringLiteral("reviews"),
+         [](const QString& value, QString& refusal) -> std::optional<std::vector<StoredValue>> {
+             const auto names = reviewList(value, refusal);
+             if (!names)
+                 return std::nullopt;
+             return std::vector<StoredValue>{{SERVICE_SECTION, REVIEW_LIST, joinListText(*names)}};
+         },
+         [](const StoredSettings& s) { return s.reviewNames().join(REVIEW_SEPARATOR); }},
+        {QStringLiteral("forward"), storedAs(MISC_SECTION, FORWARD, flag),
+         [](const StoredSettings& s) { return onOff(s.forward()); }},
+        {QStringLiteral("start-end"), storedAs(MISC_SECTION, START_END, flag),
+         [](const StoredSettings& s) { return onOff(s.startEnd()); }},
+        {QStringLiteral("hang-up"), storedAs(MISC_SECTION, RAS_DISCONNECT, flag),
+         [](const StoredSettings& s) { return onOff(s.rasDisconnect()); }},
+        {QStringLiteral("check"), storedAs(MISC_SECTION, RAS, flag),
+         [](const StoredSettings& s) { return onOff(s.ras()); }},
+        {QStringLiteral("interval"),
+         [](const QString& value, QString& refusal) -> std::optional<std::vector<StoredValue>> {
+             const auto seconds = wholeNumber(value, MIN_INTERVAL_SECONDS, MAX_INTERVAL_SECONDS);
+             if (!seconds) {
+                 refusal = QStringLiteral("%1〜%2 の秒数で指定してください")
+                               .arg(MIN_INTERVAL_SECONDS)
+                               .arg(MAX_INTERVAL_SECONDS);
+                 return std::nullopt;
+             }
+             return std::vector<StoredValue>{
+                 {MISC_SECTION, DURATION_MIN, QString::number(*seconds / 60)},
+                 {MISC_SECTION, DURATION_SEC, QString::number(*seconds % 60)}};
+         },
+         [](const StoredSettings& s) {
+             return QString::number(s.checkIntervalMilliseconds() / 1000);
+         }},
+        {QStringLiteral("schedule"), storedAs(MISC_SECTION, TIME_SCHEDULE, flag),
+         [](const StoredSettings& s) { return onOff(s.timeSchedule()); }},
+        {QStringLiteral("end-time"),
+         [](const QString& value, QString& refusal) -> std::optional<std::vector<StoredValue>> {
+             const QStringList parts = value.split(u':');
+             const auto hour = parts.size() == 2 ? wholeNumber(parts[0], 0, 23) : std::nullopt;
+             const auto minute = parts.size() == 2 ? wholeNumber(parts[1], 0, 59) : std::nullopt;
+             if (!hour || !minute) {
+                 refusal = QStringLiteral("時:分（0:00〜23:59）で指定してください");
+                 return std::nullopt;
+             }
+             return std::vector<StoredValue>{{MISC_SECTION, END_HOUR, QString::number(*hour)},
+                                             {MISC_SECTION, END_MINUTE, QString::number(*minute)}};
+         },
+         [](const StoredSettings& s) {
+             return s.scheduleHourText() + u':' + s.scheduleMinuteText().rightJustified(2, u'0');
+         }},
+    };
+    return keys;
+}
+
+// What a key of one review stores and how it is shown.
+struct ReviewKey {
+    QString field;
+    QString section;
+    QString name;
+    Conversion convert; // none: the value is not set with --set
+    std::function<QString(const ServerReview&)> shown;
+};
+
+template <class T> std::function<QString(const ServerReview&)> textOf(T ServerReview::*member)
+{
+    return [member](const ServerReview& r) { return r.*member; };
+}
+
+std::function<QString(const ServerReview&)> flagOf(bool ServerReview::*member)
+{
+    return [member](const ServerReview& r) { return onOff(r.*member); };
+}
+
+std::function<QString(const ServerReview&)> linesOf(QString ServerReview::*member)
+{
+    return [member](const ServerReview& r) { return escapedLines(r.*member); };
+}
+
+const std::vector<ReviewKey>& reviewKeys()
+{
+    const QString remote = QStringLiteral("Remote");
+    const QString dinamic = QStringLiteral("Dinamic");
+    const QString message = QStringLiteral("Message");
+    const QString publish = QStringLiteral("Publish");
+    static const std::vector<ReviewKey> keys{
+        {"server", remote, "editRemote|Text", server, textOf(&ServerReview::editRemote)},
+        {"account", remote, "editAccount|Text", requiredLine, textOf(&ServerReview::editAccount)},
+        {"password", remote, "editPassword|Text", nullptr, nullptr},
+        {"directory", remote, "editDirectory|Text", directory,
+         textOf(&ServerReview::editDirectory)},
+        {"file", remote, "editFile|Text", requiredLine, textOf(&ServerReview::editFile)},
+        {"delayed", remote, "cboxTiming|Checked", flag, flagOf(&ServerReview::cboxTiming)},
+        {"delay", remote, "editTiming|Text", delay, textOf(&ServerReview::editTiming)},
+        {"own-pages", remote, "cboxOriginalHTML|Checked", flag,
+         flagOf(&ServerReview::cboxOriginalHTML)},
+        {"own-start-page", remote, "editOrgHTML_Start|Text", line,
+         textOf(&ServerReview::editOrgHTML_Start)},
+        {"own-end-page", remote, "editOrgHTML_End|Text", line,
+         textOf(&ServerReview::editOrgHTML_End)},
+        {"server-path", dinamic, "editDinamicServer|Text", line,
+         textOf(&ServerReview::editDinamicServer)},
+        {"protocol", dinamic, "dropProtocol|ItemIndex", protocol,
+         [](const ServerReview& r) {
+             return r.dropProtocol == 1   ? QStringLiteral("ftp")
+                    : r.dropProtocol == 0 ? QStringLiteral("http")
+                                          : QString();
+         }},
+        {"start-note", message, "cboxStartText|Checked", flag,
+         flagOf(&ServerReview::cboxStartText)},
+        {"start-text", message, "memoStartText|Lines|Text", lines,
+         linesOf(&ServerReview::memoStartText)},
+        {"end-note", message, "cboxEndText|Checked", flag, flagOf(&ServerReview::cboxEndText)},
+        {"end-text", message, "memoEndText|Lines|Text", lines, linesOf(&ServerReview::memoEndText)},
+        {"publish", publish, "cboxServer|Checked", flag, flagOf(&ServerReview::cboxServer)},
+        {"server-name", publish, "editServerName|Text", line,
+         textOf(&ServerReview::editServerName)},
+        {"description", publish, "memoDescription|Lines|Text", lines,
+         linesOf(&ServerReview::memoDescription)},
+        {"keywords", publish, "memoKeyword|Lines|Text", lines, linesOf(&ServerReview::memoKeyword)},
+    };
+    return keys;
+}
+
+QString reviewSection(const QString& review, const QString& part)
+{
+    return QStringLiteral("Service\\") + review + u'\\' + part;
+}
+
+QString refusalOf(const QString& key, const QString& why)
+{
+    return QStringLiteral("%1: %2").arg(key, why);
+}
+
+QStringList storedReviewNames(const SettingsStore& store)
+{
+    return reviewNamesFromListText(
+        store.readText(SERVICE_SECTION, REVIEW_LIST, joinListText({DEFAULT_REVIEW_NAME})));
+}
+
+} // namespace
+
+QStringList SettingsEditor::set(const QStringList& assignments)
+{
+    SettingsStore store;
+    QStringList refusals;
+    std::vector<StoredValue> values;
+    QStringList names = storedReviewNames(store);
+
+    // The review list first: the review keys beside it may name a review
+    // that it adds.
+    struct Assignment {
+        QString key;
+        QString value;
+    };
+    std::vector<Assignment> parsed;
+    for (const QString& assignment : assignments) {
+        const qsizetype equals = assignment.indexOf(u'=');
+        if (equals <= 0) {
+            refusals.append(
+                QStringLiteral("'%1': KEY=VALUE の形で指定してください").arg(assignment));
+            continue;
+        }
+        parsed.push_back({assignment.left(equals), assignment.mid(equals + 1)});
+        if (parsed.back().key == u"reviews") {
+            QString refusal;
+            if (const auto listed = reviewList(parsed.back().value, refusal))
+                names = *listed;
+        }
+    }
+
+    for (const auto& [key, value] : parsed) {
+        QString refusal;
+        if (!key.startsWith(REVIEW_PREFIX)) {
+            const auto& keys = programKeys();
+            const auto it = std::find_if(keys.begin(), keys.end(),
+                                         [&](const ProgramKey& k) { return k.key == key; });
+            if (it == keys.end()) {
+                refusals.append(refusalOf(key, QStringLiteral("そのようなキーはありません")));
+            } else if (const auto stored = it->convert(value, refusal)) {
+                values.insert(values.end(), stored->begin(), stored->end());
+            } else {
+                refusals.append(refusalOf(key, refusal));
+            }
+            continue;
+        }
+
+        const QString rest = key.mid(REVIEW_PREFIX.size());
+        const qsizetype dot = rest.lastIndexOf(u'.');
+        const QString review = dot > 0 ? rest.left(dot) : QString();
+        const QString field = dot > 0 ? rest.mid(dot + 1) : rest;
+        const auto& keys = reviewKeys();
+        const auto it = std::find_if(keys.begin(), keys.end(),
+                                     [&](const ReviewKey& k) { return k.field == field; });
+        if (review.isEmpty() || it == keys.end()) {
+            refusals.append(refusalOf(
+                key, QStringLiteral("そのようなキーはありません（review.<レビュー名>.<項目>）")));
+        } else if (!names.contains(review)) {
+            refusals.append(refusalOf(
+                key,
+                QStringLiteral("レビュー「%1」はありません（reviews= で加えます）").arg(review)));
+        } else if (!it->convert) {
+            refusals.append(refusalOf(
+                key,
+                QStringLiteral("パスワードは rivo --set-password %1 で設定します").arg(review)));
+        } else if (const auto text = it->convert(value, refusal)) {
+            values.push_back({reviewSection(review, it->section), it->name, *text});
+        } else {
+            refusals.append(refusalOf(key, refusal));
+        }
+    }
+    if (!refusals.isEmpty())
+        return refusals;
+
+    for (const StoredValue& value : values)
+        store.writeText(value.section, value.name, value.text);
+    store.close();
+    return {};
+}
+
+QString SettingsEditor::setPassword(const QString& review, const QString& password)
+{
+    SettingsStore store;
+    if (!storedReviewNames(store).contains(review))
+        return QStringLiteral("レビュー「%1」はありません").arg(review);
+    if (password.isEmpty())
+        return QStringLiteral("パスワードが空です");
+    if (hasControlCharacter(password))
+        return QStringLiteral("パスワードに改行や制御文字は使えません");
+    PasswordProtector passwords;
+    store.writeText(reviewSection(review, QStringLiteral("Remote")),
+                    QStringLiteral("editPassword|Text"), passwords.protect(password));
+    store.close();
+    return {};
+}
+
+QStringList SettingsEditor::show() const
+{
+    StoredSettings settings;
+    ReviewTable table;
+    const QStringList lostPasswords = settings.load(table);
+
+    QStringList shown;
+    for (const ProgramKey& key : programKeys())
+        shown.append(key.key + u'=' + key.shown(settings));
+    const QStringList names = settings.reviewNames();
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const ServerReview& review = table[static_cast<size_t>(i)];
+        for (const ReviewKey& key : reviewKeys()) {
+            QString value;
+            if (!key.shown)
+                value = lostPasswords.contains(names[i]) ? QStringLiteral("(読み出せません)")
+                        : review.editPassword.isEmpty()  ? QString()
+                                                         : PASSWORD_MASK;
+            else
+                value = key.shown(review);
+            shown.append(REVIEW_PREFIX + names[i] + u'.' + key.field + u'=' + value);
+        }
+    }
+    return shown;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The settings as they are filled in and shown without the settings window:
+// `rivo --set KEY=VALUE ...`, `rivo --set-password REVIEW` and
+// `rivo --show-settings`.
+//
+// Program-wide keys are plain words (`name`, `check`, `interval`, ...); the
+// values of one review are `review.<name>.<field>` (`review.alpha.server`).
+// Texts of several lines take "\n" for a line break and "\\" for a backslash.
+class SettingsEditor {
+public:
+    // Checks every assignment first. When any is refused, returns one message
+    // for each refusal and writes nothing; otherwise writes them all in one
+    // save and returns no messages. Throws RivoError when the store cannot be
+    // read or written.
+    QStringList set(const QStringList& assignments);
+
+    // Stores the password of a listed review in its protected form. Returns
+    // the refusal, or an empty text once stored; throws RivoError as set().
+    QString setPassword(const QString& review, const QString& password);
+
+    // Every key with the value that the program reads, as KEY=VALUE lines
+    // that set() takes back; a stored password shows as stars only.
+    QStringList show() const;
+
+    static const QString PASSWORD_MASK;
+};

@@ -1,0 +1,88 @@
+#include "statusboard.h"
+
+#include "clock.h"
+#include "livesettings.h"
+#include "programvalues.h"
+#include "transfer.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+QString timeText(const QDateTime& time)
+{
+    return time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+bool isAddress(const QString& text)
+{
+    return !text.isEmpty() && text.front().isDigit();
+}
+
+} // namespace
+
+QString formatStatus(const StatusSnapshot& status)
+{
+    QStringList lines;
+    lines << QStringLiteral("RIVO: %1（pid %2）").arg(status.copy).arg(status.pid);
+    lines << QStringLiteral("アドレス: %1").arg(status.address);
+    lines << QStringLiteral("取得元: %1").arg(status.source);
+    lines << QStringLiteral("転送: %1")
+                 .arg(status.sendingReview
+                          ? QStringLiteral("転送中（%1）").arg(*status.sendingReview)
+                          : QStringLiteral("待機中"));
+    lines << QStringLiteral("次の確認: %1")
+                 .arg(status.nextCheck ? timeText(*status.nextCheck)
+                                       : QStringLiteral("定期確認はオフです"));
+    for (const QString& review : status.reviews) {
+        const ReviewOutcome outcome = status.outcomes.value(review);
+        const QString success =
+            outcome.lastSuccess.isValid() ? timeText(outcome.lastSuccess) : QStringLiteral("なし");
+        const QString failure =
+            outcome.lastFailure.isValid()
+                ? timeText(outcome.lastFailure) + QStringLiteral(" ") + outcome.failure
+                : QStringLiteral("なし");
+        lines << QStringLiteral("レビュー「%1」: 最後の成功 %2 / 最後の失敗 %3")
+                     .arg(review, success, failure);
+    }
+    return lines.join(u'\n') + u'\n';
+}
+
+StatusBoard::StatusBoard(QString copy, const ProgramValues& values, const LiveSettings& settings,
+                         Transfer& transfer, const Clock& clock, NextCheck nextCheck,
+                         QObject* parent)
+    : QObject(parent), m_copy(std::move(copy)), m_values(values), m_settings(settings),
+      m_transfer(transfer), m_clock(clock), m_nextCheck(std::move(nextCheck))
+{
+    connect(&transfer, &Transfer::reviewDone, this, &StatusBoard::recordReview);
+}
+
+void StatusBoard::recordReview(int index, bool succeeded, const QString& state)
+{
+    const QStringList names = m_settings.reviewNames();
+    if (index < 0 || index >= names.size())
+        return;
+    ReviewOutcome& outcome = m_outcomes[names[index]];
+    if (succeeded) {
+        outcome.lastSuccess = m_clock.now();
+    } else {
+        outcome.lastFailure = m_clock.now();
+        outcome.failure = state;
+    }
+}
+
+StatusSnapshot StatusBoard::snapshot() const
+{
+    StatusSnapshot status;
+    status.copy = m_copy;
+    status.pid = QCoreApplication::applicationPid();
+    status.address = isAddress(m_values.currentIp) ? m_values.currentIp : NOT_CONNECTED_TEXT;
+    status.source = DIAL_UP_SOURCE;
+    const QStringList names = m_settings.reviewNames();
+    if (m_transfer.inProgress() && m_values.transferIndex < names.size())
+        status.sendingReview = names[m_values.transferIndex];
+    status.nextCheck = m_nextCheck();
+    status.reviews = names;
+    status.outcomes = m_outcomes;
+    return status;
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+class Clock;
+class LiveSettings;
+class Transfer;
+struct ProgramValues;
+
+// What one review's uploads came to so far in this run.
+struct ReviewOutcome {
+    QDateTime lastSuccess;
+    QDateTime lastFailure;
+    QString failure;
+};
+
+// What `rivo --status` prints, as plain values.
+struct StatusSnapshot {
+    QString copy; // which copy answers: ヘッドレス or デスクトップ
+    qint64 pid = 0;
+    QString address;
+    QString source;
+    std::optional<QString> sendingReview; // a send is running, at this review
+    std::optional<QDateTime> nextCheck;   // none: the periodic check is off
+    QStringList reviews;
+    QHash<QString, ReviewOutcome> outcomes;
+};
+
+QString formatStatus(const StatusSnapshot& status);
+
+// Collects the outcome of every review's upload and answers the status
+// question of the running copy.
+class StatusBoard : public QObject {
+    Q_OBJECT
+
+public:
+    using NextCheck = std::function<std::optional<QDateTime>()>;
+
+    StatusBoard(QString copy, const ProgramValues& values, const LiveSettings& settings,
+                Transfer& transfer, const Clock& clock, NextCheck nextCheck,
+                QObject* parent = nullptr);
+
+    StatusSnapshot snapshot() const;
+    QString statusText() const { return formatStatus(snapshot()); }
+
+    // Where the address comes from, until other sources exist.
+    static inline const QString DIAL_UP_SOURCE = QStringLiteral("ダイヤルアップ");
+
+private:
+    void recordReview(int index, bool succeeded, const QString& state);
+
+    QString m_copy;
+    const ProgramValues& m_values;
+    const LiveSettings& m_settings;
+    const Transfer& m_transfer;
+    const Clock& m_clock;
+    NextCheck m_nextCheck;
+    QHash<QString, ReviewOutcome> m_outcomes;
+};

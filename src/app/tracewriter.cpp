@@ -1,0 +1,28 @@
+#include "tracewriter.h"
+
+QString traceLine(const QString& entry)
+{
+    QString line;
+    line.reserve(entry.size());
+    for (qsizetype i = 0; i < entry.size(); ++i) {
+        const QChar c = entry[i];
+        if (c == u'\r' || c == u'\n' || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator) {
+            if (c == u'\r' && i + 1 < entry.size() && entry[i + 1] == u'\n')
+                ++i;
+            line += u' ';
+        } else if (c.category() == QChar::Other_Control) {
+            line += QChar::ReplacementCharacter;
+        } else {
+            line += c;
+        }
+    }
+    return line;
+}
+
+void TraceWriter::write(const QString& entry)
+{
+    const QByteArray bytes = traceLine(entry).toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), m_stream);
+    std::fflush(m_stream);
+}
