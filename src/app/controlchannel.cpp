@@ -164,8 +164,10 @@ std::optional<QByteArray> askRunningCopy(const QString& socketPath, const QByteA
             continue;
         if (n < 0)
             return std::nullopt;
+        // A copy that closes without a word has not answered (it does so to
+        // another user's request).
         if (n == 0)
-            return answer;
+            return answer.isEmpty() ? std::nullopt : std::optional(answer);
         answer.append(buffer, n);
     }
     return std::nullopt;

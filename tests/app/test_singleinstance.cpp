@@ -5,14 +5,16 @@
 
 #include <csignal>
 
-// Two real rivo processes for the same user: the second ends at once with
-// exit code 1 and leaves the first running; the lock of a process that died
-// does not keep the next start out.
+// Two real rivo processes for the same user, each a desktop or a headless
+// copy: the second ends at once with exit code 1 and a line naming the first,
+// or hands its page request to the first, and leaves the first running; the lock of a process that
+// died does not keep the next start out.
 class TestSingleInstance : public QObject {
     Q_OBJECT
 
 private:
     static QString lockFile() { return qEnvironmentVariable("XDG_RUNTIME_DIR") + "/RIVO.lock"; }
+    static QString socketFile() { return qEnvironmentVariable("XDG_RUNTIME_DIR") + "/RIVO.socket"; }
 
     static void start(QProcess& process, const QStringList& arguments = {})
     {
@@ -33,24 +35,49 @@ private:
     }
 
 private slots:
-    void init() { QFile::remove(lockFile()); }
-
-    void secondStartEndsWithCodeOne_data()
+    void init()
     {
-        QTest::addColumn<bool>("withDisplay");
-
-        QTest::newRow("from the desktop") << true;
-        // A scheduler or a dial-up script may ask for the end message where
-        // no display can be reached.
-        QTest::newRow("from a place without a display") << false;
+        // A desktop copy ended by SIGTERM leaves its socket behind; the next
+        // copy replaces it only once it holds the lock.
+        QFile::remove(lockFile());
+        QFile::remove(socketFile());
     }
 
-    void secondStartEndsWithCodeOne()
+    void secondStart_data()
     {
+        QTest::addColumn<QStringList>("firstArguments");
+        QTest::addColumn<QStringList>("secondArguments");
+        QTest::addColumn<bool>("withDisplay");
+        QTest::addColumn<int>("expectedCode");
+        QTest::addColumn<QString>("expectedHolder");
+
+        const QStringList desktop;
+        const QStringList headless{QStringLiteral("--headless")};
+        const QStringList endMessage{QStringLiteral("/et")};
+        QTest::newRow("desktop twice") << desktop << desktop << true << 1 << "デスクトップ";
+        // A scheduler or a dial-up script may start it where no display can
+        // be reached.
+        QTest::newRow("desktop, then a start without a display")
+            << desktop << desktop << false << 1 << "デスクトップ";
+        QTest::newRow("desktop, then headless")
+            << desktop << headless << false << 1 << "デスクトップ";
+        QTest::newRow("headless, then desktop") << headless << desktop << true << 1 << "ヘッドレス";
+        QTest::newRow("headless twice") << headless << headless << false << 1 << "ヘッドレス";
+        // A request for a page is handed to the running copy and accepted.
+        QTest::newRow("/et to the desktop") << desktop << endMessage << false << 0 << QString();
+        QTest::newRow("/et to headless") << headless << endMessage << false << 0 << QString();
+    }
+
+    void secondStart()
+    {
+        QFETCH(QStringList, firstArguments);
+        QFETCH(QStringList, secondArguments);
         QFETCH(bool, withDisplay);
+        QFETCH(int, expectedCode);
+        QFETCH(QString, expectedHolder);
         QProcess first;
-        start(first);
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(lockFile()), 10000);
+        start(first, firstArguments);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socketFile()), 10000);
 
         QProcess second;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -61,12 +88,21 @@ private slots:
         }
         second.setProcessEnvironment(environment);
         second.setProgram(QStringLiteral(RIVO_EXECUTABLE));
-        second.setArguments({QStringLiteral("/et")});
+        second.setArguments(secondArguments);
         second.start();
         QVERIFY(second.waitForFinished(10000));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(second.exitCode(), 1);
-        QCOMPARE(second.readAllStandardError(), QByteArray());
+        QCOMPARE(second.exitCode(), expectedCode);
+        const QString error = QString::fromUtf8(second.readAllStandardError());
+        if (expectedHolder.isEmpty()) {
+            QCOMPARE(error, QString());
+        } else {
+            // One line that names the copy holding the lock and its process.
+            QCOMPARE(error.count(u'\n'), 1);
+            QVERIFY2(error.contains(expectedHolder) &&
+                         error.contains(QString::number(first.processId())),
+                     qPrintable(error));
+        }
         QCOMPARE(second.readAllStandardOutput(), QByteArray());
 
         QCOMPARE(first.state(), QProcess::Running);

@@ -1,0 +1,243 @@
+#include "passwordprotector.h"
+#include "settingseditor.h"
+#include "settingsstore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTest>
+
+using Values = QList<QPair<QString, QString>>; // store key (section/name) and text
+
+// Filling in the settings without the window: every assignment is checked
+// before anything is written, a refusal writes nothing at all, and what is
+// written reads back through the store as the window would read it.
+class TestSettingsEditor : public QObject {
+    Q_OBJECT
+
+private:
+    static QString settingsFile() { return SettingsStore().fileName(); }
+
+    static QByteArray settingsBytes()
+    {
+        QFile file(settingsFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    static QString stored(const QString& key)
+    {
+        const qsizetype slash = key.lastIndexOf(u'/');
+        return SettingsStore().readText(key.left(slash), key.mid(slash + 1),
+                                        QStringLiteral("<missing>"));
+    }
+
+    static QString shown(const QString& key)
+    {
+        for (const QString& line : SettingsEditor().show()) {
+            if (line.startsWith(key + u'='))
+                return line.mid(key.size() + 1);
+        }
+        return QStringLiteral("<missing>");
+    }
+
+private slots:
+    void init()
+    {
+        QFile::remove(settingsFile());
+        QFile::remove(PasswordProtector::defaultKeyFilePath());
+        // Two reviews, as a user who set them up in the window would have.
+        QCOMPARE(SettingsEditor().set({"reviews=alpha,beta"}), QStringList());
+    }
+
+    void accepted_data()
+    {
+        QTest::addColumn<QStringList>("assignments");
+        QTest::addColumn<Values>("expected");
+
+        QTest::newRow("texts of the user")
+            << QStringList{"name=山田 太郎", "email=taro@example.org"}
+            << Values{{"User/editName|Text", "山田 太郎"},
+                      {"User/editEmail|Text", "taro@example.org"}};
+        QTest::newRow("flags in every spelling")
+            << QStringList{"check=ON", "forward=yes", "schedule=1", "start-end=false",
+                           "hang-up=off"}
+            << Values{{"Misc/cboxRAS|Checked", "1"},
+                      {"Misc/cboxForward|Checked", "1"},
+                      {"Misc/cboxTimeSchedule|Checked", "1"},
+                      {"Misc/cboxStartEnd|Checked", "0"},
+                      {"Misc/cboxRASDisconnect|Checked", "0"}};
+        QTest::newRow("interval in seconds, lowest")
+            << QStringList{"interval=10"}
+            << Values{{"Misc/tbarDurationMin|Position", "0"},
+                      {"Misc/tbarDurationSec|Position", "10"}};
+        QTest::newRow("interval in seconds, highest")
+            << QStringList{"interval=599"}
+            << Values{{"Misc/tbarDurationMin|Position", "9"},
+                      {"Misc/tbarDurationSec|Position", "59"}};
+        QTest::newRow("end time") << QStringList{"end-time=23:05"}
+                                  << Values{{"Misc/sedtTimeSchedule_End_H|Value", "23"},
+                                            {"Misc/sedtTimeSchedule_End_M|Value", "5"}};
+        QTest::newRow("a review's server with a port")
+            << QStringList{"review.alpha.server=ftp.example.org:2121"}
+            << Values{{"Service/alpha/Remote/editRemote|Text", "ftp.example.org:2121"}};
+        QTest::newRow("an empty directory is the account's own")
+            << QStringList{"review.beta.directory="}
+            << Values{{"Service/beta/Remote/editDirectory|Text", "./"}};
+        QTest::newRow("a text of lines, escapes taken")
+            << QStringList{"review.alpha.end-text=閉店中\\nまた来てね \\\\o/"}
+            << Values{
+                   {"Service/alpha/Message/memoEndText|Lines|Text", "閉店中\r\nまた来てね \\o/"}};
+        QTest::newRow("protocol by name")
+            << QStringList{"review.alpha.protocol=FTP"}
+            << Values{{"Service/alpha/Dinamic/dropProtocol|ItemIndex", "1"}};
+        QTest::newRow("a review added and filled in one go")
+            << QStringList{"review.gamma.file=index.html", "reviews=alpha,beta,gamma"}
+            << Values{{"Service/dropServerReview|Items|Text", "alpha\r\nbeta\r\ngamma\r\n"},
+                      {"Service/gamma/Remote/editFile|Text", "index.html"}};
+        QTest::newRow("a review's name with a dot")
+            << QStringList{"reviews=www.example.org", "review.www.example.org.account=me"}
+            << Values{{"Service/www.example.org/Remote/editAccount|Text", "me"}};
+        QTest::newRow("a value with an equals sign")
+            << QStringList{"review.alpha.server-path=cgi?a=b"}
+            << Values{{"Service/alpha/Dinamic/editDinamicServer|Text", "cgi?a=b"}};
+    }
+
+    void accepted()
+    {
+        QFETCH(QStringList, assignments);
+        QFETCH(Values, expected);
+        QCOMPARE(SettingsEditor().set(assignments), QStringList());
+        for (const auto& [key, text] : expected)
+            QCOMPARE(stored(key), text);
+    }
+
+    void refused_data()
+    {
+        QTest::addColumn<QStringList>("assignments");
+        QTest::addColumn<QString>("refusedKey");
+
+        QTest::newRow("unknown key") << QStringList{"name=x", "colour=blue"} << "colour";
+        QTest::newRow("no equals sign") << QStringList{"check"} << "'check'";
+        QTest::newRow("empty key") << QStringList{"=on"} << "'=on'";
+        QTest::newRow("flag word") << QStringList{"check=maybe"} << "check";
+        QTest::newRow("interval too short") << QStringList{"interval=9"} << "interval";
+        QTest::newRow("interval too long") << QStringList{"interval=600"} << "interval";
+        QTest::newRow("interval not a number") << QStringList{"interval=1m"} << "interval";
+        QTest::newRow("interval overflowing") << QStringList{"interval=99999999999"} << "interval";
+        QTest::newRow("end hour 24") << QStringList{"end-time=24:00"} << "end-time";
+        QTest::newRow("end time without minutes") << QStringList{"end-time=7"} << "end-time";
+        QTest::newRow("name pasted with a line break") << QStringList{"name=太郎\n"} << "name";
+        QTest::newRow("terminal escape") << QStringList{"email=\x1b[2J"} << "email";
+        QTest::newRow("server with a bad port")
+            << QStringList{"review.alpha.server=host:70000"} << "review.alpha.server";
+        QTest::newRow("server with a space")
+            << QStringList{"review.alpha.server=ftp example"} << "review.alpha.server";
+        QTest::newRow("empty account")
+            << QStringList{"review.alpha.account="} << "review.alpha.account";
+        QTest::newRow("password on the command line")
+            << QStringList{"review.alpha.password=secret"} << "--set-password alpha";
+        QTest::newRow("review not in the list")
+            << QStringList{"review.delta.file=x.html"} << "review.delta.file";
+        QTest::newRow("review removed in the same command")
+            << QStringList{"reviews=alpha", "review.beta.file=x.html"} << "review.beta.file";
+        QTest::newRow("unknown field of a review")
+            << QStringList{"review.alpha.colour=blue"} << "review.alpha.colour";
+        QTest::newRow("review key without a review")
+            << QStringList{"review.file=x"} << "review.file";
+        QTest::newRow("protocol") << QStringList{"review.alpha.protocol=gopher"}
+                                  << "review.alpha.protocol";
+        QTest::newRow("delay") << QStringList{"review.alpha.delay=-1"} << "review.alpha.delay";
+        QTest::newRow("duplicate review names") << QStringList{"reviews=a,b,a"} << "reviews";
+        QTest::newRow("empty review name") << QStringList{"reviews=a,,b"} << "reviews";
+        QTest::newRow("more reviews than slots") << QStringList{"reviews=" + [] {
+            QStringList names;
+            for (int i = 0; i <= 64; ++i)
+                names << QString::number(i);
+            return names.join(u',');
+        }()} << "reviews";
+        QTest::newRow("control character in a text of lines")
+            << QStringList{"review.alpha.description=a\tb"} << "review.alpha.description";
+    }
+
+    void refused()
+    {
+        QFETCH(QStringList, assignments);
+        QFETCH(QString, refusedKey);
+        const QByteArray before = settingsBytes();
+        const QStringList refusals = SettingsEditor().set(assignments);
+        QCOMPARE(refusals.size(), 1);
+        QVERIFY2(refusals.first().contains(refusedKey), qPrintable(refusals.first()));
+        QCOMPARE(settingsBytes(), before);
+    }
+
+    void everyRefusalIsNamed()
+    {
+        const QStringList refusals =
+            SettingsEditor().set({"check=maybe", "name=ok", "interval=5", "nonsense=1"});
+        QCOMPARE(refusals.size(), 3);
+        QCOMPARE(stored("User/editName|Text"), QStringLiteral("<missing>"));
+    }
+
+    void showGivesBackWhatSetTakes()
+    {
+        const QStringList assignments{"name=太郎",
+                                      "check=on",
+                                      "interval=75",
+                                      "end-time=6:05",
+                                      "review.alpha.server=127.0.0.1:21",
+                                      "review.alpha.start-text=一行目\\n二行目 C:\\\\www",
+                                      "review.beta.protocol=ftp"};
+        QCOMPARE(SettingsEditor().set(assignments), QStringList());
+        const QStringList shownLines = SettingsEditor().show();
+        for (const QString& assignment : assignments)
+            QVERIFY2(shownLines.contains(assignment), qPrintable(assignment));
+
+        // Setting everything shown again changes nothing.
+        QStringList settable;
+        for (const QString& line : shownLines) {
+            if (!line.contains(QStringLiteral(".password=")))
+                settable << line;
+        }
+        QCOMPARE(SettingsEditor().set(settable), QStringList());
+        QCOMPARE(SettingsEditor().show(), shownLines);
+    }
+
+    void passwordIsStoredProtectedAndShownMasked()
+    {
+        QCOMPARE(SettingsEditor().setPassword("alpha", "pa ss=word"), QString());
+        const QString storedPassword = stored("Service/alpha/Remote/editPassword|Text");
+        QVERIFY(PasswordProtector::isProtected(storedPassword));
+        QVERIFY(!settingsBytes().contains("pa ss=word"));
+        QCOMPARE(PasswordProtector().reveal(storedPassword), QString("pa ss=word"));
+        QCOMPARE(shown("review.alpha.password"), SettingsEditor::PASSWORD_MASK);
+        QVERIFY(!SettingsEditor().show().join(u'\n').contains("pa ss=word"));
+        QCOMPARE(QFileInfo(PasswordProtector::defaultKeyFilePath()).permissions() &
+                     (QFile::ReadGroup | QFile::ReadOther),
+                 QFile::Permissions());
+    }
+
+    void passwordRefusals_data()
+    {
+        QTest::addColumn<QString>("review");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("unknown review") << "delta"
+                                        << "secret";
+        QTest::newRow("empty") << "alpha"
+                               << "";
+        QTest::newRow("control character") << "alpha"
+                                           << "sec\x7fret";
+    }
+
+    void passwordRefusals()
+    {
+        QFETCH(QString, review);
+        QFETCH(QString, password);
+        const QByteArray before = settingsBytes();
+        QVERIFY(!SettingsEditor().setPassword(review, password).isEmpty());
+        QCOMPARE(settingsBytes(), before);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSettingsEditor)
+#include "test_settingseditor.moc"
