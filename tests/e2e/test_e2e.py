@@ -298,7 +298,191 @@ def scenario(rivo):
         expect_uploads("6 (rivo /et)", ftp, None, END_MARKER)
     finally:
         stop_rivo(requested)
+
+    headless_scenario(rivo, ftp, link)
     link.down()
+
+
+# --- the copy without a display --------------------------------------------
+
+HEADLESS_LOG = Path(os.environ.get("RIVO_TEST_SCRATCH", tempfile.gettempdir())) / "rivo-headless.log"
+
+
+def no_display_env():
+    env = dict(os.environ)
+    for name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"):
+        env.pop(name, None)
+    return env
+
+
+def rivo_command(rivo, *args, stdin=None):
+    """Runs one rivo command to its end, as a user at a shell without a display."""
+    return subprocess.run([rivo, *args], env=no_display_env(), input=stdin, capture_output=True,
+                          timeout=20)
+
+
+def expect_command(step, result, code=0):
+    if result.returncode != code:
+        raise StepFailed(f"{step}: exit code {result.returncode}, not {code}; "
+                         f"stderr: {result.stderr.decode(errors='replace')!r}")
+
+
+def status_of(rivo):
+    result = rivo_command(rivo, "--status")
+    expect_command("status", result)
+    return result.stdout.decode()
+
+
+def expect_status(step, rivo, condition, what, seconds=5):
+    if not wait_until(lambda: condition(status_of(rivo)), seconds):
+        raise StepFailed(f"{step}: rivo --status never showed {what}; it showed:\n{status_of(rivo)}")
+
+
+class StallingFtpServer:
+    """Greets, then never answers: a send to it stays in progress."""
+
+    def __init__(self, port):
+        import socket
+        self.listener = socket.create_server(("127.0.0.1", port))
+        self.clients = []
+        threading.Thread(target=self.serve, daemon=True).start()
+
+    def serve(self):
+        while True:
+            try:
+                client, _ = self.listener.accept()
+            except OSError:
+                return
+            client.sendall(b"220 slow server\r\n")
+            self.clients.append(client)
+
+
+def configure_headless(rivo, reviews):
+    config = Path(os.environ["XDG_CONFIG_HOME"]) / "VEQ" / "RIVO.conf"
+    config.unlink(missing_ok=True)
+    assignments = ["name=E2E", "email=e2e@example.org", "check=on", f"interval={TICK}",
+                   "reviews=" + ",".join(reviews)]
+    for name in reviews:
+        assignments += [f"review.{name}.server=127.0.0.1", f"review.{name}.account=rivo",
+                        f"review.{name}.directory={name}", f"review.{name}.file=index.html"]
+    expect_command("H0 (--set)", rivo_command(rivo, "--set", *assignments))
+    for name in reviews:
+        expect_command("H0 (--set-password)",
+                       rivo_command(rivo, "--set-password", name, stdin=b"e2e-secret\n"))
+    if b"e2e-secret" in config.read_bytes():
+        raise StepFailed("H0: the password stands in the settings file in the clear")
+    refused = rivo_command(rivo, "--set", "check=maybe", "name=changed")
+    expect_command("H0 (a bad value is refused)", refused, code=1)
+    if b"name=E2E" not in rivo_command(rivo, "--show-settings").stdout:
+        raise StepFailed("H0: a refused --set wrote its good half")
+
+
+def headless_scenario(rivo, ftp, link):
+    """The copy without a display: set up by --set, run as a service would be."""
+    configure_headless(rivo, REVIEWS)
+    ftp.clear()
+    link.readdress(FIRST_ADDRESS, "192.0.2.254")
+    with HEADLESS_LOG.open("wb") as log:
+        headless = subprocess.Popen([rivo, "--headless"], env=no_display_env(),
+                                    stdout=subprocess.DEVNULL, stderr=log)
+    try:
+        run_headless_steps(rivo, ftp, link, headless)
+    except StepFailed as failure:
+        raise StepFailed(f"{failure}\nrivo --headless printed:\n"
+                         + HEADLESS_LOG.read_text(errors="replace")[-3000:])
+    finally:
+        if headless.poll() is None:
+            headless.kill()
+            headless.wait()
+
+
+def run_headless_steps(rivo, ftp, link, headless):
+    # The copy without a window checks at once instead of one interval later.
+    expect_uploads("H1 (headless: first upload)", ftp, FIRST_ADDRESS, START_MARKER, seconds=8)
+    ftp.clear()
+    second = rivo_command(rivo)
+    expect_command("H1 (a desktop start beside it)", second, code=1)
+    if "ヘッドレス" not in second.stderr.decode() or second.stderr.decode().count("\n") != 1:
+        raise StepFailed(f"H1: the refused start did not name the headless copy: {second.stderr!r}")
+
+    link.readdress(SECOND_ADDRESS, "198.51.100.254")
+    expect_uploads("H2 (headless: new address)", ftp, SECOND_ADDRESS, START_MARKER,
+                   seconds=TICK + 5)
+    ftp.clear()
+
+    expect_command("H3 (rivo /et through the socket)", rivo_command(rivo, "/et"))
+    expect_uploads("H3 (headless: end page)", ftp, None, END_MARKER, seconds=5)
+    ftp.clear()
+
+    expect_status("H4 (status)", rivo,
+                  lambda text: "ヘッドレス" in text and f"アドレス: {SECOND_ADDRESS}" in text
+                  and "取得元: ダイヤルアップ" in text
+                  and all(f"レビュー「{name}」: 最後の成功 20" in text for name in REVIEWS),
+                  "the address, its source and a success of every review")
+
+    # A new review put into the file behind the watcher's back (a bind mount
+    # over it changes no file) is taken up by SIGHUP alone.
+    (ftp.root / "gamma").mkdir()
+    config = Path(os.environ["XDG_CONFIG_HOME"]) / "VEQ" / "RIVO.conf"
+    edited = Path(os.environ["RIVO_TEST_SCRATCH"]) / "RIVO-with-gamma.conf"
+    lines = config.read_text().splitlines()
+    index = next(i for i, line in enumerate(lines) if line.startswith("dropServerReview"))
+    lines[index] = "dropServerReview%7CItems%7CText=" + "".join(
+        n + "\\r\\n" for n in REVIEWS + ["gamma"])
+    lines[index + 1:index + 1] = [
+        "gamma\\Remote\\editRemote%7CText=127.0.0.1",
+        "gamma\\Remote\\editAccount%7CText=rivo",
+        "gamma\\Remote\\editPassword%7CText=e2e-secret",
+        "gamma\\Remote\\editDirectory%7CText=gamma",
+        "gamma\\Remote\\editFile%7CText=index.html"]
+    edited.write_text("\n".join(lines) + "\n")
+    run("mount", "--bind", str(edited), str(config))
+    try:
+        time.sleep(1.5)
+        if "gamma" in status_of(rivo):
+            raise StepFailed("H5: the new review was taken up before SIGHUP")
+        headless.send_signal(signal.SIGHUP)
+        expect_status("H5 (SIGHUP)", rivo, lambda text: "レビュー「gamma」" in text, "the new review")
+        expect_command("H5 (rivo /st after the reload)", rivo_command(rivo, "/st"))
+        if not wait_until(lambda: ftp.page("gamma") is not None, 8):
+            raise StepFailed("H5: the new review got no page")
+    finally:
+        subprocess.run(["umount", str(config)], capture_output=True)
+
+    terminate_mid_send(rivo, headless, config)
+
+
+def terminate_mid_send(rivo, headless, config):
+    """SIGTERM while a review waits for its server: the send is given up, the
+    transfer file and the settings stay whole, the lock and the socket go."""
+    stalling = StallingFtpServer(2121)
+    expect_command("H6 (--set)", rivo_command(rivo, "--set", "review.alpha.server=127.0.0.1:2121"))
+    settings_before = config.read_bytes()
+    time.sleep(1.5)  # the file watcher's reload
+    expect_command("H6 (rivo /st)", rivo_command(rivo, "/st"))
+    expect_status("H6 (sending)", rivo, lambda text: "転送中（alpha）" in text, "a running send")
+    headless.send_signal(signal.SIGTERM)
+    try:
+        code = headless.wait(timeout=5)
+    except subprocess.TimeoutExpired:
+        raise StepFailed("H6: rivo --headless did not end within 5 s of SIGTERM")
+    if code != 0:
+        raise StepFailed(f"H6: rivo --headless ended with code {code} after SIGTERM")
+    page = transfer_file().read_bytes()
+    if not page.rstrip().upper().endswith(b"</HTML>"):
+        raise StepFailed("H6: the transfer file is not a whole page")
+    if config.read_bytes() != settings_before:
+        raise StepFailed("H6: the settings file changed")
+    runtime = Path(os.environ["XDG_RUNTIME_DIR"])
+    left = [p.name for p in (runtime / "RIVO.lock", runtime / "RIVO.socket") if p.exists()]
+    if left:
+        raise StepFailed(f"H6: left behind: {left}")
+    log = HEADLESS_LOG.read_text(errors="replace")
+    if "e2e-secret" in log or "PASS ******" not in log:
+        raise StepFailed("H6: the trace does not mask the password")
+    if rivo_command(rivo, "--status").returncode != 1:
+        raise StepFailed("H6: rivo --status does not end with 1 when no copy runs")
+    stalling.listener.close()
 
 
 def main():
@@ -314,7 +498,7 @@ def main():
         if RIVO_LOG.exists():
             print("rivo printed:\n" + RIVO_LOG.read_text(errors="replace")[-4000:])
         return 1
-    print("PASSED: all six steps")
+    print("PASSED: all six steps and the headless steps")
     return 0
 
 
