@@ -46,20 +46,44 @@ bool isOneCodePoint(QStringView text)
            (text.size() == 2 && text[0].isHighSurrogate() && text[1].isLowSurrogate());
 }
 
-// Encodes the text if it can, otherwise its halves, down to the single code
-// points that Shift_JIS cannot hold. A fresh encoder each time: Qt 6.4 keeps
-// an encoder's error flag across resetState().
+bool isLeadByte(uchar b)
+{
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+
+bool isTrailByte(uchar b)
+{
+    return b >= 0x40 && b <= 0xFC && b != 0x7F;
+}
+
+// Single bytes that browsers read as the code point of the same value, but
+// the converter's table does not: it swaps the three controls and lacks 0x80.
+bool isMistakenByte(uchar b)
+{
+    return b == 0x1A || b == 0x1C || b == 0x7F || b == 0x80;
+}
+
+// Encodes the text if its bytes read back as the text, otherwise its halves,
+// down to the single code points that a page cannot carry as Shift_JIS: the
+// converter maps some characters one way only (U+F86F to the bytes of "№"),
+// which a browser would show as another character. A fresh encoder each time:
+// Qt 6.4 keeps an encoder's error flag across resetState().
 void encodeOrSplit(QStringView text, QByteArray& out)
 {
     QStringEncoder encoder(CODEC_NAME);
     const QByteArray encoded = encoder.encode(text);
-    if (!encoder.hasError()) {
+    if (!encoder.hasError() && fromShiftJis(encoded) == text) {
         out += encoded;
         return;
     }
     if (isOneCodePoint(text)) {
-        out += characterReference(text.size() == 2 ? QChar::surrogateToUcs4(text[0], text[1])
-                                                   : char32_t(text[0].unicode()));
+        const char32_t codePoint = text.size() == 2 ? QChar::surrogateToUcs4(text[0], text[1])
+                                                    : char32_t(text[0].unicode());
+        // ASCII and U+0080 are their own byte to a browser.
+        if (codePoint <= 0x80)
+            out += char(codePoint);
+        else
+            out += characterReference(codePoint);
         return;
     }
     qsizetype half = text.size() / 2;
@@ -78,8 +102,31 @@ QByteArray toShiftJis(QStringView text)
     return out;
 }
 
+// The converter reads every two-byte code the way browsers do; the single
+// bytes it gets wrong are taken as browsers take them.
 QString fromShiftJis(QByteArrayView bytes)
 {
-    QStringDecoder decoder(CODEC_NAME);
-    return decoder.decode(bytes);
+    QString text;
+    qsizetype runStart = 0;
+    const auto decodeRun = [&](qsizetype end) {
+        if (end > runStart) {
+            QStringDecoder decoder(CODEC_NAME, QStringDecoder::Flag::Stateless);
+            text += decoder.decode(bytes.sliced(runStart, end - runStart));
+        }
+    };
+    qsizetype i = 0;
+    while (i < bytes.size()) {
+        const auto b = uchar(bytes[i]);
+        if (isLeadByte(b) && i + 1 < bytes.size() && isTrailByte(uchar(bytes[i + 1]))) {
+            i += 2;
+        } else if (isMistakenByte(b)) {
+            decodeRun(i);
+            text += QChar(b);
+            runStart = ++i;
+        } else {
+            ++i;
+        }
+    }
+    decodeRun(bytes.size());
+    return text;
 }
