@@ -3,6 +3,8 @@
 #include "pagebuilder.h"
 #include "shiftjis.h"
 
+#include <QDir>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -37,6 +39,13 @@ QByteArray userPage(qsizetype size)
     for (int i = 0; page.size() < size; ++i)
         page += lines[i % std::size(lines)];
     return page;
+}
+
+QString dataDiskFolderTemplate()
+{
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    QDir().mkpath(data);
+    return data + QStringLiteral("/rivo-bench-XXXXXX");
 }
 
 } // namespace
@@ -74,7 +83,7 @@ private slots:
     }
 
     // The same pages without the file: what the build itself costs, apart from
-    // replacing the file and syncing it to disk.
+    // replacing the file.
     void startPageTextsForAllReviews_data() { startPagesForAllReviews_data(); }
 
     void startPageTextsForAllReviews()
@@ -131,7 +140,9 @@ private slots:
     }
 
 private:
-    QTemporaryDir m_dir;
+    // On the disk of the user's data folder, where the transfer file lives: a
+    // temporary folder on tmpfs would hide what writing the file costs.
+    QTemporaryDir m_dir{dataDiskFolderTemplate()};
 };
 
 QTEST_GUILESS_MAIN(BenchPages)

@@ -4,9 +4,33 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
+
+#include <cstdio>
 
 #include <algorithm>
+
+namespace {
+
+// Opens a file of a new name beside the transfer file. NewOnly: never through
+// a file or a link that is already there. Unbuffered, so that a short write
+// (disk full, size limit) shows in the result of write().
+bool openNewSibling(QFile& file, const QFileInfo& info)
+{
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        file.setFileName(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+                         QStringLiteral(".%1").arg(QRandomGenerator::global()->generate64(), 16, 16,
+                                                   QLatin1Char('0')));
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+            return true;
+        // Only a name that is taken is worth another try.
+        if (!QFileInfo::exists(file.fileName()))
+            return false;
+    }
+    return false;
+}
+
+} // namespace
 
 QByteArray withCrLfLines(QByteArrayView text)
 {
@@ -28,17 +52,25 @@ QByteArray withCrLfLines(QByteArrayView text)
     return out;
 }
 
+// The page goes into a new file beside the transfer file, which then takes
+// its place at once, so that the upload never reads half a page. It is not
+// forced to disk: the next review rewrites it, and after a crash it is of no
+// use, so waiting for the disk would only slow every send down.
 void writeTransferFile(const QString& path, QByteArrayView page)
 {
     const QFileInfo info(path);
     QDir().mkpath(info.absolutePath());
-    QSaveFile file(path);
-    // Unbuffered, so that a short write (disk full, size limit) shows in the
-    // result of write(): a buffered QSaveFile commits a cut-off file.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    QFile file;
+    if (!openNewSibling(file, info))
         throw RivoError(
             QStringLiteral("ファイル %1 を作成できません").arg(info.absoluteFilePath()));
     const QByteArray bytes = withCrLfLines(page);
-    if (file.write(bytes) != bytes.size() || !file.commit())
+    const bool written = file.write(bytes) == bytes.size();
+    file.close();
+    if (!written || file.error() != QFileDevice::NoError ||
+        std::rename(QFile::encodeName(file.fileName()).constData(),
+                    QFile::encodeName(info.absoluteFilePath()).constData()) != 0) {
+        file.remove();
         throw RivoError(QStringLiteral("ストリームへの書き込みエラー"));
+    }
 }

@@ -8,13 +8,33 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <array>
 #include <csignal>
 #include <functional>
+#include <iconv.h>
+#include <optional>
 #include <sys/resource.h>
 #include <unistd.h>
+
+// Every call to force a file to disk, from this program or the libraries it
+// uses, lands here instead of in the C library.
+namespace {
+int diskSyncs = 0;
+}
+extern "C" int fsync(int)
+{
+    ++diskSyncs;
+    return 0;
+}
+extern "C" int fdatasync(int)
+{
+    ++diskSyncs;
+    return 0;
+}
 
 namespace {
 
@@ -147,6 +167,8 @@ private slots:
     void noticeWithWaveDashAndEmoji();
     void shiftJis_data();
     void shiftJis();
+    void shiftJisReadsBackInBrowsers_data();
+    void shiftJisReadsBackInBrowsers();
     void macros_data();
     void macros();
     void macroPassMatchesReplaceFirst_data();
@@ -160,6 +182,7 @@ private slots:
     void uncreatableTransferFile();
     void failedWriteKeepsPreviousPage();
     void transferFileGoesIntoDataDirectory();
+    void transferFileIsNotForcedToDisk();
 };
 
 void TestPages::builtInPagesMatchExpectedBytes_data()
@@ -388,6 +411,13 @@ void TestPages::shiftJis_data()
         << QString(700, QChar(u'日')) + QStringLiteral("😀") + QString(301, QChar(u'ア'))
         << QByteArray("\x93\xFA").repeated(700) + "&#128512;" +
                QByteArray("\x83\x41").repeated(301);
+    QTest::newRow("ASCII controls the converter swaps")
+        << QStringLiteral("\u001A\u001C\u007F") << QByteArray("\x1A\x1C\x7F");
+    QTest::newRow("C1 control that browsers keep as a byte") << QStringLiteral("a\u0080b")
+                                                             << QByteArray("a\x80"
+                                                                           "b");
+    QTest::newRow("private use mapped one way to numero sign")
+        << QStringLiteral("\uF86F\u2116") << QByteArray("&#63599;\x87\x82");
     QTest::newRow("mixed") << QStringLiteral("a〜b😀c日")
                            << QByteArray("a\x81\x60"
                                          "b&#128512;c\x93\xFA");
@@ -400,6 +430,118 @@ void TestPages::shiftJis()
     QCOMPARE(toShiftJis(text), bytes);
     if (!bytes.contains("&#"))
         QCOMPARE(toShiftJis(fromShiftJis(bytes)), bytes);
+}
+
+namespace {
+
+// The windows-31j code points of characters typed on Linux (see shiftjis.h).
+char32_t windows31jTwin(char32_t c)
+{
+    static constexpr std::array<std::pair<char32_t, char32_t>, 6> twins = {{
+        {0x301C, 0xFF5E},
+        {0x2212, 0xFF0D},
+        {0x2016, 0x2225},
+        {0x00A2, 0xFFE0},
+        {0x00A3, 0xFFE1},
+        {0x00AC, 0xFFE2},
+    }};
+    for (const auto& [typed, twin] : twins) {
+        if (c == typed)
+            return twin;
+    }
+    return c;
+}
+
+// The character a browser reads from the bytes of one character: WHATWG's
+// Shift_JIS decoder, with the C library's windows-31j table for the two-byte
+// codes, a table independent of the one the program encodes with.
+std::optional<char32_t> browserReads(QByteArrayView bytes)
+{
+    if (bytes.size() == 1) {
+        const auto b = uchar(bytes[0]);
+        if (b <= 0x80)
+            return b;
+        if (b >= 0xA1 && b <= 0xDF)
+            return 0xFF61 + b - 0xA1;
+        return std::nullopt;
+    }
+    if (bytes.size() != 2)
+        return std::nullopt;
+    const iconv_t cd = iconv_open("UTF-32LE", "CP932");
+    char in[2] = {bytes[0], bytes[1]};
+    char* inPtr = in;
+    size_t inLeft = 2;
+    char32_t out[2] = {};
+    char* outPtr = reinterpret_cast<char*>(out);
+    size_t outLeft = sizeof out;
+    const size_t converted = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+    iconv_close(cd);
+    if (converted == size_t(-1) || inLeft != 0 || outLeft != sizeof out - sizeof(char32_t))
+        return std::nullopt;
+    return out[0];
+}
+
+// Every character that some Shift_JIS bytes give a browser.
+const QSet<char32_t>& browserReadable()
+{
+    static const QSet<char32_t> readable = [] {
+        QSet<char32_t> found;
+        for (int b = 0; b < 0x100; ++b) {
+            if (const auto c = browserReads(QByteArray(1, char(b))))
+                found.insert(*c);
+        }
+        for (int lead = 0x81; lead <= 0xFC; ++lead) {
+            if (lead >= 0xA0 && lead <= 0xDF)
+                continue;
+            for (int trail = 0x40; trail <= 0xFC; ++trail) {
+                const char pair[2] = {char(lead), char(trail)};
+                if (const auto c = browserReads(QByteArrayView(pair, 2)))
+                    found.insert(*c);
+            }
+        }
+        return found;
+    }();
+    return readable;
+}
+
+} // namespace
+
+void TestPages::shiftJisReadsBackInBrowsers_data()
+{
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("last");
+
+    QTest::newRow("ASCII and C1") << 0x0000 << 0x009F;
+    QTest::newRow("Latin, Greek, Cyrillic and other scripts") << 0x00A0 << 0x1FFF;
+    QTest::newRow("punctuation, symbols, box drawing") << 0x2000 << 0x2FFF;
+    QTest::newRow("CJK symbols, kana, enclosed") << 0x3000 << 0x33FF;
+    QTest::newRow("CJK ideographs") << 0x3400 << 0x9FFF;
+    QTest::newRow("Yi, Hangul and others") << 0xA000 << 0xD7FF;
+    QTest::newRow("private use") << 0xE000 << 0xF8FF;
+    QTest::newRow("compatibility ideographs, half and full width") << 0xF900 << 0xFFFF;
+}
+
+// Each character of the Basic Multilingual Plane either goes out as bytes
+// that a browser reads as that character (its windows-31j twin for the few
+// typed differently), or, when no bytes can give it, as its reference.
+void TestPages::shiftJisReadsBackInBrowsers()
+{
+    QFETCH(int, first);
+    QFETCH(int, last);
+    const QSet<char32_t>& readable = browserReadable();
+
+    int wrong = 0;
+    for (char32_t c = char32_t(first); c <= char32_t(last); ++c) {
+        if (QChar::isSurrogate(c))
+            continue;
+        const QByteArray bytes = toShiftJis(QString(QChar(c)));
+        const char32_t twin = windows31jTwin(c);
+        const bool reference = bytes == "&#" + QByteArray::number(quint32(c)) + ';';
+        const bool right = readable.contains(twin) ? browserReads(bytes) == twin : reference;
+        if (!right && ++wrong <= 10)
+            qWarning("U+%04X gives %s", unsigned(c), bytes.toHex(' ').constData());
+    }
+    QCOMPARE(wrong, 0);
 }
 
 void TestPages::macros_data()
@@ -625,7 +767,7 @@ void TestPages::failedWriteKeepsPreviousPage()
 
     QCOMPARE(message, QStringLiteral("ストリームへの書き込みエラー"));
     QCOMPARE(f.page(), previous);
-    QCOMPARE(QDir(f.dir.filePath(QStringLiteral("data"))).entryList(QDir::Files),
+    QCOMPARE(QDir(f.dir.filePath(QStringLiteral("data"))).entryList(QDir::Files | QDir::Hidden),
              QStringList{"RIVO_TRANSFER.html"});
 }
 
@@ -645,6 +787,26 @@ void TestPages::transferFileGoesIntoDataDirectory()
     QCOMPARE(builder.transferFilePath(), path);
     builder.BuildPage(ADDRESS, GOLDEN_SLOT);
     QVERIFY(readFile(path).startsWith("<HTML><HEAD><META HTTP-EQUIV=\"Refresh\""));
+}
+
+// Replacing the transfer file is atomic, yet waits for no disk: the next
+// review rewrites it at once, and after a crash it is of no use.
+void TestPages::transferFileIsNotForcedToDisk()
+{
+    Fixture f;
+    choosePage(f, Page::Redirect);
+    f.build();
+    const QByteArray redirect = f.page();
+    choosePage(f, Page::Start);
+
+    diskSyncs = 0;
+    f.build();
+
+    QCOMPARE(diskSyncs, 0);
+    QVERIFY(f.page() != redirect);
+    QVERIFY(f.page().startsWith("<HTML>"));
+    QCOMPARE(QDir(f.dir.filePath(QStringLiteral("data"))).entryList(QDir::Files | QDir::Hidden),
+             QStringList{"RIVO_TRANSFER.html"});
 }
 
 int main(int argc, char** argv)
