@@ -55,8 +55,12 @@ QFont fontOfPixels(const QStringList& families, int pixels, bool bold)
 
 } // namespace
 
+// The window has no minimise or maximise button. Without any button of its
+// own the window manager is told nothing and draws them all; where it draws a
+// close button, closing is キャンセル (closeEvent).
 FormMain::FormMain(ProgramValues& values, MessageBoxes& boxes, FileChooser& files, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
       ui(std::make_unique<Ui::TformMain>()), m_values(values), m_boxes(boxes), m_files(files)
 {
     ui->setupUi(this);
@@ -74,6 +78,9 @@ FormMain::FormMain(ProgramValues& values, MessageBoxes& boxes, FileChooser& file
                             ui->lablPublish, ui->lablDuration1, ui->lablTimeSchedule_6})
         setCompactLines(wrapped);
     ui->pageReview->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 3px 3px; }"));
+    // All five review pages are reachable at once: no scroll arrows, which
+    // would hide tabs and stand in the keyboard order.
+    ui->pageReview->setUsesScrollButtons(false);
     ui->editPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
     for (QWidget* display :
          {static_cast<QWidget*>(ui->editIP), static_cast<QWidget*>(ui->editReview),
@@ -104,6 +111,65 @@ FormMain::FormMain(ProgramValues& values, MessageBoxes& boxes, FileChooser& file
     ui->memoDescription->installEventFilter(this);
     ui->memoKeyword->installEventFilter(this);
     connectHandlers();
+    setKeyboardOrder();
+}
+
+// One chain through the whole window: the notebook, the shown page's controls,
+// then the button column. Tab passes over the controls of pages not in front.
+// A notebook stands in the chain by its tab row.
+void FormMain::setKeyboardOrder()
+{
+    m_keyboardOrder = {ui->pagePreferences->tabBar(),
+                       // ユーザー
+                       ui->editName, ui->editEmail, ui->editIP, ui->editReview, ui->editTransfer,
+                       ui->memoCondition,
+                       // サービス
+                       ui->dropServerReview, ui->bttnChangeName, ui->bttnNewReview,
+                       ui->bttnDeleteReview, ui->pageReview->tabBar(),
+                       // リモート
+                       ui->editRemote, ui->editAccount, ui->editPassword, ui->editDirectory,
+                       ui->editFile, ui->cboxTiming, ui->editTiming,
+                       // リモートII: the user pages before their check box
+                       ui->editOrgHTML_Start, ui->sbtnOpenHTML_Start, ui->editOrgHTML_End,
+                       ui->sbtnOpenHTML_End, ui->cboxOriginalHTML,
+                       // ダイナミック
+                       ui->editDinamicServer, ui->dropProtocol,
+                       // メッセージ
+                       ui->cboxStartText, ui->memoStartText, ui->cboxEndText, ui->memoEndText,
+                       // パブリッシュ
+                       ui->cboxServer, ui->editServerName, ui->memoDescription, ui->memoKeyword,
+                       // その他
+                       ui->cboxForward, ui->cboxStartEnd, ui->cboxRAS, ui->tbarDurationMin,
+                       ui->tbarDurationSec, ui->cboxTimeSchedule, ui->sedtTimeSchedule_End_H,
+                       ui->sedtTimeSchedule_End_M, ui->cboxRASDisconnect,
+                       // the button column
+                       ui->bttnOK, ui->bttnAccept, ui->bttnCancel, ui->bttnHelp, ui->bttnSend,
+                       ui->bttnExit};
+    for (qsizetype i = 1; i < m_keyboardOrder.size(); ++i)
+        setTabOrder(m_keyboardOrder[i - 1], m_keyboardOrder[i]);
+}
+
+// Qt's own chain keeps each notebook as a stop of its own wherever the form
+// created it, and moves a notebook's pages with it when it is reordered; Tab
+// and Shift+Tab therefore walk the window's list themselves.
+bool FormMain::focusNextPrevChild(bool next)
+{
+    qsizetype at = -1;
+    for (QWidget* w = focusWidget(); w && w != this && at < 0; w = w->parentWidget())
+        at = m_keyboardOrder.indexOf(w);
+    if (at < 0)
+        return QDialog::focusNextPrevChild(next);
+
+    const qsizetype count = m_keyboardOrder.size();
+    for (qsizetype step = 1; step < count; ++step) {
+        QWidget* candidate = m_keyboardOrder[(at + (next ? step : count - step)) % count];
+        if (candidate->isVisibleTo(this) && candidate->isEnabled() &&
+            (candidate->focusPolicy() & Qt::TabFocus)) {
+            candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return true;
 }
 
 FormMain::~FormMain() = default;
@@ -603,11 +669,19 @@ void FormMain::reject()
 
 void FormMain::bttnExitClick()
 {
+    m_exitRequested = true;
     close();
 }
 
 void FormMain::closeEvent(QCloseEvent* event)
 {
+    // The window manager's close button only hides the window, as キャンセル
+    // does: the program ends by 終了 alone.
+    if (!m_exitRequested) {
+        event->ignore();
+        bttnCancelClick();
+        return;
+    }
     // Not QDialog's own close, which would cancel the window's edits first.
     emit formClosing();
     event->accept();
@@ -784,6 +858,10 @@ void FormMain::appendTrace(const QString& line)
 
 void FormMain::setSendEnabled(bool enabled)
 {
+    // A disabled button hands its focus on to the next one, 終了, where the
+    // next Enter would end the program: OK, the default button, takes it.
+    if (!enabled && ui->bttnSend->hasFocus())
+        ui->bttnOK->setFocus();
     ui->bttnSend->setEnabled(enabled);
     pmnuTray_S()->setEnabled(enabled);
 }
@@ -800,5 +878,5 @@ void FormMain::startCheckTimer()
 
 void FormMain::closeMainWindow()
 {
-    close();
+    bttnExitClick();
 }

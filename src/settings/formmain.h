@@ -133,9 +133,11 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void createMenus();
+    void setKeyboardOrder();
     void connectHandlers();
     void setReviewTabsShown(bool shown);
     void setCheckInterval(int milliseconds);
@@ -151,6 +153,8 @@ private:
     MessageBoxes& m_boxes;
     FileChooser& m_files;
     int m_shownReview = 0;
+    bool m_exitRequested = false;
+    QList<QWidget*> m_keyboardOrder;
     QString m_homePageUrl;
 
     QTimer* m_timrCheck = nullptr;

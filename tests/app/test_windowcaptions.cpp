@@ -1,3 +1,10 @@
+#include "formchangereview.h"
+#include "formdeletereview.h"
+#include "formmain.h"
+#include "formnewreview.h"
+#include "programvalues.h"
+#include "qtfilechooser.h"
+#include "qtmessageboxes.h"
 #include "rivoapplication.h"
 
 #include <QDialog>
@@ -62,8 +69,10 @@ private:
 
 } // namespace
 
-// The program's windows carry their captions exactly as given: the settings
-// window "設定 - RIVO", the message boxes "RIVO" and the review dialogs theirs.
+// What the window system is told about the program's windows: the settings
+// window "設定 - RIVO", the message boxes "RIVO" and the review dialogs carry
+// their captions exactly as given, and none of the four windows offers a
+// minimise or maximise button.
 class TestWindowCaptions : public QObject {
     Q_OBJECT
 
@@ -107,7 +116,51 @@ private slots:
                  QStringLiteral("_NET_WM_NAME = \"%1\"").arg(caption));
     }
 
+    void noMinimiseOrMaximise()
+    {
+        if (!m_haveXServer)
+            QSKIP("needs Xvfb and xprop (Debian packages xvfb and x11-utils)");
+        ProgramValues values;
+        QtMessageBoxes boxes;
+        QtFileChooser files;
+        FormMain settings(values, boxes, files);
+        const QList<QWidget*> windows{&settings, settings.formNewReview(),
+                                      settings.formChangeReview(), settings.formDeleteReview()};
+        for (QWidget* window : windows) {
+            window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            // _MOTIF_WM_HINTS: flags, functions, decorations, ...; with no
+            // functions flag the window manager offers every function.
+            const QStringList hints =
+                xprop(window, "_MOTIF_WM_HINTS").section(u'=', 1).split(u',', Qt::SkipEmptyParts);
+            QVERIFY2(hints.size() >= 3, qPrintable(window->objectName()));
+            const uint flags = hints[0].trimmed().toUInt(nullptr, 0);
+            const uint functions = hints[1].trimmed().toUInt(nullptr, 0);
+            const uint decorations = hints[2].trimmed().toUInt(nullptr, 0);
+            const uint functionsFlag = 1, decorationsFlag = 2;
+            const uint minimiseFunction = 8, maximiseFunction = 16;
+            const uint minimiseButton = 32, maximiseButton = 64;
+            QVERIFY2((flags & functionsFlag) &&
+                         !(functions & (minimiseFunction | maximiseFunction)),
+                     qPrintable(window->objectName()));
+            QVERIFY2((flags & decorationsFlag) &&
+                         !(decorations & (minimiseButton | maximiseButton)),
+                     qPrintable(window->objectName()));
+            window->hide();
+        }
+    }
+
 private:
+    static QString xprop(QWidget* window, const char* property)
+    {
+        QProcess process;
+        process.start(QStringLiteral("xprop"),
+                      {QStringLiteral("-id"), QString::number(window->winId()),
+                       QStringLiteral("-notype"), QString::fromLatin1(property)});
+        process.waitForFinished(10000);
+        return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    }
+
     bool m_haveXServer;
 };
 

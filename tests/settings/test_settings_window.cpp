@@ -31,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocumentFragment>
+#include <QWindow>
 
 namespace {
 
@@ -218,6 +219,8 @@ private slots:
     void requiredFieldMessage();
     void okHidesAndAcceptKeepsOpen();
     void escapeIsCancel();
+    void windowManagerCloseIsCancel();
+    void enterAfterASendPressesOk();
     void liveSettingsAndSendControls();
     void trayCommandShowsWindow();
     void messageBoxOfTheProgram();
@@ -570,8 +573,7 @@ void SettingsWindowTest::windowFrameAndButtonColumn()
     QCOMPARE(window.form.minimumSize(), window.form.maximumSize());
     const Qt::WindowFlags flags = window.form.windowFlags();
     QVERIFY(flags & Qt::CustomizeWindowHint);
-    QVERIFY(!(flags & (Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                       Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
     QVERIFY(window.form.font().families().contains(QStringLiteral("ＭＳ Ｐゴシック")));
     QCOMPARE(window.form.font().pixelSize(), 12);
 
@@ -612,42 +614,111 @@ void SettingsWindowTest::traceKeepsItsRecentEnd()
 
 void SettingsWindowTest::keyboardOrder_data()
 {
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("reviewPage");
+    QTest::addColumn<QStringList>("reviewValues");
     QTest::addColumn<QStringList>("order");
 
-    QTest::newRow("button column")
-        << QStringList{"pagePreferences", "bttnOK",   "bttnAccept", "bttnCancel",
-                       "bttnHelp",        "bttnSend", "bttnExit"};
-    QTest::newRow("review buttons")
-        << QStringList{"dropServerReview", "bttnChangeName", "bttnNewReview", "bttnDeleteReview"};
-    QTest::newRow("user pages before the check box")
-        << QStringList{"editOrgHTML_Start", "sbtnOpenHTML_Start", "editOrgHTML_End",
-                       "sbtnOpenHTML_End", "cboxOriginalHTML"};
-    QTest::newRow("その他") << QStringList{"cboxForward",
-                                           "cboxStartEnd",
-                                           "cboxRAS",
-                                           "tbarDurationMin",
-                                           "tbarDurationSec",
-                                           "cboxTimeSchedule",
-                                           "sedtTimeSchedule_End_H",
-                                           "sedtTimeSchedule_End_M",
-                                           "cboxRASDisconnect"};
+    const QStringList buttons{"bttnOK",   "bttnAccept", "bttnCancel",
+                              "bttnHelp", "bttnSend",   "bttnExit"};
+    const QStringList reviewList{"dropServerReview", "bttnChangeName", "bttnNewReview",
+                                 "bttnDeleteReview", "pageReview"};
+    const auto chain = [&](const QStringList& page) {
+        return QStringList{"pagePreferences"} + page + buttons;
+    };
+
+    QTest::newRow("ユーザー") << "tabsUser" << QString() << QStringList()
+                              << chain({"editName", "editEmail", "editIP", "editReview",
+                                        "editTransfer", "memoCondition"});
+    QTest::newRow("サービス, リモート")
+        << "tabsService"
+        << "tabsRemote" << QStringList()
+        << chain(reviewList + QStringList{"editRemote", "editAccount", "editPassword",
+                                          "editDirectory", "editFile", "cboxTiming"});
+    QTest::newRow("サービス, リモート with the timing")
+        << "tabsService"
+        << "tabsRemote" << QStringList{"cboxTiming"}
+        << chain(reviewList + QStringList{"editRemote", "editAccount", "editPassword",
+                                          "editDirectory", "editFile", "cboxTiming", "editTiming"});
+    QTest::newRow("サービス, リモートII: user pages before the check box")
+        << "tabsService"
+        << "tabsRemote2" << QStringList{"cboxOriginalHTML"}
+        << chain(reviewList + QStringList{"editOrgHTML_Start", "sbtnOpenHTML_Start",
+                                          "editOrgHTML_End", "sbtnOpenHTML_End",
+                                          "cboxOriginalHTML"});
+    QTest::newRow("サービス, ダイナミック")
+        << "tabsService"
+        << "tabsDinamic" << QStringList()
+        << chain(reviewList + QStringList{"editDinamicServer", "dropProtocol"});
+    QTest::newRow("サービス, メッセージ")
+        << "tabsService"
+        << "tabsMessage" << QStringList{"cboxStartText"}
+        << chain(reviewList +
+                 QStringList{"cboxStartText", "memoStartText", "cboxEndText", "memoEndText"});
+    QTest::newRow("サービス, パブリッシュ")
+        << "tabsService"
+        << "tabsPublish" << QStringList{"cboxServer"}
+        << chain(reviewList +
+                 QStringList{"cboxServer", "editServerName", "memoDescription", "memoKeyword"});
+    QTest::newRow("その他") << "tabsMisc" << QString() << QStringList{"cboxRAS", "cboxTimeSchedule"}
+                            << chain({"cboxForward", "cboxStartEnd", "cboxRAS", "tbarDurationMin",
+                                      "tbarDurationSec", "cboxTimeSchedule",
+                                      "sedtTimeSchedule_End_H", "sedtTimeSchedule_End_M",
+                                      "cboxRASDisconnect"});
+    QTest::newRow("著作権情報") << "tabsAbout" << QString() << QStringList() << chain({});
+}
+
+// The name of the control that holds the keyboard focus: a notebook for its
+// tab row, a spin field for its text.
+static QString focusedControl()
+{
+    QWidget* focused = QApplication::focusWidget();
+    while (focused && (focused->objectName().isEmpty() || focused->objectName().startsWith("qt_")))
+        focused = focused->parentWidget();
+    return focused ? focused->objectName() : QString();
 }
 
 void SettingsWindowTest::keyboardOrder()
 {
+    QFETCH(QString, page);
+    QFETCH(QString, reviewPage);
+    QFETCH(QStringList, reviewValues);
     QFETCH(QStringList, order);
 
+    // Two reviews, so that 削除 takes part.
+    storedsettings::write(SERVICE, "dropServerReview|Items|Text", "A\r\nB\r\n");
     WindowFixture window;
-    // Walk the focus chain from the first control and note the listed ones
-    // in the order the chain meets them.
-    QWidget* first = window.get<QWidget>(order.first().toLatin1().constData());
-    QStringList met{order.first()};
-    for (QWidget* next = first->nextInFocusChain(); next != first && met.size() < order.size();
-         next = next->nextInFocusChain()) {
-        if (order.contains(next->objectName()) && !met.contains(next->objectName()))
-            met << next->objectName();
+    window.form.LoadSettings();
+    for (const QString& box : reviewValues)
+        window.get<QCheckBox>(box.toLatin1().constData())->setChecked(true);
+    if (!reviewPage.isEmpty())
+        window.get<QTabWidget>("pageReview")
+            ->setCurrentWidget(window.get<QWidget>(reviewPage.toLatin1().constData()));
+    window.form.show();
+    QApplication::setActiveWindow(&window.form);
+    QVERIFY(QTest::qWaitForWindowActive(&window.form));
+
+    // The window opens with the notebook in front; the user picks the page with
+    // the arrow keys and walks the rest with Tab.
+    QCOMPARE(focusedControl(), QStringLiteral("pagePreferences"));
+    auto* notebook = window.get<QTabWidget>("pagePreferences");
+    while (notebook->currentWidget()->objectName() != page)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+
+    QStringList met{focusedControl()};
+    for (int press = 0; press < order.size(); ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        met << focusedControl();
     }
-    QCOMPARE(met, order);
+    QCOMPARE(met, order + QStringList{"pagePreferences"});
+
+    // Shift+Tab walks the same chain backwards.
+    QStringList back{focusedControl()};
+    for (int press = 0; press < order.size(); ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        back.prepend(focusedControl());
+    }
+    QCOMPARE(back, order + QStringList{"pagePreferences"});
 }
 
 void SettingsWindowTest::popupMenus_data()
@@ -1509,6 +1580,56 @@ void SettingsWindowTest::escapeIsCancel()
     QCOMPARE(closing.count(), 1);
     QVERIFY(!window.form.isVisible());
     QCOMPARE(window.form.adminName(), QStringLiteral("kept"));
+}
+
+void SettingsWindowTest::windowManagerCloseIsCancel()
+{
+    WindowFixture window;
+    window.form.LoadSettings();
+    window.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window.form));
+    window.get<QLineEdit>("editName")->setText("捨てる");
+    QSignalSpy closing(&window.form, &FormMain::formClosing);
+
+    // The way the window manager's close button reaches the window.
+    window.form.windowHandle()->close();
+    QVERIFY(!window.form.isVisible());
+    QCOMPARE(closing.count(), 0);
+    QCOMPARE(window.form.adminName(), QString());
+
+    window.form.show();
+    window.get<QPushButton>("bttnExit")->click();
+    QCOMPARE(closing.count(), 1);
+}
+
+void SettingsWindowTest::enterAfterASendPressesOk()
+{
+    WindowFixture window;
+    window.form.LoadSettings();
+    // A send disables 今すぐ転送 for its whole length.
+    QObject::connect(&window.form, &FormMain::bttnSendClicked, &window.form, [&] {
+        window.form.setSendEnabled(false);
+        QTimer::singleShot(0, &window.form, [&] { window.form.setSendEnabled(true); });
+    });
+    window.form.show();
+    QApplication::setActiveWindow(&window.form);
+    QVERIFY(QTest::qWaitForWindowActive(&window.form));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(focusedControl(), QStringLiteral("bttnSend"));
+    QSignalSpy sends(&window.form, &FormMain::bttnSendClicked);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(sends.count(), 1);
+    QTRY_VERIFY(window.get<QPushButton>("bttnSend")->isEnabled());
+    QVERIFY(focusedControl() != QStringLiteral("bttnExit"));
+
+    QSignalSpy closing(&window.form, &FormMain::formClosing);
+    QSignalSpy ok(window.get<QPushButton>("bttnOK"), &QPushButton::clicked);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(closing.count(), 0);
+    QCOMPARE(ok.count(), 1);
+    QVERIFY(!window.form.isVisible());
 }
 
 void SettingsWindowTest::liveSettingsAndSendControls()
