@@ -4,9 +4,12 @@
 #include "tracetext.h"
 
 #include <QHostAddress>
+#include <QRegularExpression>
 #include <QSignalBlocker>
+#include <QSslCipher>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <sys/file.h>
 
 namespace {
@@ -55,6 +58,63 @@ bool isPreliminary(int code)
     return code >= 100 && code < 200;
 }
 
+bool isCompletion(int code)
+{
+    return code >= 200 && code < 300;
+}
+
+// The port of an EPSV reply: "229 text (|||port|)", any delimiter.
+std::optional<quint16> epsvPort(const QByteArray& reply)
+{
+    const qsizetype open = reply.indexOf('(');
+    const qsizetype close = reply.indexOf(')', open);
+    if (open < 0 || close < open + 6)
+        return std::nullopt;
+    const QByteArray inside = reply.mid(open + 1, close - open - 1);
+    const char delimiter = inside.at(0);
+    const QList<QByteArray> fields = inside.split(delimiter);
+    if (fields.size() != 5)
+        return std::nullopt;
+    return portNumber(QString::fromLatin1(fields.at(3)));
+}
+
+// The port of a PASV reply. The address it names is not used.
+std::optional<quint16> pasvPort(const QByteArray& reply)
+{
+    static const QRegularExpression numbers(
+        QStringLiteral("(\\d{1,3}),(\\d{1,3}),(\\d{1,3}),(\\d{1,3}),(\\d{1,3}),(\\d{1,3})"));
+    const QRegularExpressionMatch match = numbers.match(QString::fromLatin1(reply.mid(4)));
+    if (!match.hasMatch())
+        return std::nullopt;
+    const uint high = match.captured(5).toUInt();
+    const uint low = match.captured(6).toUInt();
+    if (high > 255 || low > 255 || high * 256 + low == 0)
+        return std::nullopt;
+    return static_cast<quint16>(high * 256 + low);
+}
+
+QString fingerprintOf(const QSslCertificate& certificate)
+{
+    return QString::fromLatin1(certificate.digest(QCryptographicHash::Sha256).toHex());
+}
+
+// Takes every data connection as a TLS-capable socket; it stays plain until
+// encryption is started on it.
+class DataListener : public QTcpServer {
+public:
+    using QTcpServer::QTcpServer;
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto* socket = new QSslSocket(this);
+        if (socket->setSocketDescriptor(descriptor))
+            addPendingConnection(socket);
+        else
+            delete socket;
+    }
+};
+
 } // namespace
 
 std::optional<FtpHostPort> parseFtpHostField(const QString& field)
@@ -93,7 +153,7 @@ int FtpLimits::storDeadlineMs(qint64 fileSize) const
 FtpClient::FtpClient(QObject* parent) : FtpClient(FtpLimits{}, parent) {}
 
 FtpClient::FtpClient(const FtpLimits& limits, QObject* parent)
-    : QObject(parent), m_control(new QTcpSocket(this)), m_limits(limits)
+    : QObject(parent), m_control(new QSslSocket(this)), m_limits(limits)
 {
     m_control->setReadBufferSize(CONTROL_READ_BUFFER);
     m_noAnswer.setSingleShot(true);
@@ -105,6 +165,8 @@ FtpClient::FtpClient(const FtpLimits& limits, QObject* parent)
     connect(m_control, &QTcpSocket::readyRead, this, &FtpClient::controlReadyRead);
     connect(m_control, &QTcpSocket::errorOccurred, this, &FtpClient::controlError);
     connect(m_control, &QTcpSocket::disconnected, this, &FtpClient::controlDisconnected);
+    connect(m_control, &QSslSocket::encrypted, this, &FtpClient::controlEncrypted);
+    connect(m_control, &QSslSocket::sslErrors, this, &FtpClient::controlSslErrors);
 }
 
 FtpClient::~FtpClient()
@@ -138,6 +200,18 @@ void FtpClient::OpenAsync()
     requireValue(m_hostName, QStringLiteral("FTPサーバー"));
     begin(RequestOpen);
     releaseBuffers();
+    m_openStage = OpenStage::Welcome;
+    m_epsvRefused = false;
+    m_passiveRefused = false;
+    m_peerFingerprint.clear();
+    m_peerCertificateProblem.clear();
+    m_certificateRefusal = 0;
+    // The system's CAs and the host name decide, unless the user trusts this
+    // very certificate. The session is kept so that data connections resume it.
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    tls.setSslOption(QSsl::SslOptionDisableSessionPersistence, false);
+    m_control->setSslConfiguration(tls);
     m_control->connectToHost(m_hostName, m_port);
     startNoAnswerTimer();
 }
@@ -172,9 +246,9 @@ void FtpClient::PutAsync()
     requireValue(m_hostFileName, QStringLiteral("ファイル名"));
     requireValue(m_localFileName, QStringLiteral("転送するファイル"));
     begin(RequestPut);
-    m_putStage = PutStage::Port;
-    m_preliminaryReceived = false;
-    m_fileSent = false;
+    m_toTemporary = m_atomicSwap;
+    m_restartAfterDelete = false;
+    m_putError = 0;
 
     // Held open and locked for the whole upload, so that nothing rewrites the
     // page while its bytes go out.
@@ -187,6 +261,36 @@ void FtpClient::PutAsync()
     }
     m_deadline.start(m_limits.storDeadlineMs(m_localFile.size()));
 
+    if (m_binaryType) {
+        m_putStage = PutStage::Type;
+        sendCommand("TYPE", QStringLiteral("I"));
+        return;
+    }
+    openDataChannel();
+}
+
+QString FtpClient::temporaryFileName() const
+{
+    const qsizetype slash = m_hostFileName.lastIndexOf(QLatin1Char('/'));
+    return m_hostFileName.left(slash + 1) + QLatin1Char('.') + m_hostFileName.mid(slash + 1) +
+           QStringLiteral(".rivo-upload");
+}
+
+void FtpClient::openDataChannel()
+{
+    m_preliminaryReceived = false;
+    m_dataReady = false;
+    m_fileSent = false;
+    if (m_dataConnection == DataConnection::Active || m_passiveRefused) {
+        listenForData();
+        return;
+    }
+    m_putStage = m_epsvRefused ? PutStage::Pasv : PutStage::Epsv;
+    sendCommand(m_epsvRefused ? "PASV" : "EPSV");
+}
+
+void FtpClient::listenForData()
+{
     QHostAddress local = m_control->localAddress();
     bool isV4 = false;
     const quint32 v4 = local.toIPv4Address(&isV4);
@@ -194,7 +298,8 @@ void FtpClient::PutAsync()
         local = QHostAddress(v4);
     local.setScopeId(QString());
 
-    m_dataListener = new QTcpServer(this);
+    m_putStage = PutStage::Port;
+    m_dataListener = new DataListener(this);
     connect(m_dataListener, &QTcpServer::newConnection, this, &FtpClient::dataConnectionArrived);
     if (!m_dataListener->listen(local, 0)) {
         failLocally(ErrorSocket, QStringLiteral("Unable to listen for the data connection: ") +
@@ -213,6 +318,43 @@ void FtpClient::PutAsync()
     } else {
         sendCommand("EPRT", QStringLiteral("|2|%1|%2|").arg(local.toString()).arg(port));
     }
+}
+
+// The data connection goes where the control connection goes: the address in
+// a PASV reply is often a private one, or a lie.
+void FtpClient::connectToDataPort(quint16 port)
+{
+    auto* socket = new QSslSocket(this);
+    adoptDataSocket(socket);
+    connect(socket, &QSslSocket::connected, this, [this, socket] {
+        if (m_encryption == Encryption::ExplicitTls)
+            socket->startClientEncryption();
+        else
+            dataReadyForBytes();
+    });
+    socket->connectToHost(m_control->peerAddress(), port);
+}
+
+void FtpClient::adoptDataSocket(QSslSocket* socket)
+{
+    m_data = socket;
+    connect(socket, &QSslSocket::bytesWritten, this, &FtpClient::sendNextFileChunk);
+    connect(socket, &QSslSocket::encryptedBytesWritten, this, &FtpClient::sendNextFileChunk);
+    connect(socket, &QSslSocket::errorOccurred, this, &FtpClient::dataError);
+    if (m_encryption != Encryption::ExplicitTls)
+        return;
+    // Servers that insist on session reuse (most do) accept the data
+    // connection only when it resumes the control connection's session.
+    socket->setSslConfiguration(m_control->sslConfiguration());
+    socket->setPeerVerifyName(m_hostName);
+    connect(socket, &QSslSocket::encrypted, this, &FtpClient::dataReadyForBytes);
+    connect(socket, &QSslSocket::sslErrors, this, &FtpClient::dataSslErrors);
+}
+
+void FtpClient::sendStor()
+{
+    m_putStage = PutStage::Stor;
+    sendCommand("STOR", m_toTemporary ? temporaryFileName() : m_hostFileName);
 }
 
 void FtpClient::QuitAsync()
@@ -310,6 +452,13 @@ void FtpClient::failLocally(int error, const QString& note)
 
 void FtpClient::closeDataTransfer()
 {
+    closeDataConnection();
+    m_localFile.close(); // releases the lock as well
+}
+
+void FtpClient::closeDataConnection()
+{
+    m_dataReady = false;
     if (m_data) {
         m_data->disconnect(this);
         m_data->abort();
@@ -322,7 +471,6 @@ void FtpClient::closeDataTransfer()
         m_dataListener->deleteLater();
         m_dataListener = nullptr;
     }
-    m_localFile.close(); // releases the lock as well
 }
 
 void FtpClient::controlConnected()
@@ -387,12 +535,14 @@ void FtpClient::replyLineReceived(const QByteArray& line)
         if (code == m_multiLineCode && !continues) {
             m_multiLineCode = 0;
             m_replyLines = 0;
+            m_lastReply = line;
             handleReply(code);
         }
     } else if (continues) {
         m_multiLineCode = code;
     } else if (code != 0) {
         m_replyLines = 0;
+        m_lastReply = line;
         handleReply(code);
     }
 }
@@ -417,7 +567,11 @@ void FtpClient::controlError()
     if (m_request != RequestOpen || m_completionQueued || m_sessionOpen)
         return; // a broken session ends in controlDisconnected
     int number = ErrorSocket;
-    if (error == QAbstractSocket::HostNotFoundError)
+    if (m_certificateRefusal != 0)
+        number = m_certificateRefusal;
+    else if (error == QAbstractSocket::SslHandshakeFailedError)
+        number = ErrorTls;
+    else if (error == QAbstractSocket::HostNotFoundError)
         number = ErrorHostNotFound;
     else if (error == QAbstractSocket::ConnectionRefusedError)
         number = ErrorConnectionRefused;
@@ -456,13 +610,7 @@ void FtpClient::handleReply(int code)
         return; // the final reply is still to come
     switch (m_request) {
     case RequestOpen:
-        if (code == 220) {
-            m_sessionOpen = true;
-            finish(0);
-        } else {
-            dropSession();
-            finish(code);
-        }
+        handleOpenReply(code);
         break;
     case RequestUser:
         finish(code == 331 || code == 230 ? 0 : code);
@@ -483,34 +631,211 @@ void FtpClient::handleReply(int code)
     }
 }
 
+void FtpClient::handleOpenReply(int code)
+{
+    const auto refuse = [this](int code) {
+        dropSession();
+        finish(code);
+    };
+    switch (m_openStage) {
+    case OpenStage::Welcome:
+        if (code != 220) {
+            refuse(code);
+        } else if (m_encryption == Encryption::ExplicitTls) {
+            m_openStage = OpenStage::Auth;
+            sendCommand("AUTH", QStringLiteral("TLS"));
+        } else {
+            m_sessionOpen = true;
+            finish(0);
+        }
+        break;
+    case OpenStage::Auth:
+        // A server without TLS ends the open here: nothing goes in the clear.
+        if (code != 234) {
+            refuse(code);
+            break;
+        }
+        m_openStage = OpenStage::Handshake;
+        m_control->startClientEncryption();
+        startNoAnswerTimer();
+        break;
+    case OpenStage::Handshake:
+        break; // nothing is due before the handshake ends
+    case OpenStage::Pbsz:
+        if (code != 200) {
+            refuse(code);
+            break;
+        }
+        m_openStage = OpenStage::Prot;
+        sendCommand("PROT", QStringLiteral("P"));
+        break;
+    case OpenStage::Prot:
+        if (code != 200) {
+            refuse(code);
+            break;
+        }
+        m_sessionOpen = true;
+        finish(0);
+        break;
+    }
+}
+
+void FtpClient::controlEncrypted()
+{
+    if (m_peerFingerprint.isEmpty())
+        m_peerFingerprint = fingerprintOf(m_control->peerCertificate());
+    emit display(QStringLiteral("! TLS %1 (SHA-256 %2)")
+                     .arg(m_control->sessionCipher().protocolString(), m_peerFingerprint));
+    if (m_request != RequestOpen || m_openStage != OpenStage::Handshake || m_completionQueued)
+        return;
+    m_openStage = OpenStage::Pbsz;
+    sendCommand("PBSZ", QStringLiteral("0"));
+}
+
+// An unverified certificate passes only when it is the one the user trusts
+// for this server.
+void FtpClient::controlSslErrors(const QList<QSslError>& errors)
+{
+    m_peerFingerprint = fingerprintOf(m_control->peerCertificate());
+    QStringList problems;
+    for (const QSslError& error : errors)
+        problems << error.errorString();
+    m_peerCertificateProblem = problems.join(QStringLiteral("; "));
+    if (!m_trustedFingerprint.isEmpty() && m_peerFingerprint == m_trustedFingerprint) {
+        m_control->ignoreSslErrors();
+        return;
+    }
+    m_certificateRefusal =
+        m_trustedFingerprint.isEmpty() ? ErrorCertificateUntrusted : ErrorCertificateChanged;
+    emit display(QStringLiteral("! Certificate refused: %1 (SHA-256 %2)")
+                     .arg(m_peerCertificateProblem, m_peerFingerprint));
+}
+
 void FtpClient::handlePutReply(int code)
 {
-    if (m_putStage == PutStage::Port) {
-        if (code == 200) {
-            m_putStage = PutStage::Stor;
-            sendCommand("STOR", m_hostFileName);
-        } else if (!isPreliminary(code)) {
-            closeDataTransfer();
-            finish(code);
+    if (isPreliminary(code) && m_putStage != PutStage::Stor)
+        return; // the final reply is still to come
+    switch (m_putStage) {
+    case PutStage::Type:
+        if (isCompletion(code))
+            openDataChannel();
+        else
+            failPut(code);
+        break;
+    case PutStage::Epsv:
+        if (const auto port = code == 229 ? epsvPort(m_lastReply) : std::nullopt) {
+            connectToDataPort(*port);
+            sendStor();
+        } else {
+            m_epsvRefused = true;
+            m_putStage = PutStage::Pasv;
+            sendCommand("PASV");
         }
-        return;
+        break;
+    case PutStage::Pasv:
+        if (const auto port = code == 227 ? pasvPort(m_lastReply) : std::nullopt) {
+            connectToDataPort(*port);
+            sendStor();
+        } else if (m_dataConnection == DataConnection::Automatic) {
+            m_passiveRefused = true;
+            emit display(QStringLiteral("! Passive mode refused: the server connects to us"));
+            listenForData();
+        } else {
+            failPut(code == 227 ? int(ErrorProtocol) : code);
+        }
+        break;
+    case PutStage::Port:
+        if (code == 200)
+            sendStor();
+        else
+            failPut(code);
+        break;
+    case PutStage::Stor:
+        if (isPreliminary(code)) {
+            m_preliminaryReceived = true;
+            sendNextFileChunk();
+        } else {
+            storFinished(code);
+        }
+        break;
+    case PutStage::RenameFrom:
+        if (code == 350) {
+            m_putStage = PutStage::RenameTo;
+            sendCommand("RNTO", m_hostFileName);
+        } else {
+            storeDirectly(code);
+        }
+        break;
+    case PutStage::RenameTo:
+        if (isCompletion(code)) {
+            closeDataTransfer();
+            finish(0);
+        } else {
+            storeDirectly(code);
+        }
+        break;
+    case PutStage::DeleteTemporary:
+        // Whatever the server says: the upload's own outcome counts.
+        if (m_restartAfterDelete) {
+            m_restartAfterDelete = false;
+            m_localFile.seek(0);
+            openDataChannel();
+        } else {
+            closeDataTransfer();
+            finish(m_putError);
+        }
+        break;
     }
-    if (isPreliminary(code)) {
-        m_preliminaryReceived = true;
-        sendNextFileChunk();
-        return;
-    }
+}
+
+void FtpClient::storFinished(int code)
+{
     const bool stored = (code == 226 || code == 250) && m_fileSent;
-    closeDataTransfer();
-    if (stored)
+    closeDataConnection();
+    if (!stored) {
+        failPut(code == 226 || code == 250 ? int(ErrorSocket) : code);
+        return;
+    }
+    if (!m_toTemporary) {
+        closeDataTransfer();
         finish(0);
-    else
-        finish(code == 226 || code == 250 ? ErrorSocket : code);
+        return;
+    }
+    m_putStage = PutStage::RenameFrom;
+    sendCommand("RNFR", temporaryFileName());
+}
+
+// Some hosts refuse renames: the page then goes straight onto its own name,
+// as it always did, and the temporary file is not left behind.
+void FtpClient::storeDirectly(int refusal)
+{
+    emit display(
+        QStringLiteral("! Rename refused (%1): storing the page under its own name").arg(refusal));
+    m_toTemporary = false;
+    m_restartAfterDelete = true;
+    m_putStage = PutStage::DeleteTemporary;
+    sendCommand("DELE", temporaryFileName());
+}
+
+// A temporary file that may hold part of the page is deleted before the
+// request fails.
+void FtpClient::failPut(int error)
+{
+    closeDataConnection();
+    if (m_toTemporary && m_preliminaryReceived && m_sessionOpen) {
+        m_putError = error;
+        m_restartAfterDelete = false;
+        m_putStage = PutStage::DeleteTemporary;
+        sendCommand("DELE", temporaryFileName());
+        return;
+    }
+    closeDataTransfer();
+    finish(error);
 }
 
 void FtpClient::dataConnectionArrived()
 {
-    while (QTcpSocket* socket = m_dataListener->nextPendingConnection()) {
+    while (auto* socket = qobject_cast<QSslSocket*>(m_dataListener->nextPendingConnection())) {
         // Only the server of the session may fetch the file.
         if (m_data || !socket->peerAddress().isEqual(m_control->peerAddress(),
                                                      QHostAddress::ConvertV4MappedToIPv4)) {
@@ -520,21 +845,49 @@ void FtpClient::dataConnectionArrived()
             socket->deleteLater();
             continue;
         }
-        m_data = socket;
-        connect(socket, &QTcpSocket::bytesWritten, this, &FtpClient::sendNextFileChunk);
+        adoptDataSocket(socket);
+        if (m_encryption == Encryption::ExplicitTls)
+            socket->startClientEncryption();
+        else
+            dataReadyForBytes();
     }
     if (m_data)
         m_dataListener->close();
     startNoAnswerTimer();
+}
+
+void FtpClient::dataReadyForBytes()
+{
+    m_dataReady = true;
+    startNoAnswerTimer();
     sendNextFileChunk();
+}
+
+// The data connection must show the certificate the control connection
+// showed (and that was verified or trusted there).
+void FtpClient::dataSslErrors(const QList<QSslError>&)
+{
+    if (m_data && fingerprintOf(m_data->peerCertificate()) == m_peerFingerprint)
+        m_data->ignoreSslErrors();
+}
+
+// A data connection that breaks before the page is through is noted; the
+// server's reply to STOR then ends the upload.
+void FtpClient::dataError()
+{
+    if (!m_data || m_fileSent || m_data->error() == QAbstractSocket::RemoteHostClosedError)
+        return;
+    emit display(QStringLiteral("! Data connection: ") + m_data->errorString());
+    closeDataConnection();
 }
 
 void FtpClient::sendNextFileChunk()
 {
-    if (!m_data || !m_preliminaryReceived || m_fileSent || m_completionQueued)
+    if (!m_data || !m_dataReady || !m_preliminaryReceived || m_fileSent || m_completionQueued ||
+        m_putStage != PutStage::Stor)
         return;
     startNoAnswerTimer();
-    if (m_data->bytesToWrite() > 0)
+    if (m_data->bytesToWrite() > 0 || m_data->encryptedBytesToWrite() > 0)
         return;
     const QByteArray chunk = m_localFile.read(FILE_CHUNK);
     if (!chunk.isEmpty()) {

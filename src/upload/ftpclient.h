@@ -4,12 +4,13 @@
 #include <QFile>
 #include <QObject>
 #include <QPointer>
+#include <QSslError>
 #include <QString>
 #include <QTimer>
 #include <optional>
 
+class QSslSocket;
 class QTcpServer;
-class QTcpSocket;
 
 // The server field of a review: "host", "host:port" or "[v6]:port" (a bare
 // IPv6 address keeps the default port). Empty when the port is not a number
@@ -34,7 +35,8 @@ struct FtpLimits {
     int storDeadlineMs(qint64 fileSize) const;
 };
 
-// An asynchronous FTP client (RFC 959) for uploads in active mode.
+// An asynchronous FTP client (RFC 959) for uploads, in active or passive
+// mode (RFC 2428), in the clear or over explicit TLS (RFC 4217).
 //
 // One request at a time. Each request returns at once; its completion comes
 // later, exactly once, as requestDone, always from the event loop and never
@@ -76,12 +78,18 @@ public:
         ErrorLocalFile = 426,  // the local file cannot be opened: no transfer took place
         ErrorSocket = 10000,   // any other failure of a connection or a listening socket
         ErrorProtocol = 10001, // a reply line or a reply beyond FtpLimits
+        ErrorTls = 10002,      // the TLS handshake failed for another reason
+        ErrorCertificateUntrusted = 10003, // unverified certificate, none trusted for the server
+        ErrorCertificateChanged = 10004,   // unverified certificate, not the one trusted
         ErrorConnectionLost = 10053,
         ErrorTimedOut = 10060,
         ErrorConnectionRefused = 10061,
         ErrorHostNotFound = 11001,
     };
     static bool isReplyCode(int error) { return error >= 100 && error <= 599; }
+
+    enum class DataConnection { Active, Passive, Automatic };
+    enum class Encryption { None, ExplicitTls };
 
     explicit FtpClient(QObject* parent = nullptr);
     explicit FtpClient(const FtpLimits& limits, QObject* parent = nullptr);
@@ -108,19 +116,51 @@ public:
     // connection, before the request fails with ErrorTimedOut (milliseconds).
     int NoAnswerTimeout() const { return m_noAnswer.interval(); }
     void setNoAnswerTimeout(int milliseconds) { m_noAnswer.setInterval(milliseconds); }
+    // Active: PORT/EPRT. Passive: EPSV, then PASV; the data connection goes
+    // to the control connection's peer, whatever address PASV names.
+    // Automatic: passive, and active when the server refuses both.
+    DataConnection dataConnection() const { return m_dataConnection; }
+    void setDataConnection(DataConnection value) { m_dataConnection = value; }
+    // ExplicitTls: AUTH TLS before anything else, then PBSZ 0 and PROT P; the
+    // data connection is TLS too and resumes the control connection's
+    // session. Nothing goes in the clear when the server refuses.
+    Encryption encryption() const { return m_encryption; }
+    void setEncryption(Encryption value) { m_encryption = value; }
+    // TYPE I before each upload, so that no server rewrites the line ends.
+    bool binaryType() const { return m_binaryType; }
+    void setBinaryType(bool value) { m_binaryType = value; }
+    // The page goes to a temporary name first and is renamed onto its own
+    // name, so that visitors never load half a page.
+    bool atomicSwap() const { return m_atomicSwap; }
+    void setAtomicSwap(bool value) { m_atomicSwap = value; }
+    // The SHA-256 fingerprint (hex) of a certificate the user trusts for this
+    // server although the system cannot verify it.
+    const QString& trustedFingerprint() const { return m_trustedFingerprint; }
+    void setTrustedFingerprint(const QString& value) { m_trustedFingerprint = value.toLower(); }
+    // The fingerprint of the certificate the server showed at the last open,
+    // and why it could not be verified (empty when it could).
+    const QString& peerFingerprint() const { return m_peerFingerprint; }
+    const QString& peerCertificateProblem() const { return m_peerCertificateProblem; }
+    // The name the page is stored under before it is renamed.
+    QString temporaryFileName() const;
+
     const FtpLimits& limits() const { return m_limits; }
     void setLimits(const FtpLimits& limits) { m_limits = limits; }
 
     bool connected() const;
     bool busy() const { return m_request != RequestNone; }
 
-    // Looks up HostName, connects to Port and reads the welcome reply (220).
+    // Looks up HostName, connects to Port and reads the welcome reply (220);
+    // with TLS, also AUTH TLS (234), the handshake, PBSZ 0 and PROT P (200).
     void OpenAsync();
     void UserAsync(); // USER: 331 or 230
     void PassAsync(); // PASS: 230
     void CwdAsync();  // CWD: 200, 250 or 257
-    // PORT (EPRT on IPv6) and STOR, then the bytes of LocalFileName as they
-    // are: 200, then 125 or 150, then 226 or 250.
+    // [TYPE I,] the data connection (EPSV/PASV or PORT/EPRT) and STOR, then
+    // the bytes of LocalFileName as they are: 125 or 150, then 226 or 250;
+    // with the swap, STOR goes to temporaryFileName(), then RNFR (350) and
+    // RNTO (250). A refused rename stores the page under its own name
+    // instead; a failed upload deletes the temporary file.
     void PutAsync();
     void QuitAsync(); // QUIT: 221, then the client closes the connection
 
@@ -133,7 +173,8 @@ signals:
     void display(const QString& line);
 
 private:
-    enum class PutStage { Port, Stor, Sending };
+    enum class OpenStage { Welcome, Auth, Handshake, Pbsz, Prot };
+    enum class PutStage { Type, Epsv, Pasv, Port, Stor, RenameFrom, RenameTo, DeleteTemporary };
 
     void requireIdle() const;
     void requireConnectedAndIdle() const;
@@ -142,6 +183,7 @@ private:
     void finish(int error);
     void failLocally(int error, const QString& note);
     void closeDataTransfer();
+    void closeDataConnection();
     void startNoAnswerTimer();
     void readReplyLines();
     void replyLineReceived(const QByteArray& line);
@@ -155,7 +197,21 @@ private:
     void controlError();
     void controlDisconnected();
     void handleReply(int code);
+    void handleOpenReply(int code);
+    void controlEncrypted();
+    void controlSslErrors(const QList<QSslError>& errors);
     void handlePutReply(int code);
+    void openDataChannel();
+    void listenForData();
+    void connectToDataPort(quint16 port);
+    void sendStor();
+    void storFinished(int code);
+    void storeDirectly(int refusal);
+    void failPut(int error);
+    void adoptDataSocket(QSslSocket* socket);
+    void dataReadyForBytes();
+    void dataSslErrors(const QList<QSslError>& errors);
+    void dataError();
     void dataConnectionArrived();
     void sendNextFileChunk();
     void noAnswer();
@@ -169,7 +225,17 @@ private:
     QString m_localFileName;
     int m_tag = 0;
 
-    QTcpSocket* m_control = nullptr;
+    DataConnection m_dataConnection = DataConnection::Active;
+    Encryption m_encryption = Encryption::None;
+    bool m_binaryType = false;
+    bool m_atomicSwap = false;
+    QString m_trustedFingerprint;
+    QString m_peerFingerprint;
+    QString m_peerCertificateProblem;
+    int m_certificateRefusal = 0;
+
+    QSslSocket* m_control = nullptr;
+    OpenStage m_openStage = OpenStage::Welcome;
     bool m_sessionOpen = false;
     Request m_request = RequestNone;
     quint64 m_requestSerial = 0;
@@ -177,13 +243,20 @@ private:
     QByteArray m_received;
     int m_multiLineCode = 0;
     int m_replyLines = 0;
+    QByteArray m_lastReply;         // the final line of the last reply
     quint64 m_bufferGeneration = 0; // changes whenever the reply buffer is released
 
     PutStage m_putStage = PutStage::Port;
+    bool m_epsvRefused = false;    // for the rest of the session
+    bool m_passiveRefused = false; // for the rest of the session
+    bool m_toTemporary = false;    // the STOR under way goes to the temporary name
+    bool m_restartAfterDelete = false;
+    int m_putError = 0; // what the upload failed with, kept while the temporary file goes
     QTcpServer* m_dataListener = nullptr;
-    QPointer<QTcpSocket> m_data;
+    QPointer<QSslSocket> m_data;
     QFile m_localFile;
     bool m_preliminaryReceived = false;
+    bool m_dataReady = false;
     bool m_fileSent = false;
 
     FtpLimits m_limits;

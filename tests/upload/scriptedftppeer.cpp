@@ -61,14 +61,32 @@ void ScriptedFtpPeer::commandReceived()
         const QByteArray verb = blank < 0 ? line : line.left(blank);
         const QByteArray argument = blank < 0 ? QByteArray() : line.mid(blank + 1);
         if (verb == "PORT" || verb == "EPRT") {
+            uploaded.clear();
             m_dataAddress = argument;
-            if (!connectsAtStor)
+            if (!connectsAtStor && !replies.contains(verb))
                 openDataConnection(m_dataAddress);
             answer(verb, {"200 data port taken\r\n"});
+        } else if ((verb == "EPSV" || verb == "PASV") && !replies.contains(verb)) {
+            uploaded.clear();
+            const quint16 port = listenForData();
+            // The address in 227 is one the client must not use.
+            answer(verb,
+                   {verb == "EPSV" ? "229 Extended (|||" + QByteArray::number(port) + "|)\r\n"
+                                   : "227 Passive (10,9,9,9," + QByteArray::number(port >> 8) +
+                                         "," + QByteArray::number(port & 0xff) + ")\r\n"});
         } else if (verb == "STOR") {
+            m_storName = argument;
             if (connectsAtStor)
                 openDataConnection(m_dataAddress);
             answer(verb, {"150 send it\r\n"});
+        } else if (verb == "RNFR" && !replies.contains(verb)) {
+            m_renameFrom = argument;
+            answer(verb, {"350 go on\r\n"});
+        } else if (verb == "RNTO" && !replies.contains(verb) && files.contains(m_renameFrom)) {
+            files.insert(argument, files.take(m_renameFrom));
+            answer(verb, {"250 renamed\r\n"});
+        } else if (verb == "DELE" && !replies.contains(verb)) {
+            answer(verb, {files.remove(argument) ? "250 deleted\r\n" : "550 no such file\r\n"});
         } else if (verb == "QUIT") {
             answer(verb, {"221 bye\r\n"});
         } else if (verb == "USER") {
@@ -102,11 +120,31 @@ void ScriptedFtpPeer::openDataConnection(const QByteArray& argument)
         port = parts.value(4).toUShort() * 256 + parts.value(5).toUShort();
     }
     m_data = new QTcpSocket(this);
-    connect(m_data, &QTcpSocket::readyRead, this, [this] { uploaded += m_data->readAll(); });
-    connect(m_data, &QTcpSocket::disconnected, this, [this] {
-        uploaded += m_data->readAll();
-        uploadFinished = true;
-        writePieces({"226 stored\r\n"});
-    });
+    takeData(m_data);
     m_data->connectToHost(address, port);
+}
+
+quint16 ScriptedFtpPeer::listenForData()
+{
+    auto* listener = new QTcpServer(this);
+    connect(listener, &QTcpServer::newConnection, this, [this, listener] {
+        m_data = listener->nextPendingConnection();
+        listener->close();
+        takeData(m_data);
+    });
+    listener->listen(m_server.serverAddress(), 0);
+    return listener->serverPort();
+}
+
+void ScriptedFtpPeer::takeData(QTcpSocket* socket)
+{
+    connect(socket, &QTcpSocket::readyRead, this,
+            [this, socket] { uploaded += socket->readAll(); });
+    connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+        uploaded += socket->readAll();
+        uploadFinished = true;
+        if (afterUpload.startsWith('2'))
+            files.insert(m_storName, uploaded);
+        writePieces({afterUpload});
+    });
 }

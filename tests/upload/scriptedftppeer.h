@@ -12,8 +12,9 @@
 
 // A tiny FTP server that answers from a script, for replies a real server
 // never gives: multi-line replies, bare LF line ends, replies cut into
-// pieces, wrong welcomes. It takes one client, records every command line and
-// the bytes of an active-mode upload exactly as they arrive.
+// pieces, wrong welcomes, refused commands. It takes one client, records
+// every command line and the bytes of each upload exactly as they arrive, and
+// keeps the uploaded files by name through renames and deletes.
 class ScriptedFtpPeer : public QObject {
     Q_OBJECT
 public:
@@ -38,9 +39,13 @@ public:
     QByteArray flood;
     int floodPauseMs = 0;
 
+    // The reply when an upload's data connection closes.
+    QByteArray afterUpload = "226 stored\r\n";
+
     QList<QByteArray> commands; // each line as received, line end removed
-    QByteArray uploaded;        // the data connection's bytes
+    QByteArray uploaded;        // the last data connection's bytes
     bool uploadFinished = false;
+    QHash<QByteArray, QByteArray> files; // stored, renamed and deleted as told
 
 private:
     void clientArrived();
@@ -48,6 +53,8 @@ private:
     void answer(const QByteArray& verb, const QList<QByteArray>& usual);
     void writePieces(QList<QByteArray> pieces);
     void openDataConnection(const QByteArray& argument);
+    quint16 listenForData();
+    void takeData(QTcpSocket* socket);
     void startFlood();
     void floodTick();
 
@@ -56,5 +63,7 @@ private:
     QPointer<QTcpSocket> m_data;
     QByteArray m_pending;
     QByteArray m_dataAddress;
+    QByteArray m_storName;
+    QByteArray m_renameFrom;
     QTimer m_floodTimer;
 };

@@ -3,12 +3,17 @@
 #include "rivoerror.h"
 #include "scriptedftppeer.h"
 #include "tracetext.h"
+#include "vsftpdprocess.h"
 
 #include <QFile>
+#include <QSslCertificate>
 #include <QTemporaryDir>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(FtpClient::Request)
+Q_DECLARE_METATYPE(FtpClient::DataConnection)
+Q_DECLARE_METATYPE(FtpClient::Encryption)
+Q_DECLARE_METATYPE(QList<QByteArray>)
 Q_DECLARE_METATYPE(std::optional<FtpHostPort>)
 
 namespace {
@@ -116,6 +121,12 @@ private slots:
     void refusedRequests();
     void busyClientRefusesAndCompletesOnce();
     void ipv6UsesEprt();
+    void uploadSequences_data();
+    void uploadSequences();
+    void binaryTypeKeepsLineEnds_data();
+    void binaryTypeKeepsLineEnds();
+    void vsftpdSessions_data();
+    void vsftpdSessions();
 };
 
 void TestFtpClient::parseHostField_data()
@@ -531,6 +542,268 @@ void TestFtpClient::ipv6UsesEprt()
     QCOMPARE(probe.runUntilFailure(WHOLE_SESSION), Completion(FtpClient::RequestNone, 0));
     QVERIFY2(peer.commands.value(3).startsWith("EPRT |2|::1|"), peer.commands.value(3));
     QCOMPARE(peer.uploaded, QByteArray("v6 page"));
+}
+
+using Replies = QHash<QByteArray, QList<QByteArray>>;
+using Files = QHash<QByteArray, QByteArray>;
+
+void TestFtpClient::uploadSequences_data()
+{
+    QTest::addColumn<FtpClient::DataConnection>("mode");
+    QTest::addColumn<Replies>("replies");
+    QTest::addColumn<QByteArray>("afterUpload");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QList<QByteArray>>("sent"); // after CWD
+    QTest::addColumn<QList<QByteArray>>("stored");
+    QTest::addColumn<QString>("note");
+
+    const auto passive = FtpClient::DataConnection::Passive;
+    const auto automatic = FtpClient::DataConnection::Automatic;
+    const QByteArray stored = "226 stored\r\n";
+    const QByteArray temp = ".index.html.rivo-upload";
+    const QList<QByteArray> swapped{"TYPE I", "EPSV", "STOR " + temp, "RNFR " + temp,
+                                    "RNTO index.html"};
+    QTest::newRow("passive with the swap")
+        << passive << Replies{} << stored << 0 << swapped << QList<QByteArray>{"index.html"} << "";
+    QTest::newRow("EPSV refused: PASV, to the control connection's address")
+        << passive << Replies{{"EPSV", {"500 what?\r\n"}}} << stored << 0
+        << QList<QByteArray>{"TYPE I",       "EPSV",         "PASV",
+                             "STOR " + temp, "RNFR " + temp, "RNTO index.html"}
+        << QList<QByteArray>{"index.html"} << "";
+    QTest::newRow("passive refused: active in automatic")
+        << automatic << Replies{{"EPSV", {"502 no\r\n"}}, {"PASV", {"502 no\r\n"}}} << stored << 0
+        << QList<QByteArray>{"TYPE I",       "EPSV",         "PASV",           "PORT",
+                             "STOR " + temp, "RNFR " + temp, "RNTO index.html"}
+        << QList<QByteArray>{"index.html"} << "! Passive mode refused";
+    QTest::newRow("passive refused: the upload fails in passive")
+        << passive << Replies{{"EPSV", {"502 no\r\n"}}, {"PASV", {"502 no\r\n"}}} << stored << 502
+        << QList<QByteArray>{"TYPE I", "EPSV", "PASV"} << QList<QByteArray>{} << "";
+    QTest::newRow("rename refused: stored under its own name")
+        << passive << Replies{{"RNFR", {"550 renames not allowed\r\n"}}} << stored << 0
+        << QList<QByteArray>{"TYPE I",       "EPSV", "STOR " + temp,   "RNFR " + temp,
+                             "DELE " + temp, "EPSV", "STOR index.html"}
+        << QList<QByteArray>{"index.html"} << "! Rename refused (550)";
+    QTest::newRow("RNTO refused: stored under its own name")
+        << passive << Replies{{"RNTO", {"553 not that name\r\n"}}} << stored << 0
+        << QList<QByteArray>{"TYPE I",          "EPSV",         "STOR " + temp, "RNFR " + temp,
+                             "RNTO index.html", "DELE " + temp, "EPSV",         "STOR index.html"}
+        << QList<QByteArray>{"index.html"} << "! Rename refused (553)";
+    QTest::newRow("upload fails: the temporary file goes")
+        << passive << Replies{} << QByteArray("451 disk full\r\n") << 451
+        << QList<QByteArray>{"TYPE I", "EPSV", "STOR " + temp, "DELE " + temp}
+        << QList<QByteArray>{} << "";
+    QTest::newRow("TYPE refused") << passive << Replies{{"TYPE", {"504 no binary here\r\n"}}}
+                                  << stored << 504 << QList<QByteArray>{"TYPE I"}
+                                  << QList<QByteArray>{} << "";
+}
+
+// The commands of one upload with binary type and the swap, against a peer
+// that keeps files by name: what stays on the server is the whole page under
+// its own name, or nothing.
+void TestFtpClient::uploadSequences()
+{
+    QFETCH(FtpClient::DataConnection, mode);
+    QFETCH(Replies, replies);
+    QFETCH(QByteArray, afterUpload);
+    QFETCH(int, error);
+    QFETCH(QList<QByteArray>, sent);
+    QFETCH(QList<QByteArray>, stored);
+    QFETCH(QString, note);
+
+    QTemporaryDir dir;
+    const QByteArray content = QByteArray("<html>\r\n\0page", 14).repeated(10000);
+    writeFile(dir.filePath("page.html"), content);
+    ScriptedFtpPeer peer;
+    peer.replies = replies;
+    peer.afterUpload = afterUpload;
+    peer.files.insert(".index.html.rivo-upload", "left by an earlier try");
+    FtpClient client;
+    client.setHostName("127.0.0.1");
+    client.setPort(peer.port());
+    client.setUserName("u");
+    client.setPassWord("p");
+    client.setHostDirName("www");
+    client.setHostFileName("index.html");
+    client.setLocalFileName(dir.filePath("page.html"));
+    client.setDataConnection(mode);
+    client.setBinaryType(true);
+    client.setAtomicSwap(true);
+    ClientProbe probe(client);
+
+    QCOMPARE(probe.runUntilFailure(WHOLE_SESSION), error == 0
+                                                       ? Completion(FtpClient::RequestNone, 0)
+                                                       : Completion(FtpClient::RequestPut, error));
+    QTest::qWait(100);
+    QList<QByteArray> after = peer.commands.mid(3);
+    for (QByteArray& command : after) {
+        if (command.startsWith("PORT "))
+            command = "PORT";
+    }
+    if (error == 0)
+        QCOMPARE(after.takeLast(), "QUIT");
+    QCOMPARE(after, sent);
+    QList<QByteArray> names = peer.files.keys();
+    names.removeAll(".index.html.rivo-upload");
+    QCOMPARE(names, stored);
+    if (error == 0) {
+        QVERIFY(peer.files.value("index.html") == content);
+        QVERIFY(!peer.files.contains(".index.html.rivo-upload"));
+    }
+    if (!note.isEmpty())
+        QVERIFY2(probe.sawLineStartingWith(note), qPrintable(probe.lines.join('\n')));
+    QVERIFY(!probe.completedInsideCall);
+}
+
+void TestFtpClient::binaryTypeKeepsLineEnds_data()
+{
+    QTest::addColumn<bool>("binary");
+    QTest::addColumn<QByteArray>("stored");
+    QTest::newRow("no TYPE: the server's ASCII type") << false << QByteArray("a\nb\nc");
+    QTest::newRow("TYPE I: byte for byte") << true << QByteArray("a\r\nb\nc\r");
+}
+
+// pyftpdlib rewrites CR LF to LF in its starting type, as ASCII servers do.
+void TestFtpClient::binaryTypeKeepsLineEnds()
+{
+    QFETCH(bool, binary);
+    QFETCH(QByteArray, stored);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath("home/www"));
+    writeFile(dir.filePath("page.html"), "a\r\nb\nc\r");
+    FtpServerProcess server;
+    QVERIFY2(server.start({.accounts = {{"rivo", "s3cret", dir.filePath("home")}}}),
+             qPrintable(server.errorString()));
+    FtpClient client;
+    client.setHostName("127.0.0.1");
+    client.setPort(server.port());
+    client.setUserName("rivo");
+    client.setPassWord("s3cret");
+    client.setHostDirName("www");
+    client.setHostFileName("index.html");
+    client.setLocalFileName(dir.filePath("page.html"));
+    client.setBinaryType(binary);
+    ClientProbe probe(client);
+    QCOMPARE(probe.runUntilFailure(WHOLE_SESSION), Completion(FtpClient::RequestNone, 0));
+    QFile file(dir.filePath("home/www/index.html"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), stored);
+}
+
+enum class Trust { Nothing, TheCertificate, AnotherCertificate };
+Q_DECLARE_METATYPE(Trust)
+
+void TestFtpClient::vsftpdSessions_data()
+{
+    QTest::addColumn<bool>("serverTls");
+    QTest::addColumn<bool>("serverPassive");
+    QTest::addColumn<FtpClient::Encryption>("encryption");
+    QTest::addColumn<FtpClient::DataConnection>("mode");
+    QTest::addColumn<Trust>("trust");
+    QTest::addColumn<FtpClient::Request>("failing");
+    QTest::addColumn<int>("error"); // -1: any reply code
+    QTest::addColumn<QStringList>("trace");
+
+    const auto tls = FtpClient::Encryption::ExplicitTls;
+    const auto clear = FtpClient::Encryption::None;
+    const auto active = FtpClient::DataConnection::Active;
+    const auto passive = FtpClient::DataConnection::Passive;
+    const auto automatic = FtpClient::DataConnection::Automatic;
+    const auto ok = FtpClient::RequestNone;
+    QTest::newRow("passive in the clear")
+        << false << true << clear << passive << Trust::Nothing << ok << 0
+        << QStringList{"> TYPE I", "> EPSV", "> RNTO index.html"};
+    QTest::newRow("automatic, FTPS, trusted certificate")
+        << true << true << tls << automatic << Trust::TheCertificate << ok << 0
+        << QStringList{"> AUTH TLS", "! TLS ", "> PBSZ 0", "> PROT P", "> EPSV"};
+    QTest::newRow("active, FTPS") << true << true << tls << active << Trust::TheCertificate << ok
+                                  << 0 << QStringList{"> PORT 127,0,0,1,"};
+    QTest::newRow("automatic falls back to active")
+        << true << false << tls << automatic << Trust::TheCertificate << ok << 0
+        << QStringList{"> EPSV", "> PASV", "! Passive mode refused", "> PORT 127,0,0,1,"};
+    QTest::newRow("passive refused") << false << false << clear << passive << Trust::Nothing
+                                     << FtpClient::RequestPut << -1 << QStringList{"> PASV"};
+    QTest::newRow("untrusted certificate")
+        << true << true << tls << automatic << Trust::Nothing << FtpClient::RequestOpen
+        << int(FtpClient::ErrorCertificateUntrusted) << QStringList{"! Certificate refused"};
+    QTest::newRow("changed certificate")
+        << true << true << tls << automatic << Trust::AnotherCertificate << FtpClient::RequestOpen
+        << int(FtpClient::ErrorCertificateChanged) << QStringList{"! Certificate refused"};
+    QTest::newRow("server without TLS: no fallback to the clear")
+        << false << true << tls << automatic << Trust::Nothing << FtpClient::RequestOpen << -1
+        << QStringList{"> AUTH TLS"};
+}
+
+// Against Debian's vsftpd with TLS demanded for log-in and data and the
+// session reuse demanded for data connections: the page arrives byte for
+// byte and nothing else stays in the directory.
+void TestFtpClient::vsftpdSessions()
+{
+    QFETCH(bool, serverTls);
+    QFETCH(bool, serverPassive);
+    QFETCH(FtpClient::Encryption, encryption);
+    QFETCH(FtpClient::DataConnection, mode);
+    QFETCH(Trust, trust);
+    QFETCH(FtpClient::Request, failing);
+    QFETCH(int, error);
+    QFETCH(QStringList, trace);
+
+    const QString unavailable = VsftpdProcess::unavailableReason();
+    if (!unavailable.isEmpty())
+        QSKIP(qPrintable(unavailable));
+    VsftpdProcess server;
+    QVERIFY2(server.start({.tls = serverTls, .passive = serverPassive}),
+             qPrintable(server.errorString()));
+    QString fingerprint;
+    if (serverTls) {
+        const auto certificates = QSslCertificate::fromPath(server.certificateFile());
+        QCOMPARE(certificates.size(), 1);
+        fingerprint = certificates.first().digest(QCryptographicHash::Sha256).toHex();
+    }
+
+    QTemporaryDir dir;
+    const QByteArray content = QByteArray("<html>\r\nline\nbare\rcr\0nul\xff", 24).repeated(3000);
+    writeFile(dir.filePath("page.html"), content);
+    FtpClient client;
+    client.setNoAnswerTimeout(5000);
+    client.setHostName("127.0.0.1");
+    client.setPort(server.port());
+    client.setUserName("anonymous");
+    client.setPassWord("rivo@example.jp");
+    client.setHostDirName("www");
+    client.setHostFileName("index.html");
+    client.setLocalFileName(dir.filePath("page.html"));
+    client.setEncryption(encryption);
+    client.setDataConnection(mode);
+    client.setBinaryType(true);
+    client.setAtomicSwap(true);
+    if (trust == Trust::TheCertificate)
+        client.setTrustedFingerprint(fingerprint);
+    else if (trust == Trust::AnotherCertificate)
+        client.setTrustedFingerprint(QString(64, u'0'));
+    ClientProbe probe(client);
+
+    const Completion result = probe.runUntilFailure(WHOLE_SESSION);
+    QVERIFY2(result.first == failing, qPrintable(probe.lines.join('\n')));
+    if (error == -1)
+        QVERIFY2(FtpClient::isReplyCode(result.second), qPrintable(QString::number(result.second)));
+    else
+        QCOMPARE(result.second, error);
+    for (const QString& line : trace)
+        QVERIFY2(probe.sawLineStartingWith(line), qPrintable(probe.lines.join('\n')));
+    if (error == int(FtpClient::ErrorCertificateUntrusted) ||
+        error == int(FtpClient::ErrorCertificateChanged)) {
+        QCOMPARE(client.peerFingerprint(), fingerprint);
+        QVERIFY(!client.peerCertificateProblem().isEmpty());
+    }
+    if (failing == FtpClient::RequestNone) {
+        QFile stored(server.uploadDir() + "/index.html");
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        QVERIFY(stored.readAll() == content);
+    }
+    if (failing == FtpClient::RequestNone || failing == FtpClient::RequestPut)
+        QCOMPARE(QDir(server.uploadDir()).entryList(QDir::Files | QDir::Hidden),
+                 failing == FtpClient::RequestNone ? QStringList{"index.html"} : QStringList{});
+    QVERIFY(!probe.completedInsideCall);
 }
 
 QTEST_GUILESS_MAIN(TestFtpClient)
