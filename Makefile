@@ -1,7 +1,7 @@
 # The two commands of the README: `make run` and `make test`.
 BUILD_DIR := build
 
-.PHONY: run test build deps configure bench clean
+.PHONY: run test build deps configure bench package clean
 
 run: build
 	$(BUILD_DIR)/src/app/rivo
@@ -22,6 +22,11 @@ bench: deps
 	@test -f build-bench/build.ninja || cmake --preset bench
 	cmake --build --preset bench
 	bench/run-all build-bench
+
+# A Debian package in this folder: apt install ./rivo_*.deb
+package: build
+	cd $(BUILD_DIR) && cpack -G DEB
+	cp $(BUILD_DIR)/rivo_*.deb .
 
 clean:
 	rm -rf $(BUILD_DIR) build-bench
