@@ -9,10 +9,13 @@
 #include "qtmessageboxes.h"
 #include "rivoapplication.h"
 #include "singleinstanceguard.h"
+#include "unixsignals.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -42,6 +45,47 @@ void execHeadless(char** argv)
     std::fprintf(stderr, "RIVO: %s が見つかりません。\n", qPrintable(HEADLESS_EXECUTABLE));
 }
 
+// Where no display can be opened, the toolkit ends the process from inside
+// the making of the application object, with an abort and a core dump: a
+// start from a script or a scheduler deserves one line and an exit code.
+// While the object is made, the toolkit's messages are held back and given
+// on afterwards when it succeeds.
+class DisplayOpening {
+public:
+    explicit DisplayOpening(const QString& lockFilePath)
+    {
+        s_lockFilePath = lockFilePath;
+        s_previous = qInstallMessageHandler(hold);
+    }
+    ~DisplayOpening()
+    {
+        qInstallMessageHandler(s_previous);
+        for (const auto& [type, message] : std::as_const(s_held))
+            s_previous(type, QMessageLogContext(), message);
+        s_held.clear();
+    }
+    DisplayOpening(const DisplayOpening&) = delete;
+    DisplayOpening& operator=(const DisplayOpening&) = delete;
+
+private:
+    static void hold(QtMsgType type, const QMessageLogContext&, const QString& message)
+    {
+        if (type != QtFatalMsg) {
+            s_held.append({type, message});
+            return;
+        }
+        std::fputs("RIVO: ディスプレイに接続できません。\n", stderr);
+        // Ending here skips the lock's owner; the lock is this copy's own.
+        if (!s_lockFilePath.isEmpty())
+            QFile::remove(s_lockFilePath);
+        std::_Exit(1);
+    }
+
+    static inline QtMessageHandler s_previous = nullptr;
+    static inline QList<std::pair<QtMsgType, QString>> s_held;
+    static inline QString s_lockFilePath;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -65,7 +109,8 @@ int main(int argc, char** argv)
     // A second start ends before it needs a display: it may come from a
     // script or a scheduler that has none.
     SingleInstanceGuard guard;
-    switch (guard.acquire()) {
+    const SingleInstanceGuard::Result lock = guard.acquire();
+    switch (lock) {
     case SingleInstanceGuard::Result::Acquired:
         break;
     case SingleInstanceGuard::Result::RunningElsewhere: {
@@ -85,7 +130,11 @@ int main(int argc, char** argv)
         break;
     }
 
+    std::optional<DisplayOpening> displayOpening(
+        std::in_place,
+        lock == SingleInstanceGuard::Result::Acquired ? guard.lockFilePath() : QString());
     RivoApplication app(argc, argv);
+    displayOpening.reset();
 
     SystemClock clock;
     LinuxDialUp dialUp;
@@ -103,6 +152,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "RIVO: %s で待ち受けられません: %s\n",
                      qUtf8Printable(controlSocketPath(guard.lockFilePath())),
                      qUtf8Printable(error));
+    // SIGTERM, SIGINT and SIGHUP end the program as 終了 does, dropping the
+    // session of a running send: the lock and the socket are let go.
+    UnixSignals unixSignals;
+    const auto end = [&program] { program.terminate(); };
+    QObject::connect(&unixSignals, &UnixSignals::terminateRequested, &app, end);
+    QObject::connect(&unixSignals, &UnixSignals::reloadRequested, &app, end);
+
     program.FormCreate();
     app.exec();
     return 0;

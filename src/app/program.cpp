@@ -61,6 +61,12 @@ void Program::requestSend(MessageKind kind)
         m_monitor.pmnuSend_EClick();
 }
 
+void Program::terminate()
+{
+    m_transfer.ftpcTransfer().abort();
+    m_formMain.bttnExitClick();
+}
+
 void Program::FormClose()
 {
     m_tray.UpdateTrayIcon(TrayRemove, QString(), false);

@@ -44,6 +44,9 @@ public:
     QString statusText() const { return m_status.statusText(); }
     // `rivo /st` and `rivo /et` of a later start: as the send menu's choice.
     void requestSend(MessageKind kind);
+    // A signal to end: the session of a running send is dropped, then the
+    // program ends as 終了 ends it.
+    void terminate();
 
 private:
     void FormClose();

@@ -109,6 +109,64 @@ private slots:
         stop(first);
     }
 
+    void signalEndsTheCopyInOrder_data()
+    {
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGINT") << SIGINT;
+        QTest::newRow("SIGHUP") << SIGHUP;
+    }
+
+    // Ended as by 終了: a normal exit that lets go of the lock and the socket.
+    void signalEndsTheCopyInOrder()
+    {
+        QFETCH(int, signalNumber);
+        QProcess copy;
+        start(copy);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socketFile()), 10000);
+
+        QCOMPARE(::kill(pid_t(copy.processId()), signalNumber), 0);
+
+        QVERIFY(copy.waitForFinished(5000));
+        QCOMPARE(copy.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(copy.exitCode(), 0);
+        QVERIFY(!QFileInfo::exists(lockFile()));
+        QVERIFY(!QFileInfo::exists(socketFile()));
+    }
+
+    void startWithoutADisplay_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("display");
+        QTest::newRow("/et, no display") << QStringList{"/et"} << QString();
+        QTest::newRow("no arguments, no display") << QStringList{} << QString();
+        QTest::newRow("/st, a display nobody serves") << QStringList{"/st"} << ":97";
+    }
+
+    // With no running copy to take the request and no display to open, the
+    // start says so in one line and fails, without a core dump.
+    void startWithoutADisplay()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, display);
+        QProcess copy;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        environment.insert(QStringLiteral("DISPLAY"), display);
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        copy.setProcessEnvironment(environment);
+        copy.setProgram(QStringLiteral(RIVO_EXECUTABLE));
+        copy.setArguments(arguments);
+        copy.start();
+
+        QVERIFY(copy.waitForFinished(10000));
+        QCOMPARE(copy.exitStatus(), QProcess::NormalExit);
+        QVERIFY(copy.exitCode() != 0);
+        QCOMPARE(QString::fromUtf8(copy.readAllStandardError()),
+                 QStringLiteral("RIVO: ディスプレイに接続できません。\n"));
+        QVERIFY(!QFileInfo::exists(lockFile()));
+    }
+
     void lockOfADeadProcessIsTakenOver()
     {
         QProcess first;
