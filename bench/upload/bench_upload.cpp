@@ -4,6 +4,7 @@
 //
 //     bench_upload [runs]
 
+#include "dialupaddresssource.h"
 #include "ftpserverprocess.h"
 #include "pagebuilder.h"
 #include "programvalues.h"
@@ -56,8 +57,9 @@ struct Send {
     EndOfSend tray{log};
     RecordingMessageBoxes boxes{log};
     FakeDialUp dialUp{log};
+    DialUpAddressSource addressSource{dialUp};
     PageBuilder pageBuilder;
-    Transfer transfer{values, settings, controls, tray, boxes, dialUp, pageBuilder};
+    Transfer transfer{values, settings, controls, tray, boxes, addressSource, pageBuilder};
 
     Send(const QString& transferFile, const QString& server)
         : pageBuilder(values, settings, clock, transferFile)

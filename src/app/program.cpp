@@ -16,13 +16,17 @@ Program::Program(QStringList arguments, OutsideWorld world)
       m_tray([this] { m_formMain.pmnuTray_OPClick(); },
              [this] { popupMenu(m_formMain.pmnuTray(), MenuAlignment::Centre); }),
       m_pageBuilder(m_values, m_formMain, world.clock, defaultTransferFilePath()),
-      m_transfer(m_values, m_formMain, m_formMain, m_tray, world.boxes, world.dialUp,
+      m_addressSource(world.dialUp, makeSystemAddressSource),
+      m_transfer(m_values, m_formMain, m_formMain, m_tray, world.boxes, m_addressSource,
                  m_pageBuilder),
       m_monitor(
-          m_values, m_formMain, m_formMain, world.dialUp, world.clock,
+          m_values, m_formMain, m_formMain, m_addressSource, world.clock,
           {.startTransfer = [this] { m_transfer.StartTransfer(0); },
            .sendInProgress = [this] { return m_transfer.inProgress(); },
            .popupSendMenu = [this] { popupMenu(m_formMain.pmnuSend(), MenuAlignment::TopLeft); }}),
+      m_instantCheck({.enabled = [this] { return m_formMain.ras(); },
+                      .sendInProgress = [this] { return m_transfer.inProgress(); },
+                      .check = [this] { m_monitor.timrCheckTimer(); }}),
       m_help(world.urlOpener, world.boxes, HelpEngine::defaultHelpDirectory()),
       m_status(QStringLiteral("デスクトップ"), m_values, m_formMain, m_transfer, world.clock,
                [this]() -> std::optional<QDateTime> {
@@ -79,6 +83,12 @@ void Program::connectWindow()
     QObject::connect(form, &FormMain::formClosing, form, [this] { FormClose(); });
     QObject::connect(form->timrCheck(), &QTimer::timeout, form,
                      [this] { m_monitor.timrCheckTimer(); });
+    // A new choice of address source takes effect where the check interval
+    // does: when the settings are loaded, stored or discarded.
+    QObject::connect(form, &FormMain::controlStatesUpdated, form,
+                     [this, form] { m_addressSource.choose(form->addressSourceChoice()); });
+    QObject::connect(&m_addressSource, &AddressSource::changed, &m_instantCheck,
+                     &InstantCheck::sourceChanged);
     QObject::connect(form, &FormMain::bttnSendClicked, form, [this] { m_monitor.bttnSendClick(); });
     QObject::connect(form, &FormMain::bttnHelpClicked, form,
                      [form] { popupMenu(form->pmnuHelp(), MenuAlignment::TopLeft); });

@@ -3,8 +3,10 @@
 #include "connectionmonitor.h"
 #include "formmain.h"
 #include "helpengine.h"
+#include "instantcheck.h"
 #include "pagebuilder.h"
 #include "programvalues.h"
+#include "selectedaddresssource.h"
 #include "statusboard.h"
 #include "transfer.h"
 #include "trayicon.h"
@@ -58,8 +60,10 @@ private:
     FormMain m_formMain;
     TrayIcon m_tray;
     PageBuilder m_pageBuilder;
+    SelectedAddressSource m_addressSource;
     Transfer m_transfer;
     ConnectionMonitor m_monitor;
+    InstantCheck m_instantCheck;
     HelpEngine m_help;
     StatusBoard m_status;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "addresssourcechoice.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -22,4 +24,7 @@ public:
     virtual QString scheduleMinuteText() const = 0; // sedtTimeSchedule_End_M as typed
     virtual QString durationMinText() const = 0;    // editDurationMin
     virtual QString homePageUrl() const = 0;        // the product home page of the about page
+    // Where the check reads the address; the dial-up link unless a front end
+    // offers the choice.
+    virtual AddressSourceChoice addressSourceChoice() const { return {}; }
 };

@@ -23,11 +23,6 @@ int numberOf(const QString& text)
     return value;
 }
 
-bool startsWithDigit(const QString& text)
-{
-    return !text.isEmpty() && text.front() >= QLatin1Char('0') && text.front() <= QLatin1Char('9');
-}
-
 } // namespace
 
 bool isScheduledTimeDue(int hour, int minute, int endHour, int endMinute, int durationMin)
@@ -45,23 +40,23 @@ bool isScheduledTimeDue(int hour, int minute, int endHour, int endMinute, int du
 }
 
 ConnectionMonitor::ConnectionMonitor(ProgramValues& values, const LiveSettings& settings,
-                                     SendControls& controls, const DialUp& dialUp,
+                                     SendControls& controls, AddressSource& addressSource,
                                      const Clock& clock, Hooks hooks)
-    : m_values(values), m_settings(settings), m_controls(controls), m_dialUp(dialUp),
+    : m_values(values), m_settings(settings), m_controls(controls), m_addressSource(addressSource),
       m_clock(clock), m_hooks(std::move(hooks))
 {
 }
 
 void ConnectionMonitor::timrCheckTimer()
 {
-    const QString address = m_dialUp.GetDialUpAddress();
-    const bool connected = m_dialUp.FindDialUpConnection().has_value() && startsWithDigit(address);
+    const std::optional<QString> address = m_addressSource.currentAddress();
+    const bool connected = address.has_value();
 
     // The settings window can restart the timer during a send. Such a tick
     // only shows the address: the running send keeps its address and status
     // texts, and a request or a new address waits for the first check after it.
     if (m_hooks.sendInProgress()) {
-        m_controls.showAddress(connected ? address : NOT_CONNECTED_TEXT);
+        m_controls.showAddress(address.value_or(NOT_CONNECTED_TEXT));
         return;
     }
 
@@ -73,7 +68,7 @@ void ConnectionMonitor::timrCheckTimer()
         m_requestAfterSend.reset();
     }
 
-    m_values.currentIp = address;
+    m_values.currentIp = address.value_or(QString());
     if (!connected) {
         m_controls.showAddress(NOT_CONNECTED_TEXT);
         m_controls.showReviewName(NOT_SENT_TEXT);

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "addresssource.h"
 #include "clock.h"
-#include "dialup.h"
 #include "livesettings.h"
 #include "programvalues.h"
 #include "sendcontrols.h"
@@ -14,8 +14,8 @@
 // not reach past midnight: its end hour may be 24.
 bool isScheduledTimeDue(int hour, int minute, int endHour, int endMinute, int durationMin);
 
-// The connection check and the send triggers: each check reads the address of
-// the dial-up connection, shows it, and starts a send when the address is new,
+// The connection check and the send triggers: each check reads the address
+// from the chosen source, shows it, and starts a send when the address is new,
 // a send has been asked for, or the scheduled time of the end message is due.
 class ConnectionMonitor {
 public:
@@ -26,7 +26,7 @@ public:
     };
 
     ConnectionMonitor(ProgramValues& values, const LiveSettings& settings, SendControls& controls,
-                      const DialUp& dialUp, const Clock& clock, Hooks hooks);
+                      AddressSource& addressSource, const Clock& clock, Hooks hooks);
 
     // The check: each tick of timrCheck, and at once after every trigger.
     // Throws RivoError when editDurationMin holds no number, or when the send
@@ -45,7 +45,7 @@ private:
     ProgramValues& m_values;
     const LiveSettings& m_settings;
     SendControls& m_controls;
-    const DialUp& m_dialUp;
+    AddressSource& m_addressSource;
     const Clock& m_clock;
     Hooks m_hooks;
     std::optional<MessageKind> m_requestAfterSend; // chosen in the send menu during a send

@@ -1,5 +1,6 @@
 #include "formmain.h"
 
+#include "addresssourcesettings.h"
 #include "filechooser.h"
 #include "formchangereview.h"
 #include "formdeletereview.h"
@@ -18,6 +19,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QNetworkInterface>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTimer>
@@ -31,6 +33,9 @@ const QString MISC_SECTION = QStringLiteral("Misc");
 const QString DEFAULT_REVIEW_NAME = QStringLiteral("メインレビュー");
 const QString DEFAULT_HOME_PAGE = QStringLiteral("https://rivo.example.org/");
 const QString DEFAULT_SUPPORT_MAIL = QStringLiteral("support@rivo.example.org");
+const QString HANG_UP_NEEDS_DIAL_UP =
+    QStringLiteral("切断できるのはダイヤルアップ接続だけです。"
+                   "IPアドレスの取得元がダイヤルアップのときに使えます。");
 
 // A memo holds its lines with LF breaks; the program speaks of them with CR LF.
 void setMemoText(QPlainTextEdit* memo, const QString& text)
@@ -96,6 +101,7 @@ FormMain::FormMain(ProgramValues& values, MessageBoxes& boxes, FileChooser& file
     ui->pagePreferences->setCurrentIndex(0);
     ui->pageReview->setCurrentIndex(0);
     setSupportAddresses(DEFAULT_HOME_PAGE, DEFAULT_SUPPORT_MAIL);
+    updateAddressSourceControls();
 
     m_timrCheck = new QTimer(this);
     m_timrCheck->setObjectName(QStringLiteral("timrCheck"));
@@ -142,6 +148,8 @@ void FormMain::setKeyboardOrder()
                        ui->cboxForward, ui->cboxStartEnd, ui->cboxRAS, ui->tbarDurationMin,
                        ui->tbarDurationSec, ui->cboxTimeSchedule, ui->sedtTimeSchedule_End_H,
                        ui->sedtTimeSchedule_End_M, ui->cboxRASDisconnect,
+                       // その他, the address source
+                       ui->dropAddressSource, ui->dropInterface, ui->editServiceUrl, ui->cboxIPv6,
                        // the button column
                        ui->bttnOK, ui->bttnAccept, ui->bttnCancel, ui->bttnHelp, ui->bttnSend,
                        ui->bttnExit};
@@ -233,6 +241,7 @@ void FormMain::connectHandlers()
     connect(ui->tbarDurationSec, &QSlider::valueChanged, this, &FormMain::tbarDurationSecChange);
     connect(ui->dropProtocol, &QComboBox::activated, this, &FormMain::dropProtocolChange);
     connect(ui->dropServerReview, &QComboBox::activated, this, &FormMain::dropServerReviewChange);
+    connect(ui->dropAddressSource, &QComboBox::activated, this, &FormMain::dropAddressSourceChange);
 
     const std::pair<QAbstractButton*, void (FormMain::*)()> buttons[] = {
         {ui->sbtnOpenHTML_Start, &FormMain::sbtnOpenHTML_StartClick},
@@ -288,6 +297,7 @@ void FormMain::LoadSettings()
     ui->sedtTimeSchedule_End_M->setValue(
         store.readInteger(MISC_SECTION, QStringLiteral("sedtTimeSchedule_End_M|Value"),
                           ui->sedtTimeSchedule_End_M->value()));
+    showAddressSourceChoice(readAddressSourceChoice(store));
     // The support addresses of the about page are read only: they keep their
     // defaults unless someone puts other ones into the store.
     setSupportAddresses(
@@ -348,6 +358,7 @@ void FormMain::SaveSettings()
                        ui->sedtTimeSchedule_End_M->value());
     store.writeInteger(MISC_SECTION, QStringLiteral("dropProtocol|ItemIndex"),
                        ui->dropProtocol->currentIndex());
+    writeAddressSourceChoice(store, addressSourceChoice());
 
     ReviewSettings reviews(store, passwords);
     for (qsizetype i = 0; i < names.size(); ++i)
@@ -471,6 +482,9 @@ void FormMain::UpdateControlStates()
     const int reviewCount = ui->dropServerReview->count();
     ui->bttnDeleteReview->setEnabled(reviewCount > 1);
     ui->bttnNewReview->setEnabled(reviewCount < REVIEW_SLOTS);
+
+    updateAddressSourceControls();
+    emit controlStatesUpdated();
 }
 
 // QTimer restarts its period on every setInterval() and start(); only a real
@@ -577,6 +591,50 @@ void FormMain::dropProtocolChange()
     setProtocolLabel();
 }
 
+void FormMain::dropAddressSourceChange()
+{
+    if (addressSourceKindOf(ui->dropAddressSource->currentIndex()) ==
+        AddressSourceKind::NetworkInterface)
+        refreshInterfaceList();
+    updateAddressSourceControls();
+}
+
+void FormMain::showAddressSourceChoice(const AddressSourceChoice& choice)
+{
+    ui->dropAddressSource->setCurrentIndex(int(choice.kind));
+    refreshInterfaceList();
+    ui->dropInterface->setEditText(choice.interfaceName);
+    ui->cboxIPv6->setChecked(choice.ipv6);
+    ui->editServiceUrl->setText(choice.webServiceUrl);
+}
+
+// Only the fields of the chosen source are shown; a hang-up means something
+// for the dial-up link alone, and the disabled box says why.
+void FormMain::updateAddressSourceControls()
+{
+    const auto kind = addressSourceKindOf(ui->dropAddressSource->currentIndex());
+    ui->dropInterface->setVisible(kind == AddressSourceKind::NetworkInterface);
+    ui->cboxIPv6->setVisible(kind == AddressSourceKind::NetworkInterface);
+    ui->editServiceUrl->setVisible(kind == AddressSourceKind::WebService);
+    const bool dialUp = kind == AddressSourceKind::DialUp;
+    ui->cboxRASDisconnect->setEnabled(dialUp);
+    ui->cboxRASDisconnect->setToolTip(dialUp ? QString() : HANG_UP_NEEDS_DIAL_UP);
+}
+
+// The list offers the interfaces there are now; the typed name stays, also
+// one of an interface that comes and goes.
+void FormMain::refreshInterfaceList()
+{
+    const QString typed = ui->dropInterface->currentText();
+    ui->dropInterface->clear();
+    for (const QNetworkInterface& interface : QNetworkInterface::allInterfaces()) {
+        if (interface.type() != QNetworkInterface::Loopback)
+            ui->dropInterface->addItem(interface.name());
+    }
+    ui->dropInterface->setCurrentIndex(-1);
+    ui->dropInterface->setEditText(typed);
+}
+
 void FormMain::memoDescriptionKeyPress(QChar& key)
 {
     if (key == u'\r')
@@ -629,6 +687,10 @@ bool FormMain::saveAfterRequiredFieldCheck()
     const QString missing = missingRequiredFields(reviewNames(), m_values.reviewTable);
     if (!missing.isEmpty()) {
         m_boxes.showMessage(requiredFieldMessage(missing));
+        return false;
+    }
+    if (const QString refusal = addressSourceRefusal(addressSourceChoice()); !refusal.isEmpty()) {
+        m_boxes.showMessage(refusal);
         return false;
     }
     try {
@@ -691,6 +753,7 @@ void FormMain::pmnuTray_OPClick()
 {
     // Hiding first brings the window to the front even when it is open
     // behind other windows.
+    refreshInterfaceList();
     hide();
     show();
     raise();
@@ -834,6 +897,13 @@ QString FormMain::durationMinText() const
 QString FormMain::homePageUrl() const
 {
     return m_homePageUrl;
+}
+
+AddressSourceChoice FormMain::addressSourceChoice() const
+{
+    return {addressSourceKindOf(ui->dropAddressSource->currentIndex()),
+            ui->dropInterface->currentText().trimmed(), ui->cboxIPv6->isChecked(),
+            ui->editServiceUrl->text().trimmed()};
 }
 
 void FormMain::showAddress(const QString& text)

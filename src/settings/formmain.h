@@ -84,6 +84,7 @@ public:
     QString scheduleMinuteText() const override;
     QString durationMinText() const override;
     QString homePageUrl() const override;
+    AddressSourceChoice addressSourceChoice() const override;
 
     // SendControls. The trace keeps its last TRACE_LINES lines.
     static constexpr int TRACE_LINES = 2000;
@@ -109,6 +110,7 @@ public slots:
     void tbarDurationMinChange();
     void tbarDurationSecChange();
     void dropProtocolChange();
+    void dropAddressSourceChange();
     void sbtnOpenHTML_StartClick();
     void sbtnOpenHTML_EndClick();
     void bttnOKClick();
@@ -129,6 +131,8 @@ signals:
     void bttnHelpClicked();
     // The window is closing: the program ends.
     void formClosing();
+    // The settings were loaded, stored or discarded: what they rule now holds.
+    void controlStatesUpdated();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -146,6 +150,9 @@ private:
     void showReviewValues(const ServerReview& review);
     void setCheckIntervalSliders(const CheckInterval& interval);
     void setSupportAddresses(const QString& homePage, const QString& mail);
+    void showAddressSourceChoice(const AddressSourceChoice& choice);
+    void updateAddressSourceControls();
+    void refreshInterfaceList();
     bool saveAfterRequiredFieldCheck();
 
     std::unique_ptr<Ui::TformMain> ui;

@@ -1,6 +1,6 @@
 #include "transfer.h"
 
-#include "dialup.h"
+#include "addresssource.h"
 #include "livesettings.h"
 #include "messageboxes.h"
 #include "pagebuilder.h"
@@ -77,10 +77,10 @@ const QString SESSION_NOT_STARTED = QStringLiteral("FTPサーバーに接続で�
 } // namespace
 
 Transfer::Transfer(ProgramValues& values, const LiveSettings& settings, SendControls& controls,
-                   TrayIconUpdater& tray, MessageBoxes& messageBoxes, DialUp& dialUp,
+                   TrayIconUpdater& tray, MessageBoxes& messageBoxes, AddressSource& addressSource,
                    const PageBuilder& pageBuilder, QObject* parent)
     : QObject(parent), m_values(values), m_settings(settings), m_controls(controls), m_tray(tray),
-      m_messageBoxes(messageBoxes), m_dialUp(dialUp), m_pageBuilder(pageBuilder)
+      m_messageBoxes(messageBoxes), m_addressSource(addressSource), m_pageBuilder(pageBuilder)
 {
     connect(&m_ftpcTransfer, &FtpClient::requestDone, this, &Transfer::ftpcTransferRequestDone);
     connect(&m_ftpcTransfer, &FtpClient::display, this, &Transfer::ftpcTransferDisplay);
@@ -240,9 +240,10 @@ void Transfer::restoreIdleTriggers()
 void Transfer::endSend()
 {
     leaveSend();
-    if (m_settings.rasDisconnect() && m_values.sendKind == MessageKind::EndMessage) {
+    if (m_settings.rasDisconnect() && m_values.sendKind == MessageKind::EndMessage &&
+        m_addressSource.canHangUp()) {
         // The end of the send goes on even when the links cannot be listed.
-        if (!m_dialUp.HangUpAll([this](const QString& note) { ftpcTransferDisplay(note); }))
+        if (!m_addressSource.hangUp([this](const QString& note) { ftpcTransferDisplay(note); }))
             ftpcTransferDisplay(
                 QStringLiteral("! ダイヤルアップ接続を調べられません。切断しませんでした。"));
     }

@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QString>
 
-class DialUp;
+class AddressSource;
 class LiveSettings;
 class MessageBoxes;
 class PageBuilder;
@@ -22,7 +22,7 @@ class Transfer : public QObject {
 
 public:
     Transfer(ProgramValues& values, const LiveSettings& settings, SendControls& controls,
-             TrayIconUpdater& tray, MessageBoxes& messageBoxes, DialUp& dialUp,
+             TrayIconUpdater& tray, MessageBoxes& messageBoxes, AddressSource& addressSource,
              const PageBuilder& pageBuilder, QObject* parent = nullptr);
 
     // Begins the upload of review `index`. The caller has stopped the check
@@ -70,7 +70,7 @@ private:
     SendControls& m_controls;
     TrayIconUpdater& m_tray;
     MessageBoxes& m_messageBoxes;
-    DialUp& m_dialUp;
+    AddressSource& m_addressSource;
     const PageBuilder& m_pageBuilder;
 
     FtpClient m_ftpcTransfer;

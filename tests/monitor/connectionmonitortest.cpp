@@ -1,6 +1,7 @@
 #include "connectionmonitortest.h"
 
 #include "connectionmonitor.h"
+#include "dialupaddresssource.h"
 #include "fakes.h"
 #include "rivoerror.h"
 
@@ -24,6 +25,7 @@ struct MonitorFixture {
     FakeLiveSettings settings;
     FakeSendControls controls;
     FakeDialUp dialUp;
+    DialUpAddressSource addressSource{dialUp};
     FakeClock clock;
     QList<StartedSend> sends;
     bool sending = false;
@@ -34,7 +36,7 @@ struct MonitorFixture {
         values,
         settings,
         controls,
-        dialUp,
+        addressSource,
         clock,
         ConnectionMonitor::Hooks{
             [this] {

@@ -3,139 +3,15 @@
 // else runs, so the machine's own interfaces are never seen or touched.
 
 #include "linuxdialup.h"
+#include "netns.h"
 #include "sleepingchild.h"
 
 #include <QCoreApplication>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cerrno>
 #include <csignal>
-#include <cstring>
-#include <fcntl.h>
-#include <linux/if_tun.h>
 #include <net/if.h>
-#include <sched.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-
-namespace {
-
-// Enters a network namespace of our own. It must run while the process has
-// one thread only, as unshare(2) moves just the calling thread. Gives the
-// reason when the machine does not allow it.
-QString enterOwnNetworkNamespace()
-{
-    if (geteuid() != 0)
-        return QStringLiteral("creating network interfaces needs root");
-    if (access("/dev/net/tun", R_OK | W_OK) != 0)
-        return QStringLiteral("this machine has no usable /dev/net/tun");
-    if (unshare(CLONE_NEWNET) != 0)
-        return QStringLiteral("network namespaces are not available here: %1")
-            .arg(QString::fromLocal8Bit(std::strerror(errno)));
-    return {};
-}
-
-QString ipProgram()
-{
-    return QStandardPaths::findExecutable(QStringLiteral("ip"),
-                                          {"/usr/sbin", "/sbin", "/usr/bin", "/bin"});
-}
-
-// Runs ip(8) inside the namespace; a failure is the test's failure.
-bool ip(const QStringList& arguments)
-{
-    QProcess process;
-    process.start(ipProgram(), arguments);
-    if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0) {
-        qWarning().noquote() << "ip" << arguments.join(' ')
-                             << "failed:" << process.readAllStandardError();
-        return false;
-    }
-    return true;
-}
-
-std::optional<NetworkInterface> interfaceNamed(const QString& name)
-{
-    for (const NetworkInterface& interface :
-         systemInterfaces().value_or(std::vector<NetworkInterface>{})) {
-        if (interface.name == name)
-            return interface;
-    }
-    return std::nullopt;
-}
-
-// The kernel reports RUNNING once the link state has settled, shortly after
-// the interface goes up.
-bool waitForRunning(const QString& name, bool running)
-{
-    return QTest::qWaitFor([&] {
-        const auto interface = interfaceNamed(name);
-        return interface && bool(interface->flags & IFF_RUNNING) == running;
-    });
-}
-
-// A TUN interface held open by this process, as pppd holds its ppp unit.
-class TunInterface {
-public:
-    explicit TunInterface(const QString& name) : m_name(name)
-    {
-        m_fd = open("/dev/net/tun", O_RDWR | O_CLOEXEC);
-        ifreq request{};
-        request.ifr_flags = IFF_TUN | IFF_NO_PI;
-        std::strncpy(request.ifr_name, name.toLatin1().constData(), IFNAMSIZ - 1);
-        if (m_fd >= 0 && ioctl(m_fd, TUNSETIFF, &request) != 0) {
-            close(m_fd);
-            m_fd = -1;
-        }
-    }
-    ~TunInterface()
-    {
-        if (m_fd >= 0)
-            close(m_fd);
-        if (m_persistent)
-            ip({"link", "del", m_name});
-    }
-    TunInterface(const TunInterface&) = delete;
-    TunInterface& operator=(const TunInterface&) = delete;
-
-    bool isOpen() const { return m_fd >= 0; }
-
-    // Brings the interface up as a point-to-point link with the address.
-    bool connect(const QString& local, const QString& peer)
-    {
-        return ip({"addr", "add", local, "peer", peer, "dev", m_name}) &&
-               ip({"link", "set", m_name, "up"}) && waitForRunning(m_name, true);
-    }
-
-    bool changeAddress(const QString& local, const QString& peer)
-    {
-        return ip({"addr", "flush", "dev", m_name}) &&
-               ip({"addr", "add", local, "peer", peer, "dev", m_name});
-    }
-
-    // Lets go of the interface but keeps it, up and with its address, as a
-    // link whose process died: it loses its carrier.
-    bool abandon()
-    {
-        if (ioctl(m_fd, TUNSETPERSIST, 1) != 0)
-            return false;
-        m_persistent = true;
-        close(m_fd);
-        m_fd = -1;
-        return waitForRunning(m_name, false);
-    }
-
-private:
-    QString m_name;
-    int m_fd = -1;
-    bool m_persistent = false;
-};
-
-} // namespace
 
 class DialUpLinuxTest : public QObject {
     Q_OBJECT

@@ -664,7 +664,7 @@ void SettingsWindowTest::keyboardOrder_data()
                             << chain({"cboxForward", "cboxStartEnd", "cboxRAS", "tbarDurationMin",
                                       "tbarDurationSec", "cboxTimeSchedule",
                                       "sedtTimeSchedule_End_H", "sedtTimeSchedule_End_M",
-                                      "cboxRASDisconnect"});
+                                      "cboxRASDisconnect", "dropAddressSource"});
     QTest::newRow("著作権情報") << "tabsAbout" << QString() << QStringList() << chain({});
 }
 
@@ -986,7 +986,8 @@ void SettingsWindowTest::roundTripOfThreeReviews()
     const auto inReviews = std::count_if(keys.begin(), keys.end(), [](const QString& key) {
         return key.startsWith("Service/") && key.count(u'/') >= 3;
     });
-    QCOMPARE(keys.size() - inReviews, 13);
+    // The document's thirteen program-wide values and the four of the address source.
+    QCOMPARE(keys.size() - inReviews, 13 + 4);
     QCOMPARE(inReviews, 60);
     QCOMPARE(storedsettings::read("Service\\B\\C\\Publish", "editServerName|Text"),
              QStringLiteral("サーバー1"));

@@ -1,3 +1,4 @@
+#include "dialupaddresssource.h"
 #include "ftpserverprocess.h"
 #include "pagebuilder.h"
 #include "programvalues.h"
@@ -67,6 +68,14 @@ public:
 
 // Everything a send needs, with the window, tray, boxes and dial-up layer
 // recorded, and the real page builder writing into a temporary directory.
+// The dial-up link, or one of the links that are not ours to hang up.
+class LinkSource : public DialUpAddressSource {
+public:
+    using DialUpAddressSource::DialUpAddressSource;
+    bool dialUp = true;
+    bool canHangUp() const override { return dialUp; }
+};
+
 struct SendRig {
     QTemporaryDir dir;
     QStringList log;
@@ -77,8 +86,9 @@ struct SendRig {
     FaultyTray tray{log};
     RecordingMessageBoxes boxes{log};
     FakeDialUp dialUp{log};
+    LinkSource addressSource{dialUp};
     PageBuilder pageBuilder{values, settings, clock, dir.filePath("RIVO_TRANSFER.html")};
-    Transfer transfer{values, settings, controls, tray, boxes, dialUp, pageBuilder};
+    Transfer transfer{values, settings, controls, tray, boxes, addressSource, pageBuilder};
 
     SendRig()
     {
@@ -451,16 +461,24 @@ void TestTransfer::actionsAfterTheSend_data()
     QTest::addColumn<bool>("forward");
     QTest::addColumn<bool>("ras");
     QTest::addColumn<bool>("enumerates");
+    QTest::addColumn<bool>("dialUp");
     QTest::addColumn<bool>("hangsUp");
 
     const auto start = MessageKind::StartMessage;
     const auto end = MessageKind::EndMessage;
-    QTest::newRow("start message, hang-up set") << start << true << false << true << true << false;
-    QTest::newRow("end message, hang-up set") << end << true << false << true << true << true;
-    QTest::newRow("end message, hang-up not set") << end << false << false << true << true << false;
-    QTest::newRow("end message, exit set") << end << true << true << true << true << true;
-    QTest::newRow("connections cannot be listed") << end << true << true << true << false << true;
-    QTest::newRow("periodic check off") << start << false << false << false << true << false;
+    QTest::newRow("start message, hang-up set")
+        << start << true << false << true << true << true << false;
+    QTest::newRow("end message, hang-up set")
+        << end << true << false << true << true << true << true;
+    QTest::newRow("end message, hang-up not set")
+        << end << false << false << true << true << true << false;
+    QTest::newRow("end message, exit set") << end << true << true << true << true << true << true;
+    QTest::newRow("connections cannot be listed")
+        << end << true << true << true << false << true << true;
+    QTest::newRow("periodic check off")
+        << start << false << false << false << true << true << false;
+    QTest::newRow("end message, hang-up set, link not a dial-up")
+        << end << true << false << true << true << false << false;
 }
 
 void TestTransfer::actionsAfterTheSend()
@@ -470,6 +488,7 @@ void TestTransfer::actionsAfterTheSend()
     QFETCH(bool, forward);
     QFETCH(bool, ras);
     QFETCH(bool, enumerates);
+    QFETCH(bool, dialUp);
     QFETCH(bool, hangsUp);
 
     SendRig rig;
@@ -483,6 +502,7 @@ void TestTransfer::actionsAfterTheSend()
     rig.settings.forwardOn = forward;
     rig.settings.rasOn = ras;
     rig.dialUp.enumerates = enumerates;
+    rig.addressSource.dialUp = dialUp;
 
     QVERIFY(rig.send());
 

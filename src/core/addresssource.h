@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <optional>
+
+// Where the connection check learns the machine's public address: the dial-up
+// link, a network interface, the home router or a web service.
+class AddressSource : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    // The address the check publishes, or none while there is no connection
+    // with an address. Never blocks: a source that has to ask the network
+    // answers with what it learnt last and asks again in the background.
+    virtual std::optional<QString> currentAddress() = 0;
+
+    // Only a dial-up link is ours to end; for every other link a hang-up
+    // means nothing.
+    virtual bool canHangUp() const { return false; }
+
+    // Ends the connection. Returns false when the links could not be looked
+    // at; notes go to the trace.
+    virtual bool hangUp(const std::function<void(const QString&)>& note)
+    {
+        Q_UNUSED(note);
+        return true;
+    }
+
+signals:
+    // The address may have changed: a check now would see something new.
+    void changed();
+};

@@ -1,0 +1,57 @@
+#include "interfaceaddresssource.h"
+
+#include "linkchangewatcher.h"
+
+#include <QDeadlineTimer>
+#include <QNetworkInterface>
+
+std::vector<InterfaceState> systemInterfaceStates()
+{
+    std::vector<InterfaceState> states;
+    for (const QNetworkInterface& interface : QNetworkInterface::allInterfaces()) {
+        InterfaceState state{interface.name(),
+                             interface.flags().testFlag(QNetworkInterface::IsUp),
+                             interface.flags().testFlag(QNetworkInterface::IsRunning),
+                             {}};
+        for (const QNetworkAddressEntry& entry : interface.addressEntries())
+            state.addresses.append(
+                {entry.ip(), entry.isTemporary(), entry.preferredLifetime().hasExpired()});
+        states.push_back(std::move(state));
+    }
+    return states;
+}
+
+std::optional<QString> publishedAddress(const InterfaceState& interface, bool ipv6)
+{
+    if (!interface.up || !interface.running)
+        return std::nullopt;
+    const auto protocol = ipv6 ? QAbstractSocket::IPv6Protocol : QAbstractSocket::IPv4Protocol;
+    for (const InterfaceAddress& entry : interface.addresses) {
+        const QHostAddress& address = entry.address;
+        if (address.protocol() != protocol || !address.isGlobal() || address.isLinkLocal())
+            continue;
+        if (ipv6 && (entry.temporary || entry.deprecated))
+            continue;
+        return address.toString();
+    }
+    return std::nullopt;
+}
+
+InterfaceAddressSource::InterfaceAddressSource(QString interfaceName, bool ipv6,
+                                               InterfaceStates states, QObject* parent)
+    : AddressSource(parent), m_interfaceName(std::move(interfaceName)), m_ipv6(ipv6),
+      m_states(std::move(states)), m_watcher(new LinkChangeWatcher(m_interfaceName, this))
+{
+    connect(m_watcher, &LinkChangeWatcher::linkChanged, this, &AddressSource::changed);
+}
+
+InterfaceAddressSource::~InterfaceAddressSource() = default;
+
+std::optional<QString> InterfaceAddressSource::currentAddress()
+{
+    for (const InterfaceState& interface : m_states()) {
+        if (interface.name == m_interfaceName)
+            return publishedAddress(interface, m_ipv6);
+    }
+    return std::nullopt;
+}
