@@ -55,11 +55,16 @@ HeadlessProgram::HeadlessProgram(const Clock& clock, DialUp& dialUp, TraceWriter
                                  QObject* parent)
     : QObject(parent), m_trace(trace), m_controls(trace),
       m_pageBuilder(m_values, m_settings, clock, defaultTransferFilePath()),
-      m_transfer(m_values, m_settings, m_controls, m_controls, m_controls, dialUp, m_pageBuilder),
-      m_monitor(m_values, m_settings, m_controls, dialUp, clock,
+      m_addressSource(dialUp, makeSystemAddressSource),
+      m_transfer(m_values, m_settings, m_controls, m_controls, m_controls, m_addressSource,
+                 m_pageBuilder),
+      m_monitor(m_values, m_settings, m_controls, m_addressSource, clock,
                 {.startTransfer = [this] { m_transfer.StartTransfer(0); },
                  .sendInProgress = [this] { return m_transfer.inProgress(); },
                  .popupSendMenu = [] {}}),
+      m_instantCheck({.enabled = [this] { return m_settings.ras(); },
+                      .sendInProgress = [this] { return m_transfer.inProgress(); },
+                      .check = [this] { guarded([this] { m_monitor.timrCheckTimer(); }); }}),
       m_status(QStringLiteral("ヘッドレス"), m_values, m_settings, m_transfer, clock,
                [this, &clock]() -> std::optional<QDateTime> {
                    QTimer& timer = m_controls.timrCheck();
@@ -73,6 +78,8 @@ HeadlessProgram::HeadlessProgram(const Clock& clock, DialUp& dialUp, TraceWriter
             [this] { guarded([this] { m_monitor.timrCheckTimer(); }); });
     connect(&m_controls, &HeadlessControls::closeRequested, this, &HeadlessProgram::finished);
     connect(&m_watcher, &SettingsWatcher::changed, this, &HeadlessProgram::reload);
+    connect(&m_addressSource, &AddressSource::changed, &m_instantCheck,
+            &InstantCheck::sourceChanged);
     // Queued: the end of a send still reads the settings after it says so.
     connect(
         &m_transfer, &Transfer::sendEnded, this,
@@ -121,6 +128,7 @@ void HeadlessProgram::load()
     } catch (const RivoError& error) {
         m_controls.showMessage(error.message());
     }
+    m_addressSource.choose(m_settings.addressSourceChoice());
     applyCheckTimer();
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "connectionmonitor.h"
+#include "instantcheck.h"
 #include "messageboxes.h"
 #include "pagebuilder.h"
 #include "programvalues.h"
+#include "selectedaddresssource.h"
 #include "sendcontrols.h"
 #include "settingswatcher.h"
 #include "statusboard.h"
@@ -89,8 +91,10 @@ private:
     StoredSettings m_settings;
     HeadlessControls m_controls;
     PageBuilder m_pageBuilder;
+    SelectedAddressSource m_addressSource;
     Transfer m_transfer;
     ConnectionMonitor m_monitor;
+    InstantCheck m_instantCheck;
     StatusBoard m_status;
     SettingsWatcher m_watcher;
     bool m_reloadAfterSend = false;

@@ -23,6 +23,11 @@ inline const QString DURATION_SEC = QStringLiteral("tbarDurationSec|Position");
 inline const QString END_HOUR = QStringLiteral("sedtTimeSchedule_End_H|Value");
 inline const QString END_MINUTE = QStringLiteral("sedtTimeSchedule_End_M|Value");
 inline const QString HOME_PAGE = QStringLiteral("urlHomePage|URL");
+// Where the address comes from; a store without them reads as the dial-up link.
+inline const QString ADDRESS_SOURCE = QStringLiteral("dropAddressSource|ItemIndex");
+inline const QString ADDRESS_INTERFACE = QStringLiteral("dropInterface|Text");
+inline const QString ADDRESS_IPV6 = QStringLiteral("cboxIPv6|Checked");
+inline const QString ADDRESS_SERVICE_URL = QStringLiteral("editServiceUrl|Text");
 
 inline const QString DEFAULT_REVIEW_NAME = QStringLiteral("メインレビュー");
 inline const QString DEFAULT_HOME_PAGE = QStringLiteral("https://rivo.example.org/");

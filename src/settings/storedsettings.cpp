@@ -1,5 +1,6 @@
 #include "storedsettings.h"
 
+#include "addresssourcesettings.h"
 #include "listtext.h"
 #include "passwordprotector.h"
 #include "reviewsettings.h"
@@ -39,6 +40,7 @@ QStringList StoredSettings::load(ReviewTable& table)
     const int endMinute =
         std::clamp(store.readInteger(MISC_SECTION, END_MINUTE, DEFAULT_END_MINUTE), 0, 59);
     const QString homePage = store.readText(MISC_SECTION, HOME_PAGE, DEFAULT_HOME_PAGE);
+    const AddressSourceChoice addressSource = readAddressSourceChoice(store);
 
     // Reviews are read into a copy, so that a store that fails half-way
     // leaves the table that the running program sends from as it was.
@@ -55,6 +57,7 @@ QStringList StoredSettings::load(ReviewTable& table)
     table = loaded;
     m_adminName = name;
     m_adminEmail = email;
+    m_addressSource = addressSource;
     m_reviewNames = names;
     m_forward = forward;
     m_startEnd = startEnd;

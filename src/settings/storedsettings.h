@@ -33,6 +33,7 @@ public:
     QString scheduleMinuteText() const override { return QString::number(m_endMinute); }
     QString durationMinText() const override { return QString::number(m_durationMin); }
     QString homePageUrl() const override { return m_homePageUrl; }
+    AddressSourceChoice addressSourceChoice() const override { return m_addressSource; }
 
 private:
     QString m_adminName;
@@ -48,4 +49,5 @@ private:
     int m_endHour = 7;
     int m_endMinute = 50;
     QString m_homePageUrl;
+    AddressSourceChoice m_addressSource;
 };

@@ -3,12 +3,14 @@
 
 #include "windowfixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTest>
 
 namespace {
@@ -29,6 +31,8 @@ private slots:
     void refusedChoiceIsNotStored_data();
     void refusedChoiceIsNotStored();
     void groupFitsBelowTheDocumentControls();
+    void keyboardWalksTheShownFields_data();
+    void keyboardWalksTheShownFields();
 };
 
 void AddressSourceSettingsTest::loadedChoice_data()
@@ -170,6 +174,43 @@ void AddressSourceSettingsTest::groupFitsBelowTheDocumentControls()
     for (const char* inside : {"dropAddressSource", "dropInterface", "editServiceUrl", "cboxIPv6"})
         QVERIFY2(QRect(QPoint(), group.size()).contains(window.get<QWidget>(inside)->geometry()),
                  inside);
+}
+
+void AddressSourceSettingsTest::keyboardWalksTheShownFields_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QStringList>("order");
+
+    QTest::newRow("dial-up") << 0 << QStringList{"dropAddressSource", "bttnOK"};
+    QTest::newRow("interface") << 1
+                               << QStringList{"dropAddressSource", "dropInterface", "cboxIPv6",
+                                              "bttnOK"};
+}
+
+void AddressSourceSettingsTest::keyboardWalksTheShownFields()
+{
+    QFETCH(int, kind);
+    QFETCH(QStringList, order);
+
+    storedsettings::write(MISC, "dropAddressSource|ItemIndex", QString::number(kind));
+    WindowFixture window;
+    window.form.LoadSettings();
+    window.get<QTabWidget>("pagePreferences")->setCurrentWidget(window.get<QWidget>("tabsMisc"));
+    window.form.show();
+    QApplication::setActiveWindow(&window.form);
+    QVERIFY(QTest::qWaitForWindowActive(&window.form));
+    window.get<QWidget>("dropAddressSource")->setFocus(Qt::TabFocusReason);
+
+    QStringList met{QApplication::focusWidget()->objectName()};
+    for (qsizetype press = 1; press < order.size(); ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* focused = QApplication::focusWidget();
+        // An editable list holds the focus in its line field.
+        while (focused && focused->objectName().isEmpty())
+            focused = focused->parentWidget();
+        met << (focused ? focused->objectName() : QString());
+    }
+    QCOMPARE(met, order);
 }
 
 QTEST_MAIN(AddressSourceSettingsTest)
