@@ -22,8 +22,10 @@
 #include <QNetworkInterface>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -43,9 +45,13 @@ void setMemoText(QPlainTextEdit* memo, const QString& text)
     memo->setPlainText(withCrLfBreaks(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 }
 
+// The raw text: toPlainText() would turn a no-break space into a plain one.
 QString memoText(const QPlainTextEdit* memo)
 {
-    return withCrLfBreaks(memo->toPlainText().replace(QChar::LineSeparator, u'\n'));
+    return withCrLfBreaks(memo->document()
+                              ->toRawText()
+                              .replace(QChar::ParagraphSeparator, u'\n')
+                              .replace(QChar::LineSeparator, u'\n'));
 }
 
 QFont fontOfPixels(const QStringList& families, int pixels, bool bold)
@@ -87,6 +93,12 @@ FormMain::FormMain(ProgramValues& values, MessageBoxes& boxes, FileChooser& file
     // would hide tabs and stand in the keyboard order.
     ui->pageReview->setUsesScrollButtons(false);
     ui->editPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
+    // A one-line field holds a stored text whole, however long: the next save
+    // must not write back a cut one.
+    for (QLineEdit* field : findChildren<QLineEdit*>()) {
+        if (!field->objectName().startsWith(QStringLiteral("qt_")))
+            field->setMaxLength(std::numeric_limits<int>::max());
+    }
     for (QWidget* display :
          {static_cast<QWidget*>(ui->editIP), static_cast<QWidget*>(ui->editReview),
           static_cast<QWidget*>(ui->editTransfer), static_cast<QWidget*>(ui->editDurationMin),

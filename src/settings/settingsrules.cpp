@@ -76,10 +76,38 @@ QString requiredFieldMessage(const QString& missingFields)
                "が入力されていません。これらは省略できない要素なので、必ず入力してください。");
 }
 
+namespace {
+
+bool hasLineBreakOrControl(const QString& name)
+{
+    return std::any_of(name.begin(), name.end(), [](QChar c) {
+        return c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
+               c == QChar::ParagraphSeparator;
+    });
+}
+
+// A review's values are kept under "Service\<name>\…", where a backslash
+// leads one level deeper and the store merges empty levels: "a/b" and "a\b",
+// or "x", "x\" and "\x", would share one set of values.
+bool storeKeepsApart(const QString& name)
+{
+    return !name.contains(u'/') && !name.startsWith(u'\\') && !name.endsWith(u'\\') &&
+           !name.contains(QStringLiteral("\\\\"));
+}
+
+} // namespace
+
 QString reviewNameRefusal(const QString& name, const QStringList& names, const QString& currentName)
 {
     if (name.isEmpty())
         return QStringLiteral("レビュー名が入力されていません。レビュー名を入力してください。");
+    if (hasLineBreakOrControl(name))
+        return QStringLiteral(
+            "レビュー名に改行や制御文字は使えません。一行のレビュー名を入力してください。");
+    if (!storeKeepsApart(name))
+        return QStringLiteral(
+            "レビュー名に「/」は使えません。「\\」はレビュー名の先頭と末尾に"
+            "置けず、二つ続けることもできません。別のレビュー名を入力してください。");
     if (name != currentName && names.contains(name))
         return QStringLiteral(
                    "「%1」という名前のレビューは既にあります。別のレビュー名を入力してください。")

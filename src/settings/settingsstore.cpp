@@ -51,12 +51,137 @@ std::optional<ino_t> fileIdentity(const QString& fileName)
     return status.st_ino;
 }
 
+// A key or section name as the settings file spells it: %XX and %UXXXX stand
+// for one character, a backslash for a level.
+QString unescapedKey(const QByteArray& key)
+{
+    QString result;
+    qsizetype i = 0;
+    while (i < key.size()) {
+        const char c = key[i];
+        if (c == '\\') {
+            result += u'/';
+            ++i;
+            continue;
+        }
+        const int digits = c != '%' ? 0 : (i + 1 < key.size() && key[i + 1] == 'U') ? 4 : 2;
+        const qsizetype first = i + 1 + (digits == 4 ? 1 : 0);
+        bool hex = digits > 0 && first + digits <= key.size();
+        const uint code = hex ? key.mid(first, digits).toUInt(&hex, 16) : 0;
+        if (hex) {
+            result += QChar(char16_t(code));
+            i = first + digits;
+            continue;
+        }
+        qsizetype end = i + 1;
+        while (end < key.size() && key[end] != '%' && key[end] != '\\')
+            ++end;
+        result += QString::fromUtf8(key.mid(i, end - i));
+        i = end;
+    }
+    return result;
+}
+
+QChar escapedCharacter(const QString& text, qsizetype& i)
+{
+    const QChar c = text[i++];
+    switch (c.unicode()) {
+    case 'a':
+        return u'\a';
+    case 'b':
+        return u'\b';
+    case 'f':
+        return u'\f';
+    case 'n':
+        return u'\n';
+    case 'r':
+        return u'\r';
+    case 't':
+        return u'\t';
+    case 'v':
+        return u'\v';
+    case 'x': {
+        uint code = 0;
+        int digits = 0;
+        for (; digits < 4 && i < text.size() && isxdigit(text[i].unicode()); ++digits, ++i)
+            code = code * 16 + QString(text[i]).toUInt(nullptr, 16);
+        return QChar(char16_t(code));
+    }
+    default:
+        if (c >= u'0' && c <= u'7') {
+            uint code = c.unicode() - '0';
+            for (int digits = 1;
+                 digits < 3 && i < text.size() && text[i] >= u'0' && text[i] <= u'7'; ++digits, ++i)
+                code = code * 8 + (text[i].unicode() - '0');
+            return QChar(char16_t(code));
+        }
+        return c;
+    }
+}
+
+// A value as it stands in the file, with the file's quotes and escapes undone.
+// Where a value typed by hand holds a comma or a semicolon outside quotes, the
+// settings class reads a list or stops at a comment; this program stores only
+// texts, so those characters are part of the text. Sets `plain` to whether
+// the value has neither.
+QString handWrittenText(const QByteArray& raw, bool& plain)
+{
+    const QString text = QString::fromUtf8(raw).trimmed();
+    QString result;
+    bool quoted = false;
+    plain = true;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const QChar c = text[i++];
+        if (c == u'"') {
+            quoted = !quoted;
+        } else if (c == u'\\' && i < text.size()) {
+            result += escapedCharacter(text, i);
+        } else {
+            if (!quoted && (c == u',' || c == u';'))
+                plain = false;
+            result += c;
+        }
+    }
+    return result;
+}
+
+// The values of the settings file as written there, by key.
+QHash<QString, QByteArray> valuesAsWritten(const QString& fileName)
+{
+    QHash<QString, QByteArray> values;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return values;
+    QString section;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine().trimmed();
+        if (line.startsWith('[') && line.endsWith(']')) {
+            section = unescapedKey(line.mid(1, line.size() - 2).trimmed());
+            if (section.compare(QStringLiteral("General"), Qt::CaseInsensitive) == 0)
+                section.clear();
+            continue;
+        }
+        const qsizetype equals = line.indexOf('=');
+        if (line.isEmpty() || line.startsWith(';') || line.startsWith('#') || equals <= 0)
+            continue;
+        const QString key = unescapedKey(line.left(equals).trimmed());
+        values.insert(section.isEmpty() ? key : section + u'/' + key, line.mid(equals + 1));
+    }
+    return values;
+}
+
 } // namespace
 
 SettingsStore::SettingsStore() : m_settings(openSettings())
 {
     m_readable = m_settings->status() != QSettings::AccessError;
     createEmptyFileIfMissing(m_settings->fileName());
+    // QSettings looks for a key only in the nearest section before it, so a
+    // file with a section per review ([Service\A\Remote]) hides the keys of
+    // [Service] from contains(). Asking for every key reads all sections.
+    (void)m_settings->allKeys();
+    m_asWritten = valuesAsWritten(m_settings->fileName());
 }
 
 SettingsStore::~SettingsStore() = default;
@@ -75,11 +200,13 @@ QString SettingsStore::readText(const QString& section, const QString& name,
     if (!m_settings->contains(key))
         return defaultText;
     const QVariant value = m_settings->value(key);
-    if (value.typeId() != QMetaType::QString)
+    bool plain = true;
+    const QString asWritten = handWrittenText(m_asWritten.value(key), plain);
+    if (plain && value.typeId() != QMetaType::QString)
         throw RivoError(QStringLiteral("'%1' のデータ型が不正です").arg(name));
     // A stored text ends at its first zero character, as one written with a
     // zero in it reads back.
-    const QString text = value.toString();
+    const QString text = plain ? value.toString() : asWritten;
     const qsizetype end = text.indexOf(QChar(u'\0'));
     return end < 0 ? text : text.left(end);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QSettings>
 #include <QString>
 #include <QVariant>
@@ -63,4 +64,5 @@ private:
     std::unique_ptr<QSettings> m_settings;
     bool m_readable = true;
     std::vector<PendingValue> m_pending;
+    QHash<QString, QByteArray> m_asWritten;
 };

@@ -3,7 +3,9 @@
 #include "formnewreview.h"
 #include "windowfixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -97,6 +99,8 @@ private slots:
     void refusedNames();
     void renameKeepsValuesAndDialogText();
     void renameToOwnNameChangesNothing();
+    void pastedLineBreakIsRefused();
+    void backslashInsideANameIsKept();
     void renameThenCancel();
     void deleteMovesSlots_data();
     void deleteMovesSlots();
@@ -270,6 +274,22 @@ void SettingsReviewsTest::refusedNames_data()
     QTest::newRow("new, taken")
         << false << "B"
         << "「B」という名前のレビューは既にあります。別のレビュー名を入力してください。";
+    const QString lineBreak = QStringLiteral(
+        "レビュー名に改行や制御文字は使えません。一行のレビュー名を入力してください。");
+    QTest::newRow("new, line break") << false << "二行\n目" << lineBreak;
+    QTest::newRow("new, carriage return") << false << "二行\r目" << lineBreak;
+    QTest::newRow("new, tab") << false << "a\tb" << lineBreak;
+    QTest::newRow("rename, line separator") << true << "a\u2028b" << lineBreak;
+    // Names the store would not keep apart from others: "a/b" and "a\b", or
+    // "x", "x\" and "\x", would share one set of values.
+    const QString level =
+        QStringLiteral("レビュー名に「/」は使えません。「\\」はレビュー名の先頭と末尾に置けず、"
+                       "二つ続けることもできません。別のレビュー名を入力してください。");
+    QTest::newRow("new, slash") << false << "a/b" << level;
+    QTest::newRow("new, trailing backslash") << false << "A\\" << level;
+    QTest::newRow("new, leading backslash") << false << "\\A" << level;
+    QTest::newRow("rename, empty level") << true << "a\\\\b" << level;
+    QTest::newRow("rename, slash only") << true << "/" << level;
     QTest::newRow("rename, empty") << true << "" << empty;
     QTest::newRow("rename, another's name")
         << true << "B"
@@ -333,6 +353,44 @@ void SettingsReviewsTest::renameKeepsValuesAndDialogText()
     QCOMPARE(oldName, QStringLiteral("C"));
     QCOMPARE(newName, QStringLiteral("B2"));
     QCOMPARE(window.form.reviewNames(), (QStringList{"A", "B2", "C"}));
+}
+
+// The user pastes a name copied with its line break and presses Enter.
+void SettingsReviewsTest::pastedLineBreakIsRefused()
+{
+    ReviewWindow window({"A"});
+    FormNewReview* dialog = window.form.formNewReview();
+    QApplication::clipboard()->setText(QStringLiteral("ミラー\n"));
+    bool stayedOpen = false;
+    whenOpened(dialog, [&] {
+        auto* field = dialog->findChild<QLineEdit*>("editName");
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_Return);
+        stayedOpen = dialog->isVisible();
+        dialog->reject();
+    });
+    window.form.bttnNewReviewClick();
+    QVERIFY(stayedOpen);
+    QCOMPARE(window.boxes.messages.size(), 1);
+    QVERIFY(window.boxes.messages[0].startsWith(QStringLiteral("レビュー名に改行や制御文字")));
+    QCOMPARE(window.form.reviewNames(), QStringList{"A"});
+}
+
+// A backslash inside a name leads one level deeper in the store and keeps
+// the review's own values.
+void SettingsReviewsTest::backslashInsideANameIsKept()
+{
+    ReviewWindow window({"A"});
+    window.createReview("A\\B");
+    window.form.findChild<QLineEdit*>("editRemote")->setText("deeper.example");
+    window.form.bttnAcceptClick();
+    QCOMPARE(window.boxes.messages, QStringList());
+
+    WindowFixture reloaded;
+    reloaded.form.LoadSettings();
+    QCOMPARE(reloaded.form.reviewNames(), (QStringList{"A", "A\\B"}));
+    QCOMPARE(reloaded.values.reviewTable[0].editRemote, window.values.reviewTable[0].editRemote);
+    QCOMPARE(reloaded.values.reviewTable[1].editRemote, QStringLiteral("deeper.example"));
 }
 
 void SettingsReviewsTest::renameToOwnNameChangesNothing()

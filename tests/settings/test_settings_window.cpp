@@ -12,10 +12,12 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +25,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRect>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
@@ -193,6 +196,9 @@ private slots:
     void protocolIndexKeptUntilShown();
     void memoBreaksBecomeCrLfOnceShown();
     void roundTripOfThreeReviews();
+    void storedTextsComeBackUnchanged_data();
+    void storedTextsComeBackUnchanged();
+    void handWrittenFileLoads();
     void passwordNeverReadableInFile();
     void plainPasswordReadAsItself();
     void unopenablePasswordsGiveOneMessage();
@@ -1001,6 +1007,91 @@ void SettingsWindowTest::roundTripOfThreeReviews()
     QCOMPARE(second.form.timrCheck()->interval(), 125000);
 }
 
+void SettingsWindowTest::storedTextsComeBackUnchanged_data()
+{
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+
+    const QString remote = QStringLiteral("Service\\メインレビュー\\Remote");
+    const QString message = QStringLiteral("Service\\メインレビュー\\Message");
+    const QString publish = QStringLiteral("Service\\メインレビュー\\Publish");
+    const QString longText = QString(40000, u'x') + QStringLiteral("末尾");
+    QTest::newRow("long setting") << USER << "editName|Text" << longText;
+    QTest::newRow("long review field") << remote << "editDirectory|Text" << longText;
+    QTest::newRow("long server name") << publish << "editServerName|Text" << longText;
+    QTest::newRow("long memo") << message << "memoEndText|Lines|Text" << longText;
+    QTest::newRow("no-break space in a memo")
+        << message << "memoEndText|Lines|Text"
+        << QStringLiteral("テレホタイム\u00a0だけ<br>\r\n\u00a0\u00a0二行目");
+    QTest::newRow("no-break space in the keywords")
+        << publish << "memoKeyword|Lines|Text" << QStringLiteral("ダイヤル,\u00a0アップ");
+    QTest::newRow("no-break space in a field")
+        << remote << "editFile|Text" << QStringLiteral("index\u00a0page.html");
+}
+
+// A text in the file goes through the window and the next 記憶 unchanged.
+void SettingsWindowTest::storedTextsComeBackUnchanged()
+{
+    QFETCH(QString, section);
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+
+    storedsettings::write(section, name, text);
+    WindowFixture window;
+    window.form.LoadSettings();
+    window.form.bttnAcceptClick();
+    QCOMPARE(window.boxes.messages, QStringList());
+    QCOMPARE(storedsettings::read(section, name), text);
+}
+
+// A file written by hand with a section per review, texts with commas and
+// semicolons left unquoted, and keys spelt as they are named.
+void SettingsWindowTest::handWrittenFileLoads()
+{
+    QFile file(storedsettings::raw().fileName());
+    QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("[User]\n"
+               "editName|Text=山田 太郎\n"
+               "\n"
+               "[Service]\n"
+               "dropServerReview|Items|Text=Main\\r\\nミラー\\r\\n\n"
+               "\n"
+               "[Service\\Main\\Remote]\n"
+               "editRemote|Text=ftp.example.net\n"
+               "editFile|Text=index.html;v2\n"
+               "\n"
+               "[Service\\ミラー\\Remote]\n"
+               "editRemote|Text=mirror.example.net\n"
+               "\n"
+               "[Service\\ミラー\\Publish]\n"
+               "memoKeyword|Lines|Text=ダイヤル,ダイアル,アップ,サーバー\n"
+               "memoDescription|Lines|Text=速い, 安い\n");
+    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(7),
+                             QFileDevice::FileModificationTime));
+    file.close();
+
+    WindowFixture window;
+    window.form.LoadSettings();
+    QCOMPARE(window.boxes.messages, QStringList());
+    QCOMPARE(window.form.adminName(), QStringLiteral("山田 太郎"));
+    QCOMPARE(window.form.reviewNames(), (QStringList{"Main", "ミラー"}));
+    QCOMPARE(window.values.reviewTable[0].editRemote, QStringLiteral("ftp.example.net"));
+    QCOMPARE(window.values.reviewTable[0].editFile, QStringLiteral("index.html;v2"));
+    QCOMPARE(window.values.reviewTable[1].editRemote, QStringLiteral("mirror.example.net"));
+    QCOMPARE(window.values.reviewTable[1].memoKeyword,
+             QStringLiteral("ダイヤル,ダイアル,アップ,サーバー"));
+    QCOMPARE(window.values.reviewTable[1].memoDescription, QStringLiteral("速い, 安い"));
+
+    // The next 記憶 keeps the user's reviews.
+    window.form.bttnAcceptClick();
+    WindowFixture reloaded;
+    reloaded.form.LoadSettings();
+    QCOMPARE(reloaded.form.reviewNames(), (QStringList{"Main", "ミラー"}));
+    QCOMPARE(reloaded.values.reviewTable[1], window.values.reviewTable[1]);
+}
+
 void SettingsWindowTest::passwordNeverReadableInFile()
 {
     WindowFixture window;
@@ -1079,9 +1170,9 @@ void SettingsWindowTest::loadErrorStopsAtTheValue()
     storedsettings::write(USER, "editName|Text", "読めた");
     storedsettings::write(MISC, "cboxRAS|Checked", "1");
     {
-        // A list is no text: the store refuses to read it.
+        // A rectangle is no text: the store refuses to read it.
         QSettings settings = storedsettings::raw();
-        settings.setValue("Misc/tbarDurationMin|Position", QStringList{"1", "2"});
+        settings.setValue("Misc/tbarDurationMin|Position", QRect(1, 2, 3, 4));
     }
     WindowFixture window;
     window.form.show();
@@ -1109,7 +1200,7 @@ void SettingsWindowTest::loadErrorInAReviewKeepsTheFieldsReadBefore()
     storedsettings::write("Service\\A\\Remote", "editRemote|Text", "a.example");
     {
         QSettings settings = storedsettings::raw();
-        settings.setValue("Service/A/Remote/editFile|Text", QStringList{"x", "y"});
+        settings.setValue("Service/A/Remote/editFile|Text", QByteArray("x"));
     }
     WindowFixture window;
     window.values.reviewTable[0] = distinctReview(7);

@@ -160,8 +160,26 @@ void TestSettingsStore::readRules_data()
         << QVariant(QStringLiteral("ab")) << QString();
     QTest::newRow("text: quoted comma") << misc("value%7CText=\"a,b\"") << ReadKind::Text
                                         << fallback << QVariant(QStringLiteral("a,b")) << QString();
-    QTest::newRow("text: list") << misc("value%7CText=a,b") << ReadKind::Text << fallback
-                                << QVariant() << typeError;
+    // Texts typed into the file by hand, unquoted: commas and semicolons are
+    // part of the text.
+    QTest::newRow("text: unquoted commas")
+        << misc("value%7CText=ダイヤル,ダイアル,アップ,サーバー") << ReadKind::Text << fallback
+        << QVariant(QStringLiteral("ダイヤル,ダイアル,アップ,サーバー")) << QString();
+    QTest::newRow("text: blanks around commas")
+        << misc("value%7CText= a, b ,c ") << ReadKind::Text << fallback
+        << QVariant(QStringLiteral("a, b ,c")) << QString();
+    QTest::newRow("text: unquoted semicolon")
+        << misc("value%7CText=index.html;old") << ReadKind::Text << fallback
+        << QVariant(QStringLiteral("index.html;old")) << QString();
+    QTest::newRow("text: quoted part beside a comma")
+        << misc("value%7CText=\"a b\",c") << ReadKind::Text << fallback
+        << QVariant(QStringLiteral("a b,c")) << QString();
+    QTest::newRow("text: escapes beside a comma")
+        << misc("value%7CText=a\\r\\nb,c\\x3042") << ReadKind::Text << fallback
+        << QVariant(QStringLiteral("a\r\nb,cあ")) << QString();
+    QTest::newRow("text: hand-written key")
+        << QByteArray("[Misc]\nvalue|Text=a,b\n") << ReadKind::Text << fallback
+        << QVariant(QStringLiteral("a,b")) << QString();
     QTest::newRow("text: bytes") << misc("value%7CText=@ByteArray(ab)") << ReadKind::Text
                                  << fallback << QVariant() << typeError;
     QTest::newRow("text: rectangle") << misc("value%7CText=@Rect(1 2 3 4)") << ReadKind::Text
@@ -185,8 +203,8 @@ void TestSettingsStore::readRules_data()
                                                << QVariant(7) << QVariant(7) << QString();
     QTest::newRow("integer: empty")
         << misc("value%7CText=") << ReadKind::Integer << QVariant(7) << QVariant(7) << QString();
-    QTest::newRow("integer: list")
-        << misc("value%7CText=1,2") << ReadKind::Integer << QVariant(7) << QVariant() << typeError;
+    QTest::newRow("integer: with a comma")
+        << misc("value%7CText=1,2") << ReadKind::Integer << QVariant(7) << QVariant(7) << QString();
 
     QTest::newRow("flag: missing, on")
         << misc("other=0") << ReadKind::Flag << QVariant(true) << QVariant(true) << QString();
