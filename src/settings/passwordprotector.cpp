@@ -57,6 +57,19 @@ bool writeAll(int fd, const QByteArray& data)
     return true;
 }
 
+// A key that another user owns may be read by them, or have been put there
+// so that they can read what it protects: it is never used. A key of this
+// user that group or others may read is closed to them again, as it was made,
+// before it is used: refusing it would lose every stored password and make
+// nothing safer.
+bool keepKeyPrivate(int fd)
+{
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || status.st_uid != ::geteuid())
+        return false;
+    return (status.st_mode & 077) == 0 || ::fchmod(fd, 0600) == 0;
+}
+
 } // namespace
 
 QString PasswordProtector::defaultKeyFilePath()
@@ -122,7 +135,7 @@ PasswordProtector::KeyState PasswordProtector::loadKey(QByteArray& key) const
     QFile file(m_keyFilePath);
     if (!file.exists())
         return KeyState::Missing;
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly) || !keepKeyPrivate(file.handle()))
         return KeyState::Unusable;
     // One byte more than a key, so that a longer file shows as not a key.
     key = file.read(crypto_secretbox_KEYBYTES + 1);

@@ -11,7 +11,9 @@
 // The key is made once, when the first password is protected and no key file
 // exists. A key file that exists but cannot be used (unreadable, or not a key
 // at all) is never replaced: other stored passwords may still need it, and
-// removing it is left to the user, whom protect() tells so.
+// removing it is left to the user, whom protect() tells so. A key file that
+// another user owns is unusable too; one that group or others can read is
+// made 0600 again before it is used.
 class PasswordProtector {
 public:
     static inline const QString PROTECTED_PREFIX = QStringLiteral("rivo-protected:1:");

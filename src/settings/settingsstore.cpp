@@ -26,7 +26,10 @@ void createEmptyFileIfMissing(const QString& fileName)
         return;
     QDir().mkpath(QFileInfo(fileName).absolutePath());
     QFile file(fileName);
-    (void)file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    // It holds the protected passwords, or plain ones typed in by hand: for
+    // this user's eyes only, whatever the umask. A save keeps the mode.
+    (void)file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                    QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 QSettings* openSettings()

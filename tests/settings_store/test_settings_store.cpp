@@ -118,6 +118,10 @@ private slots:
     void unopenableValue_data();
     void unopenableValue();
     void unusableKeyFileIsKept();
+    void exposedKeyFile_data();
+    void exposedKeyFile();
+    void settingsFileIsPrivate_data();
+    void settingsFileIsPrivate();
     void passwordNeverInSettingsFile();
 };
 
@@ -654,6 +658,90 @@ void TestSettingsStore::unusableKeyFileIsKept()
         QVERIFY(e.message().contains(keyFile));
     }
     QCOMPARE(fileBytes(keyFile), QByteArray("not a key"));
+}
+
+void TestSettingsStore::exposedKeyFile_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("otherOwner");
+    QTest::addColumn<bool>("usable");
+
+    QTest::newRow("readable by the group: closed again") << 0640 << false << true;
+    QTest::newRow("readable by everyone: closed again") << 0644 << false << true;
+    QTest::newRow("writable by everyone: closed again") << 0666 << false << true;
+    QTest::newRow("another user's, private to them: refused") << 0600 << true << false;
+    QTest::newRow("another user's, readable: refused") << 0644 << true << false;
+}
+
+// A key that others can read is made private before use; a key that belongs
+// to another user is never used, nor changed.
+void TestSettingsStore::exposedKeyFile()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, otherOwner);
+    QFETCH(bool, usable);
+    if (otherOwner && ::geteuid() != 0)
+        QSKIP("giving a file to another user needs root");
+
+    QTemporaryDir keys;
+    const QString keyFile = keys.filePath(QStringLiteral("password.key"));
+    QString stored;
+    {
+        PasswordProtector maker(keyFile);
+        stored = maker.protect(QStringLiteral("hunter2"));
+    }
+    const QByteArray path = QFile::encodeName(keyFile);
+    QCOMPARE(::chmod(path.constData(), mode_t(mode)), 0);
+    if (otherOwner)
+        QCOMPARE(::chown(path.constData(), 65534, 65534), 0);
+
+    PasswordProtector protector(keyFile);
+    const auto revealed = protector.reveal(stored);
+
+    struct stat status {};
+    QCOMPARE(::stat(path.constData(), &status), 0);
+    if (usable) {
+        QCOMPARE(revealed, std::optional(QStringLiteral("hunter2")));
+        QCOMPARE(status.st_mode & 07777, mode_t(0600));
+        QVERIFY(protector.reveal(protector.protect(QStringLiteral("next"))) == u"next");
+    } else {
+        QCOMPARE(revealed, std::nullopt);
+        QCOMPARE(status.st_mode & 07777, mode_t(mode));
+        QCOMPARE(status.st_uid, uid_t(65534));
+        QVERIFY_THROWS_EXCEPTION(RivoError, protector.protect(QStringLiteral("next")));
+    }
+}
+
+void TestSettingsStore::settingsFileIsPrivate_data()
+{
+    QTest::addColumn<int>("umaskValue");
+
+    QTest::newRow("usual umask") << 022;
+    QTest::newRow("no umask") << 0;
+}
+
+// The settings file holds the protected passwords: only its user reads it,
+// from its creation on and after every save.
+void TestSettingsStore::settingsFileIsPrivate()
+{
+    QFETCH(int, umaskValue);
+    const mode_t previous = ::umask(static_cast<mode_t>(umaskValue));
+    auto restoreUmask = qScopeGuard([previous] { ::umask(previous); });
+
+    const auto mode = [] {
+        struct stat status {};
+        return ::stat(QFile::encodeName(settingsFileName()).constData(), &status) == 0
+                   ? status.st_mode & 07777
+                   : mode_t(07777);
+    };
+    {
+        SettingsStore store;
+        QCOMPARE(mode(), mode_t(0600));
+        store.writeText(QStringLiteral("User"), QStringLiteral("editName|Text"),
+                        QStringLiteral("名前"));
+        store.close();
+    }
+    QCOMPARE(mode(), mode_t(0600));
 }
 
 void TestSettingsStore::passwordNeverInSettingsFile()
