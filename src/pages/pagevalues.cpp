@@ -20,10 +20,18 @@ QString refreshDelay(const ServerReview& review)
     return review.cboxTiming ? review.editTiming : QStringLiteral("0");
 }
 
+QString hostInUrl(const QString& addressText)
+{
+    // A colon in the host would read as the start of a port.
+    if (addressText.contains(u':'))
+        return u'[' + addressText + u']';
+    return addressText;
+}
+
 QString redirectAddress(const ServerReview& review, const QString& addressText)
 {
-    return protocolText(review.dropProtocol) + QStringLiteral("://") + addressText + u'/' +
-           review.editDinamicServer;
+    return protocolText(review.dropProtocol) + QStringLiteral("://") + hostInUrl(addressText) +
+           u'/' + review.editDinamicServer;
 }
 
 QString pageTitle(const ServerReview& review, const QString& addressText)

@@ -13,7 +13,11 @@ QString protocolText(int dropProtocol);
 // The review's editTiming text when cboxTiming is set, otherwise "0".
 QString refreshDelay(const ServerReview& review);
 
-// Protocol, "://", the address, "/" and the path on the dial-up server.
+// The address as the host of a URL: an IPv6 address in brackets.
+QString hostInUrl(const QString& addressText);
+
+// Protocol, "://", the address as a URL's host, "/" and the path on the
+// dial-up server.
 QString redirectAddress(const ServerReview& review, const QString& addressText);
 
 // The server name; the address when the name is empty (blanks count as a name).

@@ -1,6 +1,7 @@
 #include "fakeclock.h"
 #include "fakelivesettings.h"
 #include "pagebuilder.h"
+#include "pagevalues.h"
 #include "rivoerror.h"
 #include "shiftjis.h"
 #include "userpage.h"
@@ -169,6 +170,8 @@ private slots:
     void shiftJis();
     void shiftJisReadsBackInBrowsers_data();
     void shiftJisReadsBackInBrowsers();
+    void ipv6AddressInBrackets_data();
+    void ipv6AddressInBrackets();
     void macros_data();
     void macros();
     void macroPassMatchesReplaceFirst_data();
@@ -372,6 +375,38 @@ void TestPages::derivedValues()
     QCOMPARE(bytes.count('\n'), lines);
     QCOMPARE(bytes.count('\r'), lines);
     QVERIFY(bytes.endsWith("</HTML>\r\n"));
+}
+
+void TestPages::ipv6AddressInBrackets_data()
+{
+    QTest::addColumn<Page>("page");
+    QTest::addColumn<QStringList>("present");
+
+    QTest::newRow("start page") << Page::Start
+                                << QStringList{
+                                       "CONTENT=\"5;URL=http://[2001:db8::45]/index.html\">",
+                                       "<TITLE>2001:db8::45</TITLE>"};
+    QTest::newRow("redirect page")
+        << Page::Redirect << QStringList{";URL=http://[2001:db8::45]/index.html\">"};
+    QTest::newRow("end page") << Page::End << QStringList{"<TITLE>2001:db8::45</TITLE>"};
+}
+
+// Where the address stands in a URL an IPv6 address goes in brackets; where
+// it is shown, it stands bare.
+void TestPages::ipv6AddressInBrackets()
+{
+    QFETCH(Page, page);
+    QFETCH(QStringList, present);
+
+    Fixture f;
+    choosePage(f, page);
+    f.review().editServerName.clear();
+    f.build(QStringLiteral("2001:db8::45"));
+    const QString text = fromShiftJis(f.page());
+    for (const QString& snippet : present)
+        QVERIFY2(text.contains(snippet), qPrintable(snippet));
+    QVERIFY(!text.contains(QStringLiteral("//2001:")));
+    QCOMPARE(hostInUrl(QStringLiteral("192.0.2.45")), QStringLiteral("192.0.2.45"));
 }
 
 void TestPages::noticeWithWaveDashAndEmoji()
