@@ -1,0 +1,158 @@
+#!/usr/bin/python3
+"""How soon RIVO reacts to a new address on a watched network interface.
+
+Runs the real rivo inside network and mount namespaces of its own, watching a
+TUN interface "wan0" with the periodic check at its longest (9 min 59 s), and
+an FTP server on 127.0.0.1. Each round gives wan0 a new address and measures
+the time from the change to the FTP server's first connection. Prints the
+distribution.
+
+Usage: bench_address_change.py <path to rivo> [rounds]
+"""
+
+import fcntl
+import os
+import shutil
+import statistics
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+from pathlib import Path
+
+TUNSETIFF = 0x400454CA
+IFF_TUN = 0x0001
+IFF_NO_PI = 0x1000
+
+
+def run(*cmd):
+    subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL)
+
+
+def enter_namespaces():
+    if os.geteuid() != 0 or not os.path.exists("/dev/net/tun") or shutil.which("unshare") is None:
+        print("SKIP: needs root, /dev/net/tun and unshare(1)")
+        sys.exit(0)
+    env = dict(os.environ, RIVO_BENCH_INSIDE="1")
+    result = subprocess.run(["unshare", "--net", "--mount", "--propagation", "private",
+                             sys.executable, *sys.argv], env=env)
+    sys.exit(result.returncode)
+
+
+class FtpServer:
+    """pyftpdlib on 127.0.0.1:21 that notes when each connection arrives."""
+
+    def __init__(self, root):
+        from pyftpdlib.authorizers import DummyAuthorizer
+        from pyftpdlib.handlers import FTPHandler
+        from pyftpdlib.servers import FTPServer
+        import logging
+        logging.getLogger("pyftpdlib").addHandler(logging.NullHandler())
+        logging.getLogger("pyftpdlib").setLevel(logging.ERROR)
+        self.connections = []
+        self.root = Path(root)
+        (self.root / "site").mkdir(parents=True)
+        authorizer = DummyAuthorizer()
+        authorizer.add_user("rivo", "bench-secret", str(self.root), perm="elradfmw")
+        connections = self.connections
+
+        class Handler(FTPHandler):
+            def on_connect(self):
+                connections.append(time.monotonic())
+
+        Handler.authorizer = authorizer
+        self.server = FTPServer(("127.0.0.1", 21), Handler)
+        threading.Thread(target=self.server.serve_forever,
+                         kwargs={"timeout": 0.05, "handle_exit": False}, daemon=True).start()
+
+    def page(self):
+        path = self.root / "site" / "index.html"
+        return path.read_bytes() if path.exists() else b""
+
+
+def settings_text():
+    return "\n".join([
+        "[User]", "editName%7CText=Bench", "editEmail%7CText=bench@example.org", "",
+        "[Misc]", "cboxStartEnd%7CChecked=1", "cboxRAS%7CChecked=1",
+        "tbarDurationMin%7CPosition=9", "tbarDurationSec%7CPosition=59",
+        "dropAddressSource%7CItemIndex=1", "dropInterface%7CText=wan0", "",
+        "[Service]", "dropServerReview%7CItems%7CText=site\\r\\n",
+        "site\\Remote\\editRemote%7CText=127.0.0.1", "site\\Remote\\editAccount%7CText=rivo",
+        "site\\Remote\\editPassword%7CText=bench-secret",
+        "site\\Remote\\editDirectory%7CText=site", "site\\Remote\\editFile%7CText=index.html",
+    ]) + "\n"
+
+
+def wait_until(condition, seconds):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if condition():
+            return True
+        time.sleep(0.005)
+    return False
+
+
+def main():
+    if len(sys.argv) < 2:
+        print(__doc__)
+        return 2
+    if os.environ.get("RIVO_BENCH_INSIDE") != "1":
+        enter_namespaces()
+    rivo = sys.argv[1]
+    rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 30
+    scratch = Path(tempfile.mkdtemp(prefix="rivo-bench-"))
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", HOME=str(scratch / "home"))
+    for name in ("CONFIG", "DATA", "STATE", "CACHE", "RUNTIME"):
+        folder = scratch / name.lower()
+        folder.mkdir(mode=0o700)
+        env[f"XDG_{name}_HOME" if name != "RUNTIME" else "XDG_RUNTIME_DIR"] = str(folder)
+    (scratch / "config" / "VEQ").mkdir()
+    (scratch / "config" / "VEQ" / "RIVO.conf").write_text(settings_text(), encoding="utf-8")
+
+    run("ip", "link", "set", "lo", "up")
+    ftp = FtpServer(scratch / "ftp")
+    tun = os.open("/dev/net/tun", os.O_RDWR)
+    fcntl.ioctl(tun, TUNSETIFF, struct.pack("16sH", b"wan0", IFF_TUN | IFF_NO_PI))
+    run("ip", "link", "set", "wan0", "up")
+    run("ip", "addr", "add", "192.0.2.1/24", "dev", "wan0")
+
+    rivo_process = subprocess.Popen([rivo], env=env, stdout=subprocess.DEVNULL,
+                                    stderr=subprocess.DEVNULL)
+    delays = []
+    try:
+        if not wait_until(lambda: b"192.0.2.1" in ftp.page(), 15):
+            print("FAILED: no first upload")
+            return 1
+        for round_number in range(rounds):
+            address = f"198.51.100.{10 + round_number}"
+            time.sleep(0.3)  # let the previous session end
+            seen = len(ftp.connections)
+            changed_at = time.monotonic()
+            run("ip", "addr", "flush", "dev", "wan0")
+            run("ip", "addr", "add", f"{address}/24", "dev", "wan0")
+            if not wait_until(lambda: len(ftp.connections) > seen, 10):
+                print(f"FAILED: no connection after the change to {address}")
+                return 1
+            delays.append((ftp.connections[seen] - changed_at) * 1000)
+            if not wait_until(lambda: address.encode() in ftp.page(), 10):
+                print(f"FAILED: no page for {address}")
+                return 1
+    finally:
+        rivo_process.terminate()
+        rivo_process.wait(timeout=10)
+        shutil.rmtree(scratch, ignore_errors=True)
+
+    delays.sort()
+    quantile = lambda q: delays[min(len(delays) - 1, int(q * len(delays)))]
+    print(f"address change on wan0 -> first FTP connection, {len(delays)} rounds, "
+          f"periodic check 9 min 59 s:")
+    print(f"  min {delays[0]:.0f} ms, median {statistics.median(delays):.0f} ms, "
+          f"p90 {quantile(0.9):.0f} ms, max {delays[-1]:.0f} ms, "
+          f"mean {statistics.mean(delays):.0f} ms")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
