@@ -16,4 +16,11 @@ public:
     virtual void stopCheckTimer() = 0;                       // timrCheck
     virtual void startCheckTimer() = 0;
     virtual void closeMainWindow() = 0; // ends the program
+    // Stores the certificate the user trusts for review `index`. A front end
+    // that never asks (MessageBoxes::askYesNo says no) has nothing to keep.
+    virtual void keepTrustedCertificate(int index, const QString& fingerprint)
+    {
+        Q_UNUSED(index);
+        Q_UNUSED(fingerprint);
+    }
 };

@@ -22,3 +22,11 @@ ServerReview ServerReview::defaults()
     r.memoKeyword = QStringLiteral("ダイヤル,ダイアル,アップ,サーバー");
     return r;
 }
+
+ServerReview ServerReview::newReviewDefaults()
+{
+    ServerReview r = defaults();
+    r.dropDataConnection = 2;
+    r.dropTransferMode = 1;
+    return r;
+}

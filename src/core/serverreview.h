@@ -27,8 +27,18 @@ struct ServerReview {
     QString memoDescription;
     QString memoKeyword;
 
+    // How the page travels, beside the values above. A review stored without
+    // them keeps what it always did: active mode, in the clear, no TYPE.
+    int dropDataConnection = 0; // アクティブ / パッシブ / 自動
+    int dropEncryption = 0;     // なし / 明示的 FTPS (TLS 必須)
+    int dropTransferMode = 0;   // サーバーの既定 (no TYPE) / バイナリ
+    // SHA-256 (hex) of a certificate the user chose to trust for this review.
+    QString trustedCertificate;
+
     // The values a review has when the store holds none for it.
     static ServerReview defaults();
+    // The values of a review the user creates: passive first, binary.
+    static ServerReview newReviewDefaults();
 
     bool operator==(const ServerReview&) const = default;
 };

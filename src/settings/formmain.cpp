@@ -156,6 +156,8 @@ void FormMain::setKeyboardOrder()
                        ui->cboxStartText, ui->memoStartText, ui->cboxEndText, ui->memoEndText,
                        // パブリッシュ
                        ui->cboxServer, ui->editServerName, ui->memoDescription, ui->memoKeyword,
+                       // 接続
+                       ui->dropDataConnection, ui->dropEncryption, ui->dropTransferMode,
                        // その他
                        ui->cboxForward, ui->cboxStartEnd, ui->cboxRAS, ui->tbarDurationMin,
                        ui->tbarDurationSec, ui->cboxTimeSchedule, ui->sedtTimeSchedule_End_H,
@@ -403,6 +405,9 @@ void FormMain::StoreReview(int index)
     review.editServerName = ui->editServerName->text();
     review.memoDescription = memoText(ui->memoDescription);
     review.memoKeyword = memoText(ui->memoKeyword);
+    review.dropDataConnection = ui->dropDataConnection->currentIndex();
+    review.dropEncryption = ui->dropEncryption->currentIndex();
+    review.dropTransferMode = ui->dropTransferMode->currentIndex();
 }
 
 void FormMain::ShowReview(int index)
@@ -434,6 +439,11 @@ void FormMain::showReviewValues(const ServerReview& review)
     ui->editServerName->setText(review.editServerName);
     setMemoText(ui->memoDescription, review.memoDescription);
     setMemoText(ui->memoKeyword, review.memoKeyword);
+    // A value the lists do not hold means what a review without it means.
+    for (auto [drop, value] : {std::pair{ui->dropDataConnection, review.dropDataConnection},
+                               std::pair{ui->dropEncryption, review.dropEncryption},
+                               std::pair{ui->dropTransferMode, review.dropTransferMode}})
+        drop->setCurrentIndex(value >= 0 && value < drop->count() ? value : 0);
     setReviewTabsShown(!ui->cboxOriginalHTML->isChecked());
 }
 
@@ -796,7 +806,8 @@ void FormMain::bttnNewReviewClick()
 
         // The new review starts with the user-page choice and paths of the
         // review shown before it.
-        ServerReview review = ServerReview::defaults();
+        ServerReview review = ServerReview::newReviewDefaults();
+        m_values.reviewTable.at(static_cast<size_t>(created)).trustedCertificate.clear();
         review.cboxOriginalHTML = ui->cboxOriginalHTML->isChecked();
         review.editOrgHTML_Start = ui->editOrgHTML_Start->text();
         review.editOrgHTML_End = ui->editOrgHTML_End->text();
@@ -936,6 +947,19 @@ void FormMain::showTransferState(const QString& text)
 void FormMain::appendTrace(const QString& line)
 {
     ui->memoCondition->appendPlainText(line);
+}
+
+// Kept at once: the user answered for this server, whether or not the other
+// settings are stored later.
+void FormMain::keepTrustedCertificate(int index, const QString& fingerprint)
+{
+    const QStringList names = reviewNames();
+    if (index < 0 || index >= names.size())
+        return;
+    SettingsStore store;
+    PasswordProtector passwords;
+    ReviewSettings(store, passwords).writeTrustedCertificate(names.at(index), fingerprint);
+    store.close();
 }
 
 void FormMain::setSendEnabled(bool enabled)

@@ -92,6 +92,7 @@ public:
     void showReviewName(const QString& text) override;
     void showTransferState(const QString& text) override;
     void appendTrace(const QString& line) override;
+    void keepTrustedCertificate(int index, const QString& fingerprint) override;
     void setSendEnabled(bool enabled) override;
     void stopCheckTimer() override;
     void startCheckTimer() override;

@@ -10,6 +10,7 @@ public:
     explicit QtMessageBoxes(QWidget* parent = nullptr) : m_parent(parent) {}
 
     void showMessage(const QString& text) override;
+    bool askYesNo(const QString& text) override;
 
 private:
     QWidget* m_parent;

@@ -42,6 +42,10 @@ const ReviewField REVIEW_FIELDS[] = {
     {u"Publish", u"editServerName|Text", &ServerReview::editServerName},
     {u"Publish", u"memoDescription|Lines|Text", &ServerReview::memoDescription},
     {u"Publish", u"memoKeyword|Lines|Text", &ServerReview::memoKeyword},
+    {u"Remote", u"dropDataConnection|ItemIndex", &ServerReview::dropDataConnection},
+    {u"Remote", u"dropEncryption|ItemIndex", &ServerReview::dropEncryption},
+    {u"Remote", u"dropTransferMode|ItemIndex", &ServerReview::dropTransferMode},
+    {u"Remote", u"TrustedCertificate|SHA256", &ServerReview::trustedCertificate},
 };
 
 QString sectionOf(const QString& reviewName, const ReviewField& field)
@@ -88,6 +92,15 @@ void ReviewSettings::read(const QString& name, ServerReview& review, bool& passw
                        },
                    },
                    field.member);
+    }
+}
+
+void ReviewSettings::writeTrustedCertificate(const QString& name, const QString& fingerprint)
+{
+    for (const ReviewField& field : REVIEW_FIELDS) {
+        const auto* member = std::get_if<QString ServerReview::*>(&field.member);
+        if (member != nullptr && *member == &ServerReview::trustedCertificate)
+            m_store.writeText(sectionOf(name, field), QString::fromUtf16(field.name), fingerprint);
     }
 }
 

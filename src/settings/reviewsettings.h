@@ -8,7 +8,8 @@ class PasswordProtector;
 class SettingsStore;
 
 // Where the values of one server review are stored: four sections below the
-// review key "Service\<name>", twenty values in record order.
+// review key "Service\<name>", the twenty values of the record and the connection values after
+// them.
 class ReviewSettings {
 public:
     ReviewSettings(SettingsStore& store, PasswordProtector& passwords);
@@ -22,6 +23,8 @@ public:
 
     // Writes every field; the password in its protected form.
     void write(const QString& name, const ServerReview& review);
+    // Writes the one value the upload learns by itself.
+    void writeTrustedCertificate(const QString& name, const QString& fingerprint);
 
 private:
     SettingsStore& m_store;

@@ -792,6 +792,16 @@ void FtpClient::storFinished(int code)
 {
     const bool stored = (code == 226 || code == 250) && m_fileSent;
     closeDataConnection();
+    if (!stored && m_toTemporary && !m_preliminaryReceived && code >= 500) {
+        // A host that lets the page be overwritten but no new file be made
+        // still gets the page, as before.
+        emit display(
+            QStringLiteral("! Temporary name refused (%1): storing the page under its own name")
+                .arg(code));
+        m_toTemporary = false;
+        openDataChannel();
+        return;
+    }
     if (!stored) {
         failPut(code == 226 || code == 250 ? int(ErrorSocket) : code);
         return;

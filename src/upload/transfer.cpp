@@ -27,6 +27,10 @@ QString reviewFailureText(int step, int error)
         return QStringLiteral("FTPサーバーが見つかりません。");
     case FtpClient::ErrorProtocol:
         return QStringLiteral("FTPサーバーの応答が正しくありません。切断しました。");
+    case FtpClient::ErrorTls:
+        return QStringLiteral("FTPサーバーと暗号化して接続できません。切断しました。");
+    case FtpClient::ErrorCertificateUntrusted:
+        return QStringLiteral("FTPサーバーの証明書を確認できません。切断しました。");
     default:
         break;
     }
@@ -73,6 +77,29 @@ QString messageOf(const std::exception_ptr& error, const QString& fallback)
 
 const QString PAGE_NOT_BUILT = QStringLiteral("ページを作成できません。");
 const QString SESSION_NOT_STARTED = QStringLiteral("FTPサーバーに接続できません。");
+
+// The review's connection values; one the lists do not hold means what a
+// review without it means.
+FtpClient::DataConnection dataConnectionOf(const ServerReview& review)
+{
+    switch (review.dropDataConnection) {
+    case 1:
+        return FtpClient::DataConnection::Passive;
+    case 2:
+        return FtpClient::DataConnection::Automatic;
+    default:
+        return FtpClient::DataConnection::Active;
+    }
+}
+
+// "ab12…" as "AB:12:…", the way certificate viewers show it.
+QString fingerprintText(const QString& hex)
+{
+    QStringList pairs;
+    for (qsizetype i = 0; i < hex.size(); i += 2)
+        pairs << hex.mid(i, 2).toUpper();
+    return pairs.join(QLatin1Char(':'));
+}
 
 } // namespace
 
@@ -139,6 +166,12 @@ void Transfer::startReview(int index)
         m_ftpcTransfer.setHostDirName(review.editDirectory);
         m_ftpcTransfer.setHostFileName(review.editFile);
         m_ftpcTransfer.setLocalFileName(m_pageBuilder.transferFilePath());
+        m_ftpcTransfer.setDataConnection(dataConnectionOf(review));
+        m_ftpcTransfer.setEncryption(review.dropEncryption == 1 ? FtpClient::Encryption::ExplicitTls
+                                                                : FtpClient::Encryption::None);
+        m_ftpcTransfer.setBinaryType(review.dropTransferMode == 1);
+        m_ftpcTransfer.setAtomicSwap(true);
+        m_ftpcTransfer.setTrustedFingerprint(review.trustedCertificate);
         m_ftpcTransfer.setTag(1);
         m_ftpcTransfer.OpenAsync();
     } catch (...) {
@@ -156,6 +189,15 @@ void Transfer::nextStep(int error)
     const int step = m_ftpcTransfer.Tag();
     if (step < 1 || step > 6)
         return;
+    if (step == 1 && error == FtpClient::ErrorCertificateUntrusted && askTrust())
+        return;
+    if (step == 1 && error == FtpClient::ErrorCertificateChanged) {
+        failReview(QStringLiteral("FTPサーバーの証明書が、信頼した証明書と違います。"
+                                  "切断しました。（SHA-256 %1）")
+                       .arg(fingerprintText(m_ftpcTransfer.peerFingerprint())),
+                   true);
+        return;
+    }
     if (error != 0 && endsReview(step, error)) {
         failReview(reviewFailureText(step, error));
         return;
@@ -195,6 +237,31 @@ void Transfer::ftpcTransferDisplay(const QString& msg)
         m_controls.appendTrace(QStringLiteral(">PASS ******"));
     else
         m_controls.appendTrace(msg);
+}
+
+// A certificate the system cannot verify is shown once; trusted, it is kept
+// for the review and the review starts again.
+bool Transfer::askTrust()
+{
+    const int index = m_values.transferIndex;
+    ServerReview& review = m_values.reviewTable[index];
+    const QString question =
+        QStringLiteral("FTPサーバー %1 の証明書を確認できません。\n%2\n\n"
+                       "SHA-256 フィンガープリント:\n%3\n\n"
+                       "この証明書がサーバーのものであることを確かめましたか？"
+                       "「はい」を選ぶと、レビュー「%4」ではこの証明書を信頼します。")
+            .arg(m_ftpcTransfer.HostName(), m_ftpcTransfer.peerCertificateProblem(),
+                 fingerprintText(m_ftpcTransfer.peerFingerprint()),
+                 m_settings.reviewNames().at(index));
+    if (!m_messageBoxes.askYesNo(question))
+        return false;
+    review.trustedCertificate = m_ftpcTransfer.peerFingerprint();
+    m_controls.keepTrustedCertificate(index, review.trustedCertificate);
+    ftpcTransferDisplay(QStringLiteral("! 証明書を信頼しました（SHA-256 %1）")
+                            .arg(fingerprintText(review.trustedCertificate)));
+    m_ftpcTransfer.abort();
+    StartTransfer(index);
+    return true;
 }
 
 void Transfer::advance(const QString& state, ClientRequest request)

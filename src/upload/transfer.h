@@ -59,6 +59,7 @@ private:
     void nextReview();
     void endSend();
     void endSendRefusedLogIn();
+    bool askTrust();
     void leaveSend();
     void restoreIdleTriggers();
     QString failedText() const;

@@ -232,7 +232,12 @@ void SettingsReviewsTest::newReviewValues()
     window.createReview("B");
 
     window.form.StoreReview(1);
-    ServerReview expected = ServerReview::defaults();
+    // New reviews go passive first and binary; nothing else differs from
+    // a review the store holds no values for.
+    ServerReview expected = ServerReview::newReviewDefaults();
+    QCOMPARE(expected.dropDataConnection, 2);
+    QCOMPARE(expected.dropTransferMode, 1);
+    QCOMPARE(expected.dropEncryption, 0);
     expected.cboxOriginalHTML = true;
     expected.editOrgHTML_Start = "/srv/a-start.html";
     expected.editOrgHTML_End = "/srv/a-end.html";

@@ -151,6 +151,10 @@ ServerReview distinctReview(int n)
     review.editServerName = "サーバー" + tag;
     review.memoDescription = "説明" + tag;
     review.memoKeyword = "キー" + tag + ",ワード";
+    review.dropDataConnection = n % 3;
+    review.dropEncryption = (n + 1) % 2;
+    review.dropTransferMode = n % 2;
+    review.trustedCertificate = QString(64, QChar(u'a' + n));
     return review;
 }
 
@@ -352,6 +356,23 @@ void SettingsWindowTest::controlTable_data()
         {"memoDescription", "", "", {}},
         {"lablKeyword", "キーワード：", "", {}},
         {"memoKeyword", "", "", {}},
+        {"lablConnection",
+         "FTPサーバーとの接続のしかたです。サーバーの案内に合わせてください。",
+         "",
+         {"bold"}},
+        {"lablDataConnection",
+         "データ接続：",
+         "ルーターやファイアウォールの内側からは、パッシブか自動を選んでください。",
+         {}},
+        {"dropDataConnection", "アクティブ|パッシブ|自動", "", {}},
+        {"lablEncryption",
+         "暗号化：",
+         "明示的 FTPS では、パスワードもページも暗号化して送ります。"
+         "サーバーが TLS に対応していないと転送しません。",
+         {}},
+        {"dropEncryption", "なし|明示的 FTPS (TLS 必須)", "", {}},
+        {"lablTransferMode", "転送モード：", "バイナリでは、ページの改行をそのまま送ります。", {}},
+        {"dropTransferMode", "指定しない|バイナリ", "", {}},
         {"panlPublish", "開始、終了メッセージを転送しない設定です。", "", {}},
         {"cboxForward", "転送が完了したら終了する", "", {}},
         {"cboxStartEnd", "サーバーの開始、終了メッセージを転送する", "", {"checked"}},
@@ -666,6 +687,11 @@ void SettingsWindowTest::keyboardOrder_data()
         << "tabsPublish" << QStringList{"cboxServer"}
         << chain(reviewList +
                  QStringList{"cboxServer", "editServerName", "memoDescription", "memoKeyword"});
+    QTest::newRow("サービス, 接続")
+        << "tabsService"
+        << "tabsConnection" << QStringList()
+        << chain(reviewList +
+                 QStringList{"dropDataConnection", "dropEncryption", "dropTransferMode"});
     QTest::newRow("その他") << "tabsMisc" << QString() << QStringList{"cboxRAS", "cboxTimeSchedule"}
                             << chain({"cboxForward", "cboxStartEnd", "cboxRAS", "tbarDurationMin",
                                       "tbarDurationSec", "cboxTimeSchedule",
@@ -847,6 +873,30 @@ void SettingsWindowTest::storedValueRules_data()
                                           << "x1"
                                           << "tbarDurationSec"
                                           << "30";
+    // A review stored without the connection values keeps what it always
+    // did: active mode, in the clear, no TYPE.
+    QTest::newRow("no data connection value is active")
+        << remote << "dropDataConnection|ItemIndex" << QString() << "dropDataConnection"
+        << "アクティブ";
+    QTest::newRow("data connection 2 is automatic") << remote << "dropDataConnection|ItemIndex"
+                                                    << "2"
+                                                    << "dropDataConnection"
+                                                    << "自動";
+    QTest::newRow("data connection outside the list is active")
+        << remote << "dropDataConnection|ItemIndex"
+        << "7"
+        << "dropDataConnection"
+        << "アクティブ";
+    QTest::newRow("no encryption value is none")
+        << remote << "dropEncryption|ItemIndex" << QString() << "dropEncryption"
+        << "なし";
+    QTest::newRow("encryption 1 is FTPS") << remote << "dropEncryption|ItemIndex"
+                                          << "1"
+                                          << "dropEncryption"
+                                          << "明示的 FTPS (TLS 必須)";
+    QTest::newRow("no transfer mode value sends no TYPE")
+        << remote << "dropTransferMode|ItemIndex" << QString() << "dropTransferMode"
+        << "指定しない";
     QTest::newRow("hour above the range") << MISC << "sedtTimeSchedule_End_H|Value"
                                           << "30"
                                           << "sedtTimeSchedule_End_H"
@@ -892,6 +942,8 @@ void SettingsWindowTest::storedValueRules()
         value = QString::number(slider->value());
     else if (auto* spin = qobject_cast<QSpinBox*>(widget))
         value = QString::number(spin->value());
+    else if (auto* drop = qobject_cast<QComboBox*>(widget))
+        value = drop->currentText();
     else
         value = shownText(widget);
     QCOMPARE(value, shown);
@@ -994,7 +1046,8 @@ void SettingsWindowTest::roundTripOfThreeReviews()
     });
     // The document's thirteen program-wide values and the four of the address source.
     QCOMPARE(keys.size() - inReviews, 13 + 4);
-    QCOMPARE(inReviews, 60);
+    // Twenty values per review and its four connection values.
+    QCOMPARE(inReviews, 3 * 24);
     QCOMPARE(storedsettings::read("Service\\B\\C\\Publish", "editServerName|Text"),
              QStringLiteral("サーバー1"));
 

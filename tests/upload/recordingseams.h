@@ -24,6 +24,10 @@ public:
     void stopCheckTimer() override { m_log << "timer stopped"; }
     void startCheckTimer() override { m_log << "timer started"; }
     void closeMainWindow() override { m_log << "closed"; }
+    void keepTrustedCertificate(int index, const QString& fingerprint) override
+    {
+        m_log << QStringLiteral("keep:%1:%2").arg(index).arg(fingerprint);
+    }
 
 private:
     QStringList& m_log;
@@ -46,6 +50,12 @@ class RecordingMessageBoxes : public MessageBoxes {
 public:
     explicit RecordingMessageBoxes(QStringList& log) : m_log(log) {}
     void showMessage(const QString& text) override { m_log << "box:" + text; }
+    bool askYesNo(const QString& text) override
+    {
+        m_log << "ask:" + text;
+        return answer;
+    }
+    bool answer = false;
 
 private:
     QStringList& m_log;

@@ -75,7 +75,8 @@ void ScriptedFtpPeer::commandReceived()
                                    : "227 Passive (10,9,9,9," + QByteArray::number(port >> 8) +
                                          "," + QByteArray::number(port & 0xff) + ")\r\n"});
         } else if (verb == "STOR") {
-            m_storName = argument;
+            // Only an accepted STOR gets a reply when its data ends.
+            m_storName = replies.contains(verb) ? QByteArray() : argument;
             if (connectsAtStor)
                 openDataConnection(m_dataAddress);
             answer(verb, {"150 send it\r\n"});
@@ -143,8 +144,11 @@ void ScriptedFtpPeer::takeData(QTcpSocket* socket)
     connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
         uploaded += socket->readAll();
         uploadFinished = true;
+        if (m_storName.isEmpty())
+            return;
         if (afterUpload.startsWith('2'))
             files.insert(m_storName, uploaded);
+        m_storName.clear();
         writePieces({afterUpload});
     });
 }

@@ -588,6 +588,10 @@ void TestFtpClient::uploadSequences_data()
         << QList<QByteArray>{"TYPE I",          "EPSV",         "STOR " + temp, "RNFR " + temp,
                              "RNTO index.html", "DELE " + temp, "EPSV",         "STOR index.html"}
         << QList<QByteArray>{"index.html"} << "! Rename refused (553)";
+    QTest::newRow("temporary name refused: stored under its own name")
+        << passive << Replies{{"STOR", {"553 no new files here\r\n"}}} << stored << 553
+        << QList<QByteArray>{"TYPE I", "EPSV", "STOR " + temp, "EPSV", "STOR index.html"}
+        << QList<QByteArray>{} << "! Temporary name refused (553)";
     QTest::newRow("upload fails: the temporary file goes")
         << passive << Replies{} << QByteArray("451 disk full\r\n") << 451
         << QList<QByteArray>{"TYPE I", "EPSV", "STOR " + temp, "DELE " + temp}

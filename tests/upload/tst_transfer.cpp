@@ -7,9 +7,11 @@
 #include "scriptedftppeer.h"
 #include "tracetext.h"
 #include "transfer.h"
+#include "vsftpdprocess.h"
 
 #include <QDateTime>
 #include <QFile>
+#include <QSslCertificate>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -188,6 +190,8 @@ private slots:
     void failedReviewDoesNotStopTheSend();
     void actionsAfterTheSend_data();
     void actionsAfterTheSend();
+    void ftpsReviewAgainstVsftpd_data();
+    void ftpsReviewAgainstVsftpd();
     void hostileServerEndsOnlyItsReview_data();
     void hostileServerEndsOnlyItsReview();
 };
@@ -210,9 +214,14 @@ void TestTransfer::sendsEveryReviewInListOrder()
         QCOMPARE(rig.storedPage(i), expected[i]);
     QCOMPARE(rig.eventsStartingWith("review:"),
              QStringList({"review:一番", "review:二番", "review:三番"}));
+    // Each page goes under a temporary name first and is renamed onto its own.
     QCOMPARE(rig.eventsStartingWith("trace:> STOR"),
-             QStringList({"trace:> STOR index0.html", "trace:> STOR index1.html",
-                          "trace:> STOR index2.html"}));
+             QStringList({"trace:> STOR .index0.html.rivo-upload",
+                          "trace:> STOR .index1.html.rivo-upload",
+                          "trace:> STOR .index2.html.rivo-upload"}));
+    QCOMPARE(rig.eventsStartingWith("trace:> RNTO"),
+             QStringList({"trace:> RNTO index0.html", "trace:> RNTO index1.html",
+                          "trace:> RNTO index2.html"}));
     QCOMPARE(rig.eventsStartingWith("tray:"),
              QStringList({"tray:2:active:転送中です（一番：10.1.2.3）",
                           "tray:2:active:転送中です（二番：10.1.2.3）",
@@ -520,6 +529,90 @@ void TestTransfer::actionsAfterTheSend()
     if (!enumerates)
         QVERIFY(rig.log.contains(
             QStringLiteral("trace:! ダイヤルアップ接続を調べられません。切断しませんでした。")));
+}
+
+enum class Trusted { Nothing, Answered, Other };
+Q_DECLARE_METATYPE(Trusted)
+
+void TestTransfer::ftpsReviewAgainstVsftpd_data()
+{
+    QTest::addColumn<Trusted>("trusted");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<QString>("state"); // empty: the page is stored
+
+    QTest::newRow("self-signed, trusted when asked") << Trusted::Nothing << true << QString();
+    QTest::newRow("self-signed, trust refused")
+        << Trusted::Nothing << false << "FTPサーバーの証明書を確認できません。切断しました。";
+    QTest::newRow("trusted before: no question") << Trusted::Answered << false << QString();
+    QTest::newRow("certificate changed")
+        << Trusted::Other << true << "FTPサーバーの証明書が、信頼した証明書と違います。";
+}
+
+// A review set to 自動, 明示的 FTPS and バイナリ, against a vsftpd that
+// demands TLS and session reuse: the page arrives byte for byte, CR LF and
+// all, once the user trusts the server's certificate.
+void TestTransfer::ftpsReviewAgainstVsftpd()
+{
+    QFETCH(Trusted, trusted);
+    QFETCH(bool, answer);
+    QFETCH(QString, state);
+
+    const QString unavailable = VsftpdProcess::unavailableReason();
+    if (!unavailable.isEmpty())
+        QSKIP(qPrintable(unavailable));
+    VsftpdProcess server;
+    QVERIFY2(server.start({}), qPrintable(server.errorString()));
+    const QString fingerprint = QSslCertificate::fromPath(server.certificateFile())
+                                    .value(0)
+                                    .digest(QCryptographicHash::Sha256)
+                                    .toHex();
+    QVERIFY(!fingerprint.isEmpty());
+
+    SendRig rig;
+    rig.addReview("一番", server.hostField(), "anonymous", "www");
+    ServerReview& review = rig.values.reviewTable[0];
+    review.dropDataConnection = 2;
+    review.dropEncryption = 1;
+    review.dropTransferMode = 1;
+    review.memoStartText = "一行目<br>\r\n二行目";
+    if (trusted == Trusted::Answered)
+        review.trustedCertificate = fingerprint;
+    else if (trusted == Trusted::Other)
+        review.trustedCertificate = QString(64, u'a');
+    rig.boxes.answer = answer;
+    rig.pageBuilder.BuildPage(IP, 0);
+    const QByteArray page = readFile(rig.pageBuilder.transferFilePath());
+    QVERIFY(page.contains("\r\n"));
+
+    QVERIFY(rig.send());
+
+    const QStringList asked = rig.eventsStartingWith("ask:");
+    QCOMPARE(asked.size(), trusted == Trusted::Nothing ? 1 : 0);
+    if (!asked.isEmpty()) {
+        QVERIFY2(asked.first().contains(fingerprint.left(2).toUpper() + ":"),
+                 qPrintable(asked.first()));
+        QVERIFY(asked.first().contains("127.0.0.1"));
+    }
+    QCOMPARE(rig.eventsStartingWith("keep:"), trusted == Trusted::Nothing && answer
+                                                  ? QStringList{"keep:0:" + fingerprint}
+                                                  : QStringList{});
+    QFile stored(server.uploadDir() + "/index0.html");
+    if (state.isEmpty()) {
+        QVERIFY2(stored.open(QIODevice::ReadOnly), qPrintable(rig.log.join('\n')));
+        QVERIFY(stored.readAll() == page);
+        QCOMPARE(QDir(server.uploadDir()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"index0.html"});
+        QCOMPARE(rig.log.last(), "tray:2:idle:転送しました（10.1.2.3）");
+        QCOMPARE(review.trustedCertificate, fingerprint);
+        QVERIFY(!rig.eventsStartingWith("trace:> PBSZ 0").isEmpty());
+    } else {
+        QVERIFY(!stored.exists());
+        QVERIFY2(!rig.eventsStartingWith("state:" + state).isEmpty(),
+                 qPrintable(rig.log.join('\n')));
+        QCOMPARE(rig.eventsStartingWith("box:").size(), trusted == Trusted::Other ? 1 : 0);
+        QVERIFY(rig.eventsStartingWith("trace:> USER").isEmpty()); // nothing in the clear
+    }
+    QVERIFY(!rig.log.join('\n').contains(PASSWORD));
 }
 
 void TestTransfer::hostileServerEndsOnlyItsReview_data()
