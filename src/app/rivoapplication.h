@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QTranslator>
 
 class MessageBoxes;
 
@@ -18,4 +19,5 @@ private:
     void showError(const QString& message);
 
     MessageBoxes* m_errorBox = nullptr;
+    QTranslator m_qtTexts;
 };

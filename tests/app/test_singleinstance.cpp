@@ -1,6 +1,9 @@
+#include "singleinstanceguard.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
@@ -13,8 +16,11 @@ class TestSingleInstance : public QObject {
     Q_OBJECT
 
 private:
-    static QString lockFile() { return qEnvironmentVariable("XDG_RUNTIME_DIR") + "/RIVO.lock"; }
-    static QString socketFile() { return qEnvironmentVariable("XDG_RUNTIME_DIR") + "/RIVO.socket"; }
+    static QString lockFile() { return SingleInstanceGuard::defaultLockFilePath(); }
+    static QString socketFile()
+    {
+        return QFileInfo(lockFile()).dir().filePath(QStringLiteral("RIVO.socket"));
+    }
 
     static void start(QProcess& process, const QStringList& arguments = {})
     {
@@ -66,6 +72,51 @@ private slots:
         // A request for a page is handed to the running copy and accepted.
         QTest::newRow("/et to the desktop") << desktop << endMessage << false << 0 << QString();
         QTest::newRow("/et to headless") << headless << endMessage << false << 0 << QString();
+    }
+
+    // The lock names the user, not the environment: a start from cron, su
+    // or a script finds it however XDG_RUNTIME_DIR is set, or not set.
+    void secondStartWhateverTheEnvironment_data()
+    {
+        QTest::addColumn<QString>("runtimeDir");
+        QTest::newRow("unset") << "unset";
+        QTest::newRow("relative") << "relative";
+        QTest::newRow("symlinked") << "symlinked";
+        QTest::newRow("another folder") << "another folder";
+    }
+
+    void secondStartWhateverTheEnvironment()
+    {
+        QFETCH(QString, runtimeDir);
+        QProcess first;
+        start(first);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socketFile()), 10000);
+
+        QTemporaryDir scratch;
+        const QString own = scratch.filePath(QStringLiteral("runtime"));
+        QVERIFY(QDir().mkpath(own));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (runtimeDir == u"unset")
+            environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        else if (runtimeDir == u"relative")
+            environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QStringLiteral("runtime"));
+        else if (runtimeDir == u"another folder")
+            environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), own);
+        else {
+            QVERIFY(QFile::link(own, scratch.filePath(QStringLiteral("link"))));
+            environment.insert(QStringLiteral("XDG_RUNTIME_DIR"),
+                               scratch.filePath(QStringLiteral("link")));
+        }
+        QProcess second;
+        second.setWorkingDirectory(scratch.path());
+        second.setProcessEnvironment(environment);
+        second.setProgram(QStringLiteral(RIVO_EXECUTABLE));
+        second.start();
+        QVERIFY(second.waitForFinished(10000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 1);
+        QCOMPARE(first.state(), QProcess::Running);
+        stop(first);
     }
 
     void secondStart()

@@ -8,8 +8,10 @@
 #include "rivoapplication.h"
 
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -114,6 +116,15 @@ private slots:
         QVERIFY(xprop.waitForFinished(10000));
         QCOMPARE(QString::fromUtf8(xprop.readAllStandardOutput()).trimmed(),
                  QStringLiteral("_NET_WM_NAME = \"%1\"").arg(caption));
+    }
+
+    // Qt's own texts, the standard buttons and the file dialog among them,
+    // are Japanese like the program's.
+    void qtTextsAreJapanese()
+    {
+        QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("キャンセル"));
+        QVERIFY(QCoreApplication::translate("QFileDialog", "Look in:") != u"Look in:");
     }
 
     void noMinimiseOrMaximise()
