@@ -4,6 +4,7 @@
 #include "headlessprogram.h"
 #include "linuxdialup.h"
 #include "lockholder.h"
+#include "logfile.h"
 #include "rivoerror.h"
 #include "settingseditor.h"
 #include "singleinstanceguard.h"
@@ -59,7 +60,8 @@ int runHeadless(QCoreApplication& app)
 
     SystemClock clock;
     LinuxDialUp dialUp;
-    TraceWriter trace;
+    LogFile log(LogFile::defaultPath(), clock);
+    TraceWriter trace(stderr, &log);
     HeadlessProgram program(clock, dialUp, trace);
     ControlServer server(
         controlSocketPath(guard.lockFilePath()),

@@ -65,6 +65,8 @@ HeadlessProgram::HeadlessProgram(const Clock& clock, DialUp& dialUp, TraceWriter
       m_instantCheck({.enabled = [this] { return m_settings.ras(); },
                       .sendInProgress = [this] { return m_transfer.inProgress(); },
                       .check = [this] { guarded([this] { m_monitor.timrCheckTimer(); }); }}),
+      m_retry(m_values, m_settings, m_controls, m_controls, m_transfer, clock,
+              {.check = [this] { guarded([this] { m_monitor.timrCheckTimer(); }); }}),
       m_status(QStringLiteral("ヘッドレス"), m_values, m_settings, m_transfer, clock,
                [this, &clock]() -> std::optional<QDateTime> {
                    QTimer& timer = m_controls.timrCheck();

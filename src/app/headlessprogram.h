@@ -5,6 +5,7 @@
 #include "messageboxes.h"
 #include "pagebuilder.h"
 #include "programvalues.h"
+#include "retryschedule.h"
 #include "selectedaddresssource.h"
 #include "sendcontrols.h"
 #include "settingswatcher.h"
@@ -95,6 +96,7 @@ private:
     Transfer m_transfer;
     ConnectionMonitor m_monitor;
     InstantCheck m_instantCheck;
+    RetrySchedule m_retry;
     StatusBoard m_status;
     SettingsWatcher m_watcher;
     bool m_reloadAfterSend = false;

@@ -143,7 +143,7 @@ int main(int argc, char** argv)
     DesktopUrlOpener urlOpener;
     app.setErrorBox(&boxes);
 
-    Program program(arguments, {clock, dialUp, boxes, files, urlOpener});
+    Program program(arguments, {clock, dialUp, boxes, files, urlOpener, settingsFileIsBlank()});
     ControlServer server(
         controlSocketPath(guard.lockFilePath()),
         {.status = [&program] { return program.statusText(); },

@@ -1,17 +1,23 @@
 #pragma once
 
 #include "connectionmonitor.h"
+#include "failurewatch.h"
 #include "formmain.h"
 #include "helpengine.h"
 #include "instantcheck.h"
+#include "logfile.h"
+#include "loggedcontrols.h"
 #include "pagebuilder.h"
 #include "programvalues.h"
+#include "retryschedule.h"
 #include "selectedaddresssource.h"
 #include "statusboard.h"
 #include "transfer.h"
 #include "trayicon.h"
 
 #include <QStringList>
+#include <QSystemTrayIcon>
+#include <functional>
 
 class Clock;
 class DialUp;
@@ -27,7 +33,13 @@ struct OutsideWorld {
     MessageBoxes& boxes;
     FileChooser& files;
     UrlOpener& urlOpener;
+    // No settings were ever saved: the window opens at start to be filled in.
+    bool firstRun = false;
+    std::function<bool()> trayAvailable = &QSystemTrayIcon::isSystemTrayAvailable;
 };
+
+// Whether the settings file is missing or empty, as before the first save.
+bool settingsFileIsBlank();
 
 // The running program: its shared values and every part of it, created in
 // dependency order and wired together.
@@ -53,17 +65,24 @@ public:
 private:
     void FormClose();
     void connectWindow();
+    void addLogEntries();
+    void openWindowWithHint(const QString& hint);
+    void openLog();
 
     QStringList m_arguments;
     OutsideWorld m_world;
     ProgramValues m_values;
     FormMain m_formMain;
+    LogFile m_log;
+    LoggedControls m_controls;
     TrayIcon m_tray;
     PageBuilder m_pageBuilder;
     SelectedAddressSource m_addressSource;
     Transfer m_transfer;
     ConnectionMonitor m_monitor;
     InstantCheck m_instantCheck;
+    RetrySchedule m_retry;
+    FailureWatch m_failures;
     HelpEngine m_help;
     StatusBoard m_status;
 };

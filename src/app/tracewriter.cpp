@@ -1,5 +1,7 @@
 #include "tracewriter.h"
 
+#include "logfile.h"
+
 QString traceLine(const QString& entry)
 {
     QString line;
@@ -25,4 +27,6 @@ void TraceWriter::write(const QString& entry)
     const QByteArray bytes = traceLine(entry).toUtf8() + '\n';
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), m_stream);
     std::fflush(m_stream);
+    if (m_log)
+        m_log->append(entry);
 }

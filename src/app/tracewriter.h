@@ -9,14 +9,21 @@
 // terminal or the journal as a command.
 QString traceLine(const QString& entry);
 
-// Writes trace entries to a stream, one line each. The journal that collects
-// a service's standard error adds the times.
+class LogFile;
+
+// Writes trace entries to a stream, one line each, and to the log file when
+// there is one. The journal that collects a service's standard error adds the
+// times; the log file has its own.
 class TraceWriter {
 public:
-    explicit TraceWriter(std::FILE* stream = stderr) : m_stream(stream) {}
+    explicit TraceWriter(std::FILE* stream = stderr, LogFile* log = nullptr)
+        : m_stream(stream), m_log(log)
+    {
+    }
 
     void write(const QString& entry);
 
 private:
     std::FILE* m_stream;
+    LogFile* m_log;
 };

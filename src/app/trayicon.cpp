@@ -31,6 +31,11 @@ QIcon activeIcon()
     return loadIcon(QStringLiteral("rivo-active"));
 }
 
+QIcon failedIcon()
+{
+    return loadIcon(QStringLiteral("rivo-failed"));
+}
+
 TrayAction trayActionFor(QSystemTrayIcon::ActivationReason reason)
 {
     switch (reason) {
@@ -50,7 +55,7 @@ TrayIcon::TrayIcon(std::function<void()> showSettings, std::function<void()> ope
                    Available trayAvailable, QObject* parent)
     : QObject(parent), m_showSettings(std::move(showSettings)),
       m_openTrayMenu(std::move(openTrayMenu)), m_trayAvailable(std::move(trayAvailable)),
-      m_idle(idleIcon()), m_active(activeIcon())
+      m_idle(idleIcon()), m_active(activeIcon()), m_failedIcon(failedIcon())
 {
 }
 
@@ -66,7 +71,7 @@ void TrayIcon::UpdateTrayIcon(int operation, const QString& tip, bool active)
             // mouse, so the icon gets no context menu of its own.
             connect(m_icon, &QSystemTrayIcon::activated, this, &TrayIcon::TrayIconNotify);
         }
-        fill(m_idle, tip);
+        fill(false, tip);
         m_icon->show();
         break;
     case TrayRemove:
@@ -77,17 +82,40 @@ void TrayIcon::UpdateTrayIcon(int operation, const QString& tip, bool active)
         // Like a change of an icon that is not there, this never brings a
         // removed icon back.
         if (m_icon)
-            fill(active ? m_active : m_idle, tip);
+            fill(active, tip);
         break;
     default:
         break;
     }
 }
 
-void TrayIcon::fill(const QIcon& icon, const QString& tip)
+void TrayIcon::fill(bool active, const QString& tip)
 {
-    m_icon->setIcon(icon);
+    m_shownActive = active;
+    m_icon->setIcon(shownIcon());
     m_icon->setToolTip(cutTrayTip(tip));
+}
+
+QIcon TrayIcon::shownIcon() const
+{
+    if (!m_icon)
+        return {};
+    if (m_shownActive)
+        return m_active;
+    return m_failed ? m_failedIcon : m_idle;
+}
+
+void TrayIcon::showFailure(bool failed)
+{
+    m_failed = failed;
+    if (m_icon)
+        m_icon->setIcon(shownIcon());
+}
+
+void TrayIcon::notify(const QString& title, const QString& text)
+{
+    if (m_icon && m_icon->isVisible())
+        m_icon->showMessage(title, text, QSystemTrayIcon::Warning);
 }
 
 void TrayIcon::TrayIconNotify(QSystemTrayIcon::ActivationReason reason)

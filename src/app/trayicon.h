@@ -11,6 +11,8 @@
 QIcon idleIcon();
 // The same drawing in yellow, shown while a send is in progress.
 QIcon activeIcon();
+// The idle drawing with a red mark, shown while a review's last upload failed.
+QIcon failedIcon();
 
 enum class TrayAction { ShowSettings, OpenTrayMenu, Nothing };
 
@@ -32,16 +34,24 @@ public:
              QObject* parent = nullptr);
 
     void UpdateTrayIcon(int operation, const QString& tip, bool active) override;
+    void showFailure(bool failed) override;
+    void notify(const QString& title, const QString& text) override;
+
+    // The icon shown now; null without a notification area.
+    QIcon shownIcon() const;
 
     void TrayIconNotify(QSystemTrayIcon::ActivationReason reason);
 
 private:
-    void fill(const QIcon& icon, const QString& tip);
+    void fill(bool active, const QString& tip);
 
     std::function<void()> m_showSettings;
     std::function<void()> m_openTrayMenu;
     Available m_trayAvailable;
     QIcon m_idle;
     QIcon m_active;
+    QIcon m_failedIcon;
+    bool m_shownActive = false;
+    bool m_failed = false;
     QSystemTrayIcon* m_icon = nullptr;
 };

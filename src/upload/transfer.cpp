@@ -123,12 +123,34 @@ void Transfer::StartTransfer(int index)
     if (index == 0) {
         m_inProgress = true;
         m_failedReviews = 0;
+        const bool retry = m_retryReviews.has_value();
+        if (!retry)
+            m_boxShownInStreak = false;
+        emit sendStarted(retry);
     }
     endSendOnEscape([&] { startReview(index); });
 }
 
+void Transfer::StartRetry(const QStringList& reviews)
+{
+    m_retryReviews = QSet<QString>(reviews.begin(), reviews.end());
+    StartTransfer(0);
+}
+
+// The first review at or after `index` that this send uploads.
+int Transfer::selectedFrom(int index) const
+{
+    if (!m_retryReviews)
+        return index;
+    const QStringList names = m_settings.reviewNames();
+    while (index < reviewCount() && !m_retryReviews->contains(names.at(index)))
+        ++index;
+    return index;
+}
+
 void Transfer::startReview(int index)
 {
+    index = selectedFrom(index);
     m_values.transferIndex = index;
     if (index >= reviewCount()) {
         endSend();
@@ -153,6 +175,12 @@ void Transfer::startReview(int index)
     }
 
     const ServerReview& review = m_values.reviewTable[index];
+    // The example text of a new review names no server: no lookup, no wait.
+    if (review.editRemote.trimmed() == ServerReview::defaults().editRemote) {
+        failReview(QStringLiteral("FTPサーバーが例のままです。リモートのページでFTPサーバーの"
+                                  "アドレスを入力してください。"));
+        return;
+    }
     const auto server = parseFtpHostField(review.editRemote);
     if (!server) {
         failReview(QStringLiteral("FTPサーバーのアドレスが正しくありません。"));
@@ -282,16 +310,26 @@ void Transfer::failReview(const QString& state, bool showBox)
     m_controls.showTransferState(state);
     ftpcTransferDisplay(QStringLiteral("! ") + state);
     if (showBox)
-        m_messageBoxes.showMessage(state);
+        showBoxOncePerStreak(state);
     ++m_failedReviews;
     emit reviewDone(m_values.transferIndex, false, state);
     nextReview();
 }
 
+// A retry tells again what its first send told: the user has seen the box,
+// and one per retry would stack up while nobody is at the desk.
+void Transfer::showBoxOncePerStreak(const QString& text)
+{
+    if (m_retryReviews && m_boxShownInStreak)
+        return;
+    m_boxShownInStreak = true;
+    m_messageBoxes.showMessage(text);
+}
+
 void Transfer::nextReview()
 {
     ++m_values.transferIndex;
-    if (m_values.transferIndex < reviewCount())
+    if (selectedFrom(m_values.transferIndex) < reviewCount())
         StartTransfer(m_values.transferIndex);
     else
         endSend();
@@ -338,7 +376,7 @@ void Transfer::endSendRefusedLogIn()
         // The triggers stay disabled while the box is open; however the box
         // ends, the send is over.
         const auto leave = qScopeGuard([this] { leaveSend(); });
-        m_messageBoxes.showMessage(
+        showBoxOncePerStreak(
             QStringLiteral("ログイン名、またはパスワードが違います。\n確かめてください。"));
     }
     m_tray.UpdateTrayIcon(TrayChange, endTip(), false);
@@ -347,6 +385,7 @@ void Transfer::endSendRefusedLogIn()
 void Transfer::leaveSend()
 {
     m_inProgress = false;
+    m_retryReviews.reset();
     restoreIdleTriggers();
     emit sendEnded();
 }

@@ -3,7 +3,10 @@
 #include "ftpclient.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
+#include <QStringList>
+#include <optional>
 
 class AddressSource;
 class LiveSettings;
@@ -30,6 +33,10 @@ public:
     // ends, however it ends.
     void StartTransfer(int index);
 
+    // Begins a send of only the named reviews, again, as StartTransfer(0)
+    // does. A box already shown in the failure streak is not shown again.
+    void StartRetry(const QStringList& reviews);
+
     // A send is running: from StartTransfer(0) until the send triggers are
     // enabled again.
     bool inProgress() const { return m_inProgress; }
@@ -40,6 +47,8 @@ public:
     void ftpcTransferDisplay(const QString& msg);
 
 signals:
+    // A send begins: a fresh one, or a retry of reviews that failed.
+    void sendStarted(bool retry);
     // One review's upload has ended: its page is on the server, or not, for
     // the reason given.
     void reviewDone(int index, bool succeeded, const QString& state);
@@ -56,6 +65,8 @@ private:
     void nextStep(int error);
     void advance(const QString& state, ClientRequest request);
     void failReview(const QString& state, bool showBox = false);
+    void showBoxOncePerStreak(const QString& text);
+    int selectedFrom(int index) const;
     void nextReview();
     void endSend();
     void endSendRefusedLogIn();
@@ -77,4 +88,6 @@ private:
     FtpClient m_ftpcTransfer;
     bool m_inProgress = false;
     int m_failedReviews = 0;
+    std::optional<QSet<QString>> m_retryReviews; // a retry sends only these
+    bool m_boxShownInStreak = false;
 };

@@ -2,12 +2,18 @@
 #include "fakeclock.h"
 #include "filechooser.h"
 #include "helpengine.h"
+#include "logfile.h"
 #include "program.h"
 #include "recordingmessageboxes.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
@@ -53,8 +59,9 @@ struct Rig {
     RecordingOpener opener;
     Program program;
 
-    explicit Rig(const QStringList& arguments = {})
-        : program(arguments, {clock, dialUp, boxes, files, opener})
+    explicit Rig(const QStringList& arguments = {}, bool firstRun = false, bool tray = true)
+        : program(arguments,
+                  {clock, dialUp, boxes, files, opener, firstRun, [tray] { return tray; }})
     {
         program.FormCreate();
     }
@@ -173,6 +180,84 @@ private slots:
         Rig rig;
         rig.action("pmnuTray_OP")->trigger();
         QVERIFY(rig.program.formMain().isVisible());
+    }
+
+    void startOpensTheWindowWhenOtherwiseUnreachable_data()
+    {
+        QTest::addColumn<bool>("firstRun");
+        QTest::addColumn<bool>("tray");
+        QTest::addColumn<QString>("hint"); // empty: the window stays closed
+        QTest::newRow("settings and tray") << false << true << QString();
+        QTest::newRow("first run")
+            << true << true
+            << "はじめに: リモートのページでFTPサーバー、アカウント、パスワードを入れて OK "
+               "を押してください。";
+        QTest::newRow("first run without tray")
+            << true << false
+            << "はじめに: リモートのページでFTPサーバー、アカウント、パスワードを入れて OK "
+               "を押してください。";
+        QTest::newRow("no notification area")
+            << false << false << "通知領域がないため、設定ウィンドウを開きました。";
+    }
+
+    void startOpensTheWindowWhenOtherwiseUnreachable()
+    {
+        QFETCH(bool, firstRun);
+        QFETCH(bool, tray);
+        QFETCH(QString, hint);
+        Rig rig({}, firstRun, tray);
+        QCOMPARE(rig.program.formMain().isVisible(), !hint.isEmpty());
+        if (hint.isEmpty())
+            return;
+        QCOMPARE(rig.program.formMain().findChild<QLineEdit*>("editTransfer")->text(), hint);
+        QVERIFY(rig.program.formMain()
+                    .findChild<QPlainTextEdit*>("memoCondition")
+                    ->toPlainText()
+                    .endsWith(hint));
+    }
+
+    void settingsFileIsBlankUntilSaved()
+    {
+        const QString file =
+            QSettings(QSettings::NativeFormat, QSettings::UserScope, "VEQ", "RIVO").fileName();
+        QFile::remove(file);
+        QVERIFY(settingsFileIsBlank());
+        QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+        QFile empty(file);
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+        empty.close();
+        QVERIFY(settingsFileIsBlank());
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+        empty.write("[User]\neditName%7CText=a\n");
+        empty.close();
+        QVERIFY(!settingsFileIsBlank());
+        QFile::remove(file);
+    }
+
+    void logEntriesOpenTheLog()
+    {
+        Rig rig;
+        const QList<QMenu*> menus = {rig.program.formMain().pmnuTray(),
+                                     rig.program.formMain().pmnuHelp()};
+        for (QMenu* menu : menus) {
+            QAction* entry = nullptr;
+            for (QAction* action : menu->actions()) {
+                if (action->text() == "ログを開く(&L)")
+                    entry = action;
+            }
+            QVERIFY(entry);
+            QFile::remove(LogFile::defaultPath());
+            rig.boxes.messages.clear();
+            entry->trigger();
+            QCOMPARE(rig.boxes.messages, QStringList{"ログはまだありません。"});
+            QVERIFY(LogFile(LogFile::defaultPath(), rig.clock).append("line"));
+            entry->trigger();
+            QCOMPARE(rig.opener.opened.last(), "rivo.log");
+        }
+        // In the tray menu it stands just above 終了.
+        const QList<QAction*> trayItems = rig.program.formMain().pmnuTray()->actions();
+        QCOMPARE(trayItems.value(trayItems.indexOf(rig.action("pmnuTray_X")) - 1)->text(),
+                 "ログを開く(&L)");
     }
 
     void exitItemClosesTheWindow()

@@ -6,12 +6,15 @@ as one line on stdout and serves until it is terminated or stdin closes.
 
     ftpserver.py --user NAME:PASSWORD:HOME[:PERMISSIONS] ... [--port N]
                  [--close-after-user] [--hang-on COMMAND] [--until-stdin-closes]
+                 [--fail-logins N] [--fail-stores N]
 
 PERMISSIONS are the server's permission letters for that user (default
 "elradfmwMT"): leave out "e" to refuse CWD, "w" to refuse STOR.
 --close-after-user closes the control connection when USER arrives.
 --hang-on COMMAND never answers COMMAND (and anything after it); "CONNECT"
 never sends the welcome reply.
+--fail-logins N refuses the first N passwords, right or wrong, as a server in
+maintenance would; --fail-stores N refuses the first N uploads.
 --until-stdin-closes also ends the server when its stdin closes, so that it
 never outlives a test that dies.
 """
@@ -36,7 +39,11 @@ def parse_user(text):
     return parts
 
 
-def make_handler(authorizer, close_after_user, hang_on):
+def make_handler(authorizer, close_after_user, hang_on, fail_logins=0, fail_stores=0):
+    # Counted over every session the server serves, not per session.
+    failures_left = {"PASS": fail_logins, "STOR": fail_stores}
+    refusals = {"PASS": "530 Login incorrect (maintenance).", "STOR": "451 Upload refused on purpose."}
+
     class Handler(FTPHandler):
         hanging = False
 
@@ -52,6 +59,10 @@ def make_handler(authorizer, close_after_user, hang_on):
                 return
             if close_after_user and cmd == "USER":
                 self.close()
+                return
+            if failures_left.get(cmd, 0) > 0:
+                failures_left[cmd] -= 1
+                self.respond(refusals[cmd])
                 return
             super().pre_process_command(line, cmd, arg)
 
@@ -75,6 +86,8 @@ def main():
     parser.add_argument("--close-after-user", action="store_true")
     parser.add_argument("--hang-on", default=None, type=str.upper)
     parser.add_argument("--until-stdin-closes", action="store_true")
+    parser.add_argument("--fail-logins", type=int, default=0)
+    parser.add_argument("--fail-stores", type=int, default=0)
     args = parser.parse_args()
 
     logging.basicConfig(level=logging.ERROR)
@@ -82,7 +95,9 @@ def main():
     for name, password, home, perm in args.user:
         authorizer.add_user(name, password, os.path.abspath(home), perm=perm)
 
-    handler = make_handler(authorizer, args.close_after_user, args.hang_on)
+    handler = make_handler(
+        authorizer, args.close_after_user, args.hang_on, args.fail_logins, args.fail_stores
+    )
     server = FTPServer(("127.0.0.1", args.port), handler)
     print(server.address[1], flush=True)
     if args.until_stdin_closes:

@@ -18,6 +18,10 @@ bool FtpServerProcess::start(const Options& options)
         arguments << QStringLiteral("--close-after-user");
     if (!options.hangOn.isEmpty())
         arguments << QStringLiteral("--hang-on") << options.hangOn;
+    if (options.failLogIns > 0)
+        arguments << QStringLiteral("--fail-logins") << QString::number(options.failLogIns);
+    if (options.failStores > 0)
+        arguments << QStringLiteral("--fail-stores") << QString::number(options.failStores);
 
     // pyftpdlib is a Debian package, importable by the system interpreter only.
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);

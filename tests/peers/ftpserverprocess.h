@@ -18,6 +18,8 @@ public:
         QList<Account> accounts = {};
         bool closeAfterUser = false;
         QString hangOn = {}; // a command never answered, or "CONNECT": no welcome
+        int failLogIns = 0;  // the first N passwords are refused, right or wrong
+        int failStores = 0;  // the first N uploads are refused
     };
 
     FtpServerProcess() = default;

@@ -69,6 +69,8 @@ private slots:
     void updateTrayIcon_data();
     void updateTrayIcon();
     void withoutNotificationAreaNothingIsShownOrSaid();
+    void failureMark_data();
+    void failureMark();
 
     void mouseOnIcon_data();
     void mouseOnIcon();
@@ -129,6 +131,9 @@ void TestTray::iconsComeFromTheLibrarysResources()
     QCOMPARE(idle.size(), QSize(32, 32));
     QCOMPARE(active.size(), QSize(32, 32));
     QVERIFY(idle != active);
+    const QImage failed = imageOf(failedIcon());
+    QCOMPARE(failed.size(), QSize(32, 32));
+    QVERIFY(failed != idle && failed != active);
 }
 
 void TestTray::updateTrayIcon_data()
@@ -193,6 +198,43 @@ void TestTray::updateTrayIcon()
     QCOMPARE(shown->isVisible(), visible);
     QCOMPARE(shown->toolTip(), tip);
     QCOMPARE(imageOf(shown->icon()), imageOf(icon == ShownIcon::Idle ? idleIcon() : activeIcon()));
+}
+
+void TestTray::failureMark_data()
+{
+    // Steps: "add", "fail", "ok", "send" (change to active), "idle" (change back).
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("a failure marks the icon at rest") << QStringList{"add", "fail"} << "failed";
+    QTest::newRow("a failure before the icon exists") << QStringList{"fail", "add"} << "failed";
+    QTest::newRow("a send shows the active icon over the mark")
+        << QStringList{"add", "fail", "send"} << "active";
+    QTest::newRow("the mark returns after the send")
+        << QStringList{"add", "fail", "send", "idle"} << "failed";
+    QTest::newRow("recovery takes the mark away")
+        << QStringList{"add", "fail", "send", "ok"} << "active";
+    QTest::newRow("recovered and at rest") << QStringList{"add", "fail", "ok", "idle"} << "idle";
+}
+
+void TestTray::failureMark()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, shown);
+
+    TrayIcon tray([] {}, [] {}, [] { return true; });
+    for (const QString& step : steps) {
+        if (step == "add")
+            tray.UpdateTrayIcon(TrayAdd, u"まだ転送していません。"_qs, false);
+        else if (step == "fail" || step == "ok")
+            tray.showFailure(step == "fail");
+        else
+            tray.UpdateTrayIcon(TrayChange, step, step == "send");
+    }
+    const QHash<QString, QIcon> icons = {
+        {"idle", idleIcon()}, {"active", activeIcon()}, {"failed", failedIcon()}};
+    QCOMPARE(imageOf(tray.findChild<QSystemTrayIcon*>()->icon()), imageOf(icons[shown]));
+    QCOMPARE(imageOf(tray.shownIcon()), imageOf(icons[shown]));
 }
 
 void TestTray::withoutNotificationAreaNothingIsShownOrSaid()

@@ -300,6 +300,7 @@ enum class Fault {
     NeverAnswers,
     NoServer,
     BadPort,
+    ExampleServer,
     OwnPageMissing
 };
 
@@ -319,6 +320,9 @@ void TestTransfer::failedReviewDoesNotStopTheSend_data()
     QTest::newRow("nothing listens") << Fault::NoServer << "FTPサーバーに接続できません。";
     QTest::newRow("port out of range")
         << Fault::BadPort << "FTPサーバーのアドレスが正しくありません。";
+    QTest::newRow("server left as the example")
+        << Fault::ExampleServer
+        << "FTPサーバーが例のままです。リモートのページでFTPサーバーのアドレスを入力してください。";
     QTest::newRow("own page missing") << Fault::OwnPageMissing << QString();
 }
 
@@ -360,6 +364,9 @@ void TestTransfer::failedReviewDoesNotStopTheSend()
         break;
     case Fault::BadPort:
         badField = "127.0.0.1:70000";
+        break;
+    case Fault::ExampleServer:
+        badField = " " + ServerReview::defaults().editRemote + "\n";
         break;
     case Fault::OwnPageMissing:
         break;

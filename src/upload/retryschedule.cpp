@@ -1,0 +1,142 @@
+#include "retryschedule.h"
+
+#include "clock.h"
+#include "livesettings.h"
+#include "sendcontrols.h"
+#include "transfer.h"
+#include "trayiconupdater.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int FIRST_DELAY_SECONDS = 30;
+constexpr int LONGEST_DELAY_SECONDS = 30 * 60;
+
+const QString NOT_REACHED = QStringLiteral("認証されなかったため、転送していません。");
+
+} // namespace
+
+RetrySchedule::RetrySchedule(ProgramValues& values, const LiveSettings& settings,
+                             SendControls& controls, TrayIconUpdater& tray, Transfer& transfer,
+                             const Clock& clock, Hooks hooks, QObject* parent)
+    : QObject(parent), m_values(values), m_settings(settings), m_controls(controls), m_tray(tray),
+      m_transfer(transfer), m_clock(clock), m_hooks(std::move(hooks))
+{
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &RetrySchedule::retryNow);
+    connect(&transfer, &Transfer::sendStarted, this, &RetrySchedule::sendStarted);
+    connect(&transfer, &Transfer::reviewDone, this, &RetrySchedule::reviewDone);
+    // Queued: the send's own last words (status, tip) come first.
+    connect(&transfer, &Transfer::sendEnded, this, &RetrySchedule::sendEnded, Qt::QueuedConnection);
+}
+
+int RetrySchedule::delaySeconds(int attempt)
+{
+    // Doubling stops well before the shift could overflow.
+    const int doublings = std::clamp(attempt - 1, 0, 16);
+    return std::min(FIRST_DELAY_SECONDS << doublings, LONGEST_DELAY_SECONDS);
+}
+
+QString RetrySchedule::retryText() const
+{
+    if (!retryPending())
+        return {};
+    return QStringLiteral("再試行 %1 回目: %2 に再送します")
+        .arg(m_attempt)
+        .arg(m_retryAt.toString(QStringLiteral("HH:mm")));
+}
+
+void RetrySchedule::sendStarted(bool retry)
+{
+    m_timer.stop();
+    if (!retry) {
+        m_attempt = 0;
+        m_address = m_values.shownIp;
+        m_kind = m_values.sendKind;
+        m_unsent = m_settings.reviewNames();
+    } else {
+        m_unsent = m_failed.keys();
+    }
+    m_failed.clear();
+}
+
+void RetrySchedule::reviewDone(int index, bool succeeded, const QString& state)
+{
+    const QString name = m_settings.reviewNames().value(index);
+    if (succeeded)
+        m_unsent.removeAll(name);
+    else
+        m_failed.insert(name, state);
+}
+
+void RetrySchedule::sendEnded()
+{
+    // A refused log-in ends the send early: the reviews after it failed too.
+    const QStringList names = m_settings.reviewNames();
+    for (const QString& name : std::as_const(m_unsent)) {
+        if (names.contains(name) && !m_failed.contains(name))
+            m_failed.insert(name, NOT_REACHED);
+    }
+    m_unsent.clear();
+    if (m_failed.isEmpty()) {
+        endStreak();
+        return;
+    }
+    ++m_attempt;
+    const int delay = delaySeconds(m_attempt);
+    m_retryAt = m_clock.now().addSecs(delay);
+    m_timer.start(delay * 1000);
+    m_controls.showTransferState(retryText());
+    m_tray.UpdateTrayIcon(TrayChange, tip(), false);
+}
+
+void RetrySchedule::endStreak()
+{
+    m_timer.stop();
+    m_attempt = 0;
+    m_failed.clear();
+}
+
+void RetrySchedule::retryNow()
+{
+    m_timer.stop();
+    // A send that runs now began a new streak when it started.
+    if (m_transfer.inProgress())
+        return;
+    m_hooks.check();
+    if (m_transfer.inProgress())
+        return; // the check found a new address and sends everything
+    if (m_values.currentIp != m_address) {
+        endStreak(); // the link is down: the next address gets a fresh send
+        return;
+    }
+    QStringList reviews;
+    const QStringList names = m_settings.reviewNames();
+    for (const QString& name : m_failed.keys()) {
+        if (names.contains(name))
+            reviews << name;
+    }
+    if (reviews.isEmpty()) {
+        endStreak();
+        return;
+    }
+    // What the check does before a send of its own.
+    m_controls.stopCheckTimer();
+    m_controls.setSendEnabled(false);
+    m_values.sendKind = m_kind;
+    m_values.transferIndex = 0;
+    m_controls.appendTrace(QStringLiteral("再試行 %1 回目: %2 を再送します。")
+                               .arg(m_attempt)
+                               .arg(reviews.join(QStringLiteral("、"))));
+    m_transfer.StartRetry(reviews);
+}
+
+// The notification area keeps only the tip's beginning: the retry first.
+QString RetrySchedule::tip() const
+{
+    QStringList lines{retryText()};
+    for (auto it = m_failed.cbegin(); it != m_failed.cend(); ++it)
+        lines << QStringLiteral("「%1」: %2").arg(it.key(), it.value());
+    return lines.join(u'\n');
+}
