@@ -1,3 +1,4 @@
+#include "dialupaddresssource.h"
 #include "ftpserverprocess.h"
 #include "pagebuilder.h"
 #include "programvalues.h"
@@ -30,8 +31,9 @@ struct RetryRig {
     RecordingTray tray{log};
     RecordingMessageBoxes boxes{log};
     FakeDialUp dialUp{log};
+    DialUpAddressSource addressSource{dialUp};
     PageBuilder pageBuilder{values, settings, clock, dir.filePath("RIVO_TRANSFER.html")};
-    Transfer transfer{values, settings, controls, tray, boxes, dialUp, pageBuilder};
+    Transfer transfer{values, settings, controls, tray, boxes, addressSource, pageBuilder};
     QString linkAddress = IP;
     RetrySchedule retry{values, settings, controls, tray, transfer, clock, {.check = [this] {
                             values.currentIp = linkAddress;
