@@ -396,10 +396,21 @@ def headless_scenario(rivo, ftp, link):
             headless.wait()
 
 
+def instance_files():
+    """The lock and socket: in the user's own /run/user folder, else in the
+    private per-uid folder under /tmp."""
+    uid = os.getuid()
+    runtime = Path(f"/run/user/{uid}")
+    folder = runtime if runtime.is_dir() else Path(f"/tmp/RIVO-{uid}")
+    return [folder / "RIVO.lock", folder / "RIVO.socket"]
+
+
 def run_headless_steps(rivo, ftp, link, headless):
     # The copy without a window checks at once instead of one interval later.
     expect_uploads("H1 (headless: first upload)", ftp, FIRST_ADDRESS, START_MARKER, seconds=8)
     ftp.clear()
+    if not all(p.exists() for p in instance_files()):
+        raise StepFailed(f"H1: the running copy has no lock and socket in {instance_files()}")
     second = rivo_command(rivo)
     expect_command("H1 (a desktop start beside it)", second, code=1)
     if "ヘッドレス" not in second.stderr.decode() or second.stderr.decode().count("\n") != 1:
@@ -473,8 +484,7 @@ def terminate_mid_send(rivo, headless, config):
         raise StepFailed("H6: the transfer file is not a whole page")
     if config.read_bytes() != settings_before:
         raise StepFailed("H6: the settings file changed")
-    runtime = Path(os.environ["XDG_RUNTIME_DIR"])
-    left = [p.name for p in (runtime / "RIVO.lock", runtime / "RIVO.socket") if p.exists()]
+    left = [str(p) for p in instance_files() if p.exists()]
     if left:
         raise StepFailed(f"H6: left behind: {left}")
     log = HEADLESS_LOG.read_text(errors="replace")
