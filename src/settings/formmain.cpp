@@ -102,7 +102,8 @@ FormMain::FormMain(ProgramValues& values, MessageBoxes& boxes, FileChooser& file
     for (QWidget* display :
          {static_cast<QWidget*>(ui->editIP), static_cast<QWidget*>(ui->editReview),
           static_cast<QWidget*>(ui->editTransfer), static_cast<QWidget*>(ui->editDurationMin),
-          static_cast<QWidget*>(ui->editDurationSec)})
+          static_cast<QWidget*>(ui->editDurationSec), static_cast<QWidget*>(ui->editLastSuccess),
+          static_cast<QWidget*>(ui->editLastFailure)})
         paintButtonFace(display);
     const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
     for (QToolButton* button : {ui->sbtnOpenHTML_Start, ui->sbtnOpenHTML_End}) {
@@ -146,7 +147,8 @@ void FormMain::setKeyboardOrder()
                        ui->bttnDeleteReview, ui->pageReview->tabBar(),
                        // リモート
                        ui->editRemote, ui->editAccount, ui->editPassword, ui->editDirectory,
-                       ui->editFile, ui->cboxTiming, ui->editTiming,
+                       ui->editFile, ui->cboxTiming, ui->editTiming, ui->editLastSuccess,
+                       ui->editLastFailure, ui->bttnTestConnection,
                        // リモートII: the user pages before their check box
                        ui->editOrgHTML_Start, ui->sbtnOpenHTML_Start, ui->editOrgHTML_End,
                        ui->sbtnOpenHTML_End, ui->cboxOriginalHTML,

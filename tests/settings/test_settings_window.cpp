@@ -661,12 +661,16 @@ void SettingsWindowTest::keyboardOrder_data()
         << "tabsService"
         << "tabsRemote" << QStringList()
         << chain(reviewList + QStringList{"editRemote", "editAccount", "editPassword",
-                                          "editDirectory", "editFile", "cboxTiming"});
+                                          "editDirectory", "editFile", "cboxTiming",
+                                          "editLastSuccess", "editLastFailure",
+                                          "bttnTestConnection"});
     QTest::newRow("サービス, リモート with the timing")
         << "tabsService"
         << "tabsRemote" << QStringList{"cboxTiming"}
         << chain(reviewList + QStringList{"editRemote", "editAccount", "editPassword",
-                                          "editDirectory", "editFile", "cboxTiming", "editTiming"});
+                                          "editDirectory", "editFile", "cboxTiming", "editTiming",
+                                          "editLastSuccess", "editLastFailure",
+                                          "bttnTestConnection"});
     QTest::newRow("サービス, リモートII: user pages before the check box")
         << "tabsService"
         << "tabsRemote2" << QStringList{"cboxOriginalHTML"}
