@@ -73,7 +73,7 @@ def main():
             fail(f"{executable} is not executable")
 
     unit = (root / "usr/lib/systemd/user/rivo.service").read_text()
-    for line in ("Type=exec", "ExecStart=/usr/bin/rivo --headless", "Restart=on-failure",
+    for line in ("Type=exec", "ExecStart=/usr/libexec/rivo/rivo-headless --headless", "Restart=on-failure",
                  "WantedBy=default.target"):
         if line not in unit.splitlines():
             fail(f"rivo.service lacks {line!r}:\n{unit}")

@@ -1,0 +1,196 @@
+#!/usr/bin/python3
+"""rivo --headless against the desktop copy: idle memory, wake-ups between
+checks and the time from start to the first check, on a real ppp0 and a real
+FTP server inside namespaces of their own.
+
+Usage: bench_headless.py <path to rivo>   (run through tests/run-isolated, as root)
+"""
+
+import os
+import socket
+import statistics
+import subprocess
+import sys
+import threading
+import time
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tests" / "e2e"))
+import test_e2e as e2e  # noqa: E402  (the namespace, the link and the FTP server)
+
+ADDRESS = "192.0.2.1"
+STARTS = 15
+
+
+def quiet_env(desktop):
+    env = dict(os.environ)
+    for name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"):
+        env.pop(name, None)
+    if desktop:
+        env["QT_QPA_PLATFORM"] = "offscreen"
+    return env
+
+
+def rivo_set(rivo, *assignments):
+    subprocess.run([rivo, "--set", *assignments], check=True, env=quiet_env(False))
+
+
+class FirstContact:
+    """A listener on the FTP port that notes when the first check's upload
+    reaches it, greets and never answers more."""
+
+    def __init__(self, port):
+        self.listener = socket.create_server(("127.0.0.1", port), reuse_port=True)
+        self.arrived = threading.Event()
+        self.clients = []
+        threading.Thread(target=self.serve, daemon=True).start()
+
+    def serve(self):
+        while True:
+            try:
+                client, _ = self.listener.accept()
+            except OSError:
+                return
+            self.at = time.monotonic()
+            self.arrived.set()
+            client.sendall(b"220 bench\r\n")
+            self.clients.append(client)
+
+
+def stop(process):
+    process.terminate()
+    try:
+        process.wait(timeout=5)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
+def start_to_first_check(command, desktop=False, starts=STARTS):
+    contact = FirstContact(2121)
+    times = []
+    try:
+        for _ in range(starts):
+            contact.arrived.clear()
+            started = time.monotonic()
+            process = subprocess.Popen(command, env=quiet_env(desktop), stdout=subprocess.DEVNULL,
+                                       stderr=subprocess.DEVNULL)
+            if not contact.arrived.wait(15 if desktop else 5):
+                stop(process)
+                return None
+            times.append((contact.at - started) * 1000)
+            stop(process)
+    finally:
+        # shutdown() wakes the accept() that a bare close() would leave
+        # holding the port.
+        contact.listener.shutdown(socket.SHUT_RDWR)
+        contact.listener.close()
+    return times
+
+
+def memory_kib(pid):
+    fields = {}
+    for line in Path(f"/proc/{pid}/status").read_text().splitlines():
+        key, _, value = line.partition(":")
+        if key in ("VmRSS", "RssAnon", "RssFile", "Threads"):
+            fields[key] = int(value.split()[0])
+    for line in Path(f"/proc/{pid}/smaps_rollup").read_text().splitlines():
+        if line.startswith("Pss:"):
+            fields["Pss"] = int(line.split()[1])
+    return fields
+
+
+def wakeups(pid):
+    total = 0
+    for task in Path(f"/proc/{pid}/task").iterdir():
+        for line in (task / "status").read_text().splitlines():
+            if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                total += int(line.split()[1])
+    return total
+
+
+def idle_copy(command, desktop, seconds):
+    """Starts a copy, lets its first send finish, then counts over `seconds`."""
+    process = subprocess.Popen(command, env=quiet_env(desktop), stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+    try:
+        time.sleep(3)
+        before = wakeups(process.pid)
+        time.sleep(seconds)
+        after = wakeups(process.pid)
+        return memory_kib(process.pid), after - before
+    finally:
+        stop(process)
+
+
+def headless_path(rivo):
+    return str(Path(rivo).parent / "rivo-headless")
+
+
+def bench(rivo):
+    e2e.run("ip", "link", "set", "lo", "up")
+    e2e.run("mount", "-t", "tmpfs", "tmpfs", "/run")
+    link = e2e.PointToPointLink()
+    link.up(ADDRESS, "192.0.2.254")
+
+    rivo_set(rivo, "check=on", "interval=10", "reviews=main",
+             "review.main.server=127.0.0.1:2121", "review.main.account=bench",
+             "review.main.directory=.", "review.main.file=index.html")
+    subprocess.run([rivo, "--set-password", "main"], input=b"bench\n", check=True,
+                   env=quiet_env(False))
+
+    print("start to first check (process start until the first upload's connection), ms:")
+    for label, command, desktop in (
+            ("rivo-headless --headless", [headless_path(rivo), "--headless"], False),
+            ("rivo --headless (via rivo)", [rivo, "--headless"], False),
+            ("desktop rivo (offscreen), first tick", [rivo], True)):
+        if desktop:
+            # The desktop copy checks one interval after start: measure with
+            # the shortest interval and take the interval off.
+            rivo_set(rivo, "interval=10")
+        times = start_to_first_check(command, desktop, starts=3 if desktop else STARTS)
+        if times is None:
+            print(f"  {label}: no check")
+            continue
+        if desktop:
+            times = [t - 10000 for t in times]
+        print(f"  {label} ({len(times)} starts): median {statistics.median(times):.1f}, "
+              f"min {min(times):.1f}, max {max(times):.1f}")
+
+    # Idle: a server that takes the upload, so the copy settles after it.
+    rivo_set(rivo, "review.main.server=127.0.0.1:21", "review.main.account=rivo",
+             "review.main.directory=alpha")
+    subprocess.run([rivo, "--set-password", "main"], input=b"e2e-secret\n", check=True,
+                   env=quiet_env(False))
+    ftp = e2e.FtpServer(Path(os.environ["RIVO_TEST_SCRATCH"]) / "ftp")
+
+    seconds = 30
+    print(f"idle after the first upload, checks every 10 s, counted over {seconds} s:")
+    for label, command, desktop in (
+            ("rivo --headless", [headless_path(rivo), "--headless"], False),
+            ("desktop rivo (offscreen)", [rivo], True)):
+        memory, woken = idle_copy(command, desktop, seconds)
+        print(f"  {label}: VmRSS {memory['VmRSS'] / 1024:.1f} MB "
+              f"(anonymous {memory['RssAnon'] / 1024:.1f} MB, file {memory['RssFile'] / 1024:.1f} MB), "
+              f"PSS {memory['Pss'] / 1024:.1f} MB, threads {memory['Threads']}, "
+              f"wake-ups {woken} ({woken / (seconds / 10):.1f} per check)")
+
+    rivo_set(rivo, "check=off")
+    memory, woken = idle_copy([headless_path(rivo), "--headless"], False, seconds)
+    print(f"  rivo --headless with the check off: wake-ups {woken} in {seconds} s")
+    link.down()
+    del ftp
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(__doc__)
+        return 2
+    if os.environ.get("RIVO_E2E_INSIDE") != "1":
+        e2e.enter_namespaces()
+    bench(sys.argv[1])
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
