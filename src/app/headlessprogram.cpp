@@ -67,13 +67,15 @@ HeadlessProgram::HeadlessProgram(const Clock& clock, DialUp& dialUp, TraceWriter
                       .check = [this] { guarded([this] { m_monitor.timrCheckTimer(); }); }}),
       m_retry(m_values, m_settings, m_controls, m_controls, m_transfer, clock,
               {.check = [this] { guarded([this] { m_monitor.timrCheckTimer(); }); }}),
-      m_status(QStringLiteral("ヘッドレス"), m_values, m_settings, m_transfer, clock,
-               [this, &clock]() -> std::optional<QDateTime> {
-                   QTimer& timer = m_controls.timrCheck();
-                   if (!timer.isActive())
-                       return std::nullopt;
-                   return clock.now().addMSecs(timer.remainingTime());
-               }),
+      m_status(
+          QStringLiteral("ヘッドレス"), m_values, m_settings, m_transfer, clock,
+          [this, &clock]() -> std::optional<QDateTime> {
+              QTimer& timer = m_controls.timrCheck();
+              if (!timer.isActive())
+                  return std::nullopt;
+              return clock.now().addMSecs(timer.remainingTime());
+          },
+          [this] { return addressSourceText(m_addressSource.choice()); }),
       m_watcher(settingsFileName())
 {
     connect(&m_controls.timrCheck(), &QTimer::timeout, this,

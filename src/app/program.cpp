@@ -37,13 +37,15 @@ Program::Program(QStringList arguments, OutsideWorld world)
               {.check = [this] { m_monitor.timrCheckTimer(); }}),
       m_failures(m_formMain, m_transfer, m_tray),
       m_help(world.urlOpener, world.boxes, HelpEngine::defaultHelpDirectory()),
-      m_status(QStringLiteral("デスクトップ"), m_values, m_formMain, m_transfer, world.clock,
-               [this]() -> std::optional<QDateTime> {
-                   const QTimer* timer = m_formMain.timrCheck();
-                   if (!timer->isActive())
-                       return std::nullopt;
-                   return m_world.clock.now().addMSecs(timer->remainingTime());
-               })
+      m_status(
+          QStringLiteral("デスクトップ"), m_values, m_formMain, m_transfer, world.clock,
+          [this]() -> std::optional<QDateTime> {
+              const QTimer* timer = m_formMain.timrCheck();
+              if (!timer->isActive())
+                  return std::nullopt;
+              return m_world.clock.now().addMSecs(timer->remainingTime());
+          },
+          [this] { return addressSourceText(m_addressSource.choice()); })
 {
     QApplication::setWindowIcon(idleIcon());
     m_formMain.setWindowIcon(idleIcon());

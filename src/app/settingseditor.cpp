@@ -1,5 +1,6 @@
 #include "settingseditor.h"
 
+#include "addresssourcechoice.h"
 #include "ftpclient.h"
 #include "listtext.h"
 #include "passwordprotector.h"
@@ -109,6 +110,24 @@ std::optional<QString> delay(const QString& value, QString& refusal)
     return QString::number(value.toInt());
 }
 
+std::optional<QString> addressSource(const QString& value, QString& refusal)
+{
+    const int kind = QStringList{"dialup", "interface"}.indexOf(value.toLower());
+    if (kind < 0) {
+        refusal = QStringLiteral("dialup か interface で指定してください");
+        return std::nullopt;
+    }
+    return QString::number(kind);
+}
+
+std::optional<QString> interfaceName(const QString& value, QString& refusal)
+{
+    refusal = addressSourceRefusal({AddressSourceKind::NetworkInterface, value, false, {}});
+    if (!refusal.isEmpty())
+        return std::nullopt;
+    return value;
+}
+
 std::optional<QString> protocol(const QString& value, QString& refusal)
 {
     const int index = QStringList{"http", "ftp"}.indexOf(value.toLower());
@@ -213,6 +232,17 @@ const std::vector<ProgramKey>& programKeys()
              return std::vector<StoredValue>{{SERVICE_SECTION, REVIEW_LIST, joinListText(*names)}};
          },
          [](const StoredSettings& s) { return s.reviewNames().join(REVIEW_SEPARATOR); }},
+        {QStringLiteral("source"), storedAs(MISC_SECTION, ADDRESS_SOURCE, addressSource),
+         [](const StoredSettings& s) {
+             return s.addressSourceChoice().kind == AddressSourceKind::NetworkInterface
+                        ? QStringLiteral("interface")
+                        : QStringLiteral("dialup");
+         }},
+        {QStringLiteral("source-interface"),
+         storedAs(MISC_SECTION, ADDRESS_INTERFACE, interfaceName),
+         [](const StoredSettings& s) { return s.addressSourceChoice().interfaceName; }},
+        {QStringLiteral("source-ipv6"), storedAs(MISC_SECTION, ADDRESS_IPV6, flag),
+         [](const StoredSettings& s) { return onOff(s.addressSourceChoice().ipv6); }},
         {QStringLiteral("forward"), storedAs(MISC_SECTION, FORWARD, flag),
          [](const StoredSettings& s) { return onOff(s.forward()); }},
         {QStringLiteral("start-end"), storedAs(MISC_SECTION, START_END, flag),

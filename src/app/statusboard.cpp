@@ -1,5 +1,6 @@
 #include "statusboard.h"
 
+#include "addresssourcechoice.h"
 #include "clock.h"
 #include "livesettings.h"
 #include "programvalues.h"
@@ -12,11 +13,6 @@ namespace {
 QString timeText(const QDateTime& time)
 {
     return time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
-
-bool isAddress(const QString& text)
-{
-    return !text.isEmpty() && text.front().isDigit();
 }
 
 } // namespace
@@ -48,11 +44,29 @@ QString formatStatus(const StatusSnapshot& status)
     return lines.join(u'\n') + u'\n';
 }
 
+QString addressSourceText(const AddressSourceChoice& choice)
+{
+    switch (choice.kind) {
+    case AddressSourceKind::DialUp:
+        break;
+    case AddressSourceKind::NetworkInterface:
+        return QStringLiteral("インターフェース %1（%2）")
+            .arg(choice.interfaceName,
+                 choice.ipv6 ? QStringLiteral("IPv6") : QStringLiteral("IPv4"));
+    case AddressSourceKind::Router:
+        return QStringLiteral("ルーター");
+    case AddressSourceKind::WebService:
+        return QStringLiteral("Web サービス %1").arg(choice.webServiceUrl);
+    }
+    return QStringLiteral("ダイヤルアップ");
+}
+
 StatusBoard::StatusBoard(QString copy, const ProgramValues& values, const LiveSettings& settings,
-                         Transfer& transfer, const Clock& clock, NextCheck nextCheck,
+                         Transfer& transfer, const Clock& clock, NextCheck nextCheck, Source source,
                          QObject* parent)
     : QObject(parent), m_copy(std::move(copy)), m_values(values), m_settings(settings),
-      m_transfer(transfer), m_clock(clock), m_nextCheck(std::move(nextCheck))
+      m_transfer(transfer), m_clock(clock), m_nextCheck(std::move(nextCheck)),
+      m_source(std::move(source))
 {
     connect(&transfer, &Transfer::reviewDone, this, &StatusBoard::recordReview);
 }
@@ -76,8 +90,8 @@ StatusSnapshot StatusBoard::snapshot() const
     StatusSnapshot status;
     status.copy = m_copy;
     status.pid = QCoreApplication::applicationPid();
-    status.address = isAddress(m_values.currentIp) ? m_values.currentIp : NOT_CONNECTED_TEXT;
-    status.source = DIAL_UP_SOURCE;
+    status.address = m_values.currentIp.isEmpty() ? NOT_CONNECTED_TEXT : m_values.currentIp;
+    status.source = m_source();
     const QStringList names = m_settings.reviewNames();
     if (m_transfer.inProgress() && m_values.transferIndex < names.size())
         status.sendingReview = names[m_values.transferIndex];

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+struct AddressSourceChoice;
 class Clock;
 class LiveSettings;
 class Transfer;
@@ -34,6 +35,9 @@ struct StatusSnapshot {
 
 QString formatStatus(const StatusSnapshot& status);
 
+// The address source as the status names it.
+QString addressSourceText(const AddressSourceChoice& choice);
+
 // Collects the outcome of every review's upload and answers the status
 // question of the running copy.
 class StatusBoard : public QObject {
@@ -41,16 +45,14 @@ class StatusBoard : public QObject {
 
 public:
     using NextCheck = std::function<std::optional<QDateTime>()>;
+    using Source = std::function<QString()>;
 
     StatusBoard(QString copy, const ProgramValues& values, const LiveSettings& settings,
-                Transfer& transfer, const Clock& clock, NextCheck nextCheck,
+                Transfer& transfer, const Clock& clock, NextCheck nextCheck, Source source,
                 QObject* parent = nullptr);
 
     StatusSnapshot snapshot() const;
     QString statusText() const { return formatStatus(snapshot()); }
-
-    // Where the address comes from, until other sources exist.
-    static inline const QString DIAL_UP_SOURCE = QStringLiteral("ダイヤルアップ");
 
 private:
     void recordReview(int index, bool succeeded, const QString& state);
@@ -61,5 +63,6 @@ private:
     const Transfer& m_transfer;
     const Clock& m_clock;
     NextCheck m_nextCheck;
+    Source m_source;
     QHash<QString, ReviewOutcome> m_outcomes;
 };

@@ -1,3 +1,4 @@
+#include "addresssourcechoice.h"
 #include "controlchannel.h"
 #include "statusboard.h"
 #include "tracewriter.h"
@@ -172,7 +173,7 @@ private slots:
         status.copy = QStringLiteral("ヘッドレス");
         status.pid = 42;
         status.address = QStringLiteral("198.51.100.7");
-        status.source = StatusBoard::DIAL_UP_SOURCE;
+        status.source = addressSourceText(AddressSourceChoice{});
         status.nextCheck = QDateTime(QDate(2026, 12, 16), QTime(7, 30, 5));
         status.reviews = {QStringLiteral("alpha"), QStringLiteral("beta")};
         status.outcomes[QStringLiteral("beta")] = {QDateTime(QDate(2026, 12, 16), QTime(7, 0)),

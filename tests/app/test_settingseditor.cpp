@@ -78,6 +78,11 @@ private slots:
         QTest::newRow("end time") << QStringList{"end-time=23:05"}
                                   << Values{{"Misc/sedtTimeSchedule_End_H|Value", "23"},
                                             {"Misc/sedtTimeSchedule_End_M|Value", "5"}};
+        QTest::newRow("address from a network interface")
+            << QStringList{"source=interface", "source-interface=eth0", "source-ipv6=on"}
+            << Values{{"Misc/dropAddressSource|ItemIndex", "1"},
+                      {"Misc/dropInterface|Text", "eth0"},
+                      {"Misc/cboxIPv6|Checked", "1"}};
         QTest::newRow("a review's server with a port")
             << QStringList{"review.alpha.server=ftp.example.org:2121"}
             << Values{{"Service/alpha/Remote/editRemote|Text", "ftp.example.org:2121"}};
@@ -121,6 +126,9 @@ private slots:
         QTest::newRow("no equals sign") << QStringList{"check"} << "'check'";
         QTest::newRow("empty key") << QStringList{"=on"} << "'=on'";
         QTest::newRow("flag word") << QStringList{"check=maybe"} << "check";
+        QTest::newRow("unknown address source") << QStringList{"source=modem"} << "source";
+        QTest::newRow("interface name with a slash")
+            << QStringList{"source-interface=eth0/1"} << "source-interface";
         QTest::newRow("interval too short") << QStringList{"interval=9"} << "interval";
         QTest::newRow("interval too long") << QStringList{"interval=600"} << "interval";
         QTest::newRow("interval not a number") << QStringList{"interval=1m"} << "interval";
