@@ -1,6 +1,7 @@
 #include "settingseditor.h"
 
 #include "addresssourcechoice.h"
+#include "addresssourcesettings.h"
 #include "ftpclient.h"
 #include "listtext.h"
 #include "passwordprotector.h"
@@ -23,6 +24,10 @@ namespace {
 
 const QString REVIEW_PREFIX = QStringLiteral("review.");
 const QString REVIEW_SEPARATOR = QStringLiteral(",");
+// In the order of the lists on the window's 接続 page.
+const QStringList DATA_CONNECTIONS{"active", "passive", "auto"};
+const QStringList ENCRYPTIONS{"none", "tls"};
+const QStringList TRANSFER_MODES{"server", "binary"};
 constexpr int MIN_INTERVAL_SECONDS = 10;
 constexpr int MAX_INTERVAL_SECONDS = 9 * 60 + 59;
 
@@ -120,9 +125,12 @@ std::optional<QString> addressSource(const QString& value, QString& refusal)
     return QString::number(kind);
 }
 
+// An empty name is stored as no interface: whether the source needs one is
+// decided once all assignments are known.
 std::optional<QString> interfaceName(const QString& value, QString& refusal)
 {
-    refusal = addressSourceRefusal({AddressSourceKind::NetworkInterface, value, false, {}});
+    if (!value.isEmpty())
+        refusal = addressSourceRefusal({AddressSourceKind::NetworkInterface, value, false, {}});
     if (!refusal.isEmpty())
         return std::nullopt;
     return value;
@@ -136,6 +144,42 @@ std::optional<QString> protocol(const QString& value, QString& refusal)
         return std::nullopt;
     }
     return QString::number(index);
+}
+
+// A list choice given by its word and stored as its position.
+Conversion oneOf(const QStringList& words)
+{
+    return [words](const QString& value, QString& refusal) -> std::optional<QString> {
+        const int index = words.indexOf(value.toLower());
+        if (index < 0) {
+            refusal = QStringLiteral("%1 のどれかで指定してください")
+                          .arg(words.join(QStringLiteral(" / ")));
+            return std::nullopt;
+        }
+        return QString::number(index);
+    };
+}
+
+// A SHA-256 fingerprint as the trace shows it ("AB:12:…") or as plain hex;
+// stored as lower-case hex. Empty trusts no certificate of its own.
+std::optional<QString> fingerprint(const QString& value, QString& refusal)
+{
+    static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{64}$"));
+    const QString digits = value.toLower().remove(u':');
+    if (!value.isEmpty() && !hex.match(digits).hasMatch()) {
+        refusal = QStringLiteral(
+            "SHA-256 フィンガープリント（16 進 64 桁、: 区切り可）で指定してください");
+        return std::nullopt;
+    }
+    return digits;
+}
+
+QString fingerprintShown(const QString& stored)
+{
+    QStringList pairs;
+    for (qsizetype i = 0; i < stored.size(); i += 2)
+        pairs << stored.mid(i, 2).toUpper();
+    return pairs.join(u':');
 }
 
 QString unescapedLines(const QString& value)
@@ -307,6 +351,13 @@ std::function<QString(const ServerReview&)> flagOf(bool ServerReview::*member)
     return [member](const ServerReview& r) { return onOff(r.*member); };
 }
 
+// A stored position the list does not hold means what the first word does.
+std::function<QString(const ServerReview&)> wordOf(int ServerReview::*member,
+                                                   const QStringList& words)
+{
+    return [member, words](const ServerReview& r) { return words.value(r.*member, words.first()); };
+}
+
 std::function<QString(const ServerReview&)> linesOf(QString ServerReview::*member)
 {
     return [member](const ServerReview& r) { return escapedLines(r.*member); };
@@ -327,6 +378,14 @@ const std::vector<ReviewKey>& reviewKeys()
         {"file", remote, "editFile|Text", requiredLine, textOf(&ServerReview::editFile)},
         {"delayed", remote, "cboxTiming|Checked", flag, flagOf(&ServerReview::cboxTiming)},
         {"delay", remote, "editTiming|Text", delay, textOf(&ServerReview::editTiming)},
+        {"data-connection", remote, "dropDataConnection|ItemIndex", oneOf(DATA_CONNECTIONS),
+         wordOf(&ServerReview::dropDataConnection, DATA_CONNECTIONS)},
+        {"encryption", remote, "dropEncryption|ItemIndex", oneOf(ENCRYPTIONS),
+         wordOf(&ServerReview::dropEncryption, ENCRYPTIONS)},
+        {"transfer-mode", remote, "dropTransferMode|ItemIndex", oneOf(TRANSFER_MODES),
+         wordOf(&ServerReview::dropTransferMode, TRANSFER_MODES)},
+        {"certificate", remote, "TrustedCertificate|SHA256", fingerprint,
+         [](const ServerReview& r) { return fingerprintShown(r.trustedCertificate); }},
         {"own-pages", remote, "cboxOriginalHTML|Checked", flag,
          flagOf(&ServerReview::cboxOriginalHTML)},
         {"own-start-page", remote, "editOrgHTML_Start|Text", line,
@@ -367,6 +426,42 @@ QString refusalOf(const QString& key, const QString& why)
     return QStringLiteral("%1: %2").arg(key, why);
 }
 
+// A review added here starts as one added in the window: where its values
+// differ from those of a review the store holds nothing for, they are
+// written (an assignment to the same key later wins).
+void appendNewReviewDefaults(const QString& review, std::vector<StoredValue>& values)
+{
+    const ServerReview added = ServerReview::newReviewDefaults();
+    const ServerReview unstored = ServerReview::defaults();
+    for (const ReviewKey& key : reviewKeys()) {
+        if (!key.convert || key.shown(added) == key.shown(unstored))
+            continue;
+        QString refusal;
+        if (const auto text = key.convert(key.shown(added), refusal))
+            values.push_back({reviewSection(review, key.section), key.name, *text});
+    }
+}
+
+// Why the address source that the store would hold after the values are
+// written cannot be used; empty when it can, or when no source key changes.
+QString addressSourceAfter(const SettingsStore& store, const std::vector<StoredValue>& values)
+{
+    AddressSourceChoice choice = readAddressSourceChoice(store);
+    bool changed = false;
+    for (const StoredValue& value : values) {
+        if (value.section != MISC_SECTION)
+            continue;
+        if (value.name == ADDRESS_SOURCE)
+            choice.kind = addressSourceKindOf(value.text.toInt());
+        else if (value.name == ADDRESS_INTERFACE)
+            choice.interfaceName = value.text;
+        else
+            continue;
+        changed = true;
+    }
+    return changed ? addressSourceRefusal(choice) : QString();
+}
+
 QStringList storedReviewNames(const SettingsStore& store)
 {
     return reviewNamesFromListText(
@@ -380,7 +475,8 @@ QStringList SettingsEditor::set(const QStringList& assignments)
     SettingsStore store;
     QStringList refusals;
     std::vector<StoredValue> values;
-    QStringList names = storedReviewNames(store);
+    const QStringList storedNames = storedReviewNames(store);
+    QStringList names = storedNames;
 
     // The review list first: the review keys beside it may name a review
     // that it adds.
@@ -402,6 +498,11 @@ QStringList SettingsEditor::set(const QStringList& assignments)
             if (const auto listed = reviewList(parsed.back().value, refusal))
                 names = *listed;
         }
+    }
+
+    for (const QString& name : names) {
+        if (!storedNames.contains(name))
+            appendNewReviewDefaults(name, values);
     }
 
     for (const auto& [key, value] : parsed) {
@@ -443,6 +544,10 @@ QStringList SettingsEditor::set(const QStringList& assignments)
         } else {
             refusals.append(refusalOf(key, refusal));
         }
+    }
+    if (refusals.isEmpty()) {
+        if (const QString refusal = addressSourceAfter(store, values); !refusal.isEmpty())
+            refusals.append(refusalOf(QStringLiteral("source"), refusal));
     }
     if (!refusals.isEmpty())
         return refusals;

@@ -83,6 +83,9 @@ private slots:
             << Values{{"Misc/dropAddressSource|ItemIndex", "1"},
                       {"Misc/dropInterface|Text", "eth0"},
                       {"Misc/cboxIPv6|Checked", "1"}};
+        QTest::newRow("back to the dial-up link, interface cleared")
+            << QStringList{"source=dialup", "source-interface="}
+            << Values{{"Misc/dropAddressSource|ItemIndex", "0"}, {"Misc/dropInterface|Text", ""}};
         QTest::newRow("a review's server with a port")
             << QStringList{"review.alpha.server=ftp.example.org:2121"}
             << Values{{"Service/alpha/Remote/editRemote|Text", "ftp.example.org:2121"}};
@@ -100,6 +103,26 @@ private slots:
             << QStringList{"review.gamma.file=index.html", "reviews=alpha,beta,gamma"}
             << Values{{"Service/dropServerReview|Items|Text", "alpha\r\nbeta\r\ngamma\r\n"},
                       {"Service/gamma/Remote/editFile|Text", "index.html"}};
+        QTest::newRow("how a review's page travels")
+            << QStringList{"review.alpha.data-connection=Passive", "review.alpha.encryption=tls",
+                           "review.alpha.transfer-mode=server",
+                           "review.alpha.certificate=AB:12:AB:12:AB:12:AB:12:AB:12:AB:12:AB:12:AB:"
+                           "12:AB:12:AB:12:AB:12:AB:12:AB:12:AB:12:AB:12:AB:12"}
+            << Values{{"Service/alpha/Remote/dropDataConnection|ItemIndex", "1"},
+                      {"Service/alpha/Remote/dropEncryption|ItemIndex", "1"},
+                      {"Service/alpha/Remote/dropTransferMode|ItemIndex", "0"},
+                      {"Service/alpha/Remote/TrustedCertificate|SHA256",
+                       "ab12ab12ab12ab12ab12ab12ab12ab12ab12ab12ab12ab12ab12ab12ab12ab12"}};
+        QTest::newRow("a review added starts as the window starts one; listed ones keep theirs")
+            << QStringList{"review.alpha.data-connection=active", "reviews=alpha,beta,gamma"}
+            << Values{{"Service/alpha/Remote/dropDataConnection|ItemIndex", "0"},
+                      {"Service/gamma/Remote/dropDataConnection|ItemIndex", "2"},
+                      {"Service/gamma/Remote/dropTransferMode|ItemIndex", "1"}};
+        QTest::newRow("a review added with its own connection values")
+            << QStringList{"reviews=gamma", "review.gamma.data-connection=active",
+                           "review.gamma.transfer-mode=server"}
+            << Values{{"Service/gamma/Remote/dropDataConnection|ItemIndex", "0"},
+                      {"Service/gamma/Remote/dropTransferMode|ItemIndex", "0"}};
         QTest::newRow("a review's name with a dot")
             << QStringList{"reviews=www.example.org", "review.www.example.org.account=me"}
             << Values{{"Service/www.example.org/Remote/editAccount|Text", "me"}};
@@ -129,6 +152,10 @@ private slots:
         QTest::newRow("unknown address source") << QStringList{"source=modem"} << "source";
         QTest::newRow("interface name with a slash")
             << QStringList{"source-interface=eth0/1"} << "source-interface";
+        QTest::newRow("interface source without an interface")
+            << QStringList{"source=interface"} << "source: ";
+        QTest::newRow("interface source with its name cleared")
+            << QStringList{"source=interface", "source-interface="} << "source: ";
         QTest::newRow("interval too short") << QStringList{"interval=9"} << "interval";
         QTest::newRow("interval too long") << QStringList{"interval=600"} << "interval";
         QTest::newRow("interval not a number") << QStringList{"interval=1m"} << "interval";
@@ -155,6 +182,14 @@ private slots:
             << QStringList{"review.file=x"} << "review.file";
         QTest::newRow("protocol") << QStringList{"review.alpha.protocol=gopher"}
                                   << "review.alpha.protocol";
+        QTest::newRow("encryption word")
+            << QStringList{"review.alpha.encryption=ssl"} << "review.alpha.encryption";
+        QTest::newRow("fingerprint one digit short")
+            << QStringList{"review.alpha.certificate=" + QString(63, u'a')}
+            << "review.alpha.certificate";
+        QTest::newRow("fingerprint not hex")
+            << QStringList{"review.alpha.certificate=" + QString(64, u'g')}
+            << "review.alpha.certificate";
         QTest::newRow("delay") << QStringList{"review.alpha.delay=-1"} << "review.alpha.delay";
         QTest::newRow("duplicate review names") << QStringList{"reviews=a,b,a"} << "reviews";
         QTest::newRow("empty review name") << QStringList{"reviews=a,,b"} << "reviews";
@@ -189,13 +224,17 @@ private slots:
 
     void showGivesBackWhatSetTakes()
     {
-        const QStringList assignments{"name=太郎",
-                                      "check=on",
-                                      "interval=75",
-                                      "end-time=6:05",
-                                      "review.alpha.server=127.0.0.1:21",
-                                      "review.alpha.start-text=一行目\\n二行目 C:\\\\www",
-                                      "review.beta.protocol=ftp"};
+        const QStringList assignments{
+            "name=太郎",
+            "check=on",
+            "interval=75",
+            "end-time=6:05",
+            "review.alpha.server=127.0.0.1:21",
+            "review.alpha.start-text=一行目\\n二行目 C:\\\\www",
+            "review.beta.protocol=ftp",
+            "review.beta.encryption=tls",
+            "review.beta.certificate=AB:12:AB:12:AB:12:AB:12:AB:12:AB:12:AB:12:AB:12:AB:12:AB:12:"
+            "AB:12:AB:12:AB:12:AB:12:AB:12:AB:12"};
         QCOMPARE(SettingsEditor().set(assignments), QStringList());
         const QStringList shownLines = SettingsEditor().show();
         for (const QString& assignment : assignments)
