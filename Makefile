@@ -19,7 +19,8 @@ configure: deps
 deps:
 	@scripts/install-deps
 
-bench: deps
+bench:
+	@scripts/install-deps --bench
 	@test -f build-bench/build.ninja || cmake --preset bench
 	cmake --build --preset bench
 	bench/run-all build-bench

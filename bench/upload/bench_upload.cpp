@@ -1,15 +1,20 @@
-// One send of a page to 64 reviews on one local FTP server, against 64
-// active-mode uploads of the same page by curl to the same server. Prints the
-// median time of each over several runs and their ratio (ours / curl's).
+// A send of one page to 64 reviews on one local vsftpd, against curl making
+// the same 64 uploads (one process and one session each) and lftp putting the
+// same page 64 times in one session, all in the same run against the same
+// server: in the clear with an active and a passive data connection, and
+// over explicit TLS. Prints the median of each over the rounds and the ratios
+// as a table.
 //
-//     bench_upload [runs]
+//     bench_upload [rounds]
+//
+// vsftpd needs root; without it the benchmark says why and does nothing.
 
 #include "dialupaddresssource.h"
-#include "ftpserverprocess.h"
 #include "pagebuilder.h"
 #include "programvalues.h"
 #include "recordingseams.h"
 #include "transfer.h"
+#include "vsftpdprocess.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,16 +22,18 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSslCertificate>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
 constexpr int REVIEWS = REVIEW_SLOTS;
-const QString ACCOUNT = QStringLiteral("rivo");
-const QString PASSWORD = QStringLiteral("bench-pw");
+const QString ACCOUNT = QStringLiteral("anonymous");
 
 double median(std::vector<double> values)
 {
@@ -48,6 +55,13 @@ public:
     }
 };
 
+// How each program talks to the server in one row of the table.
+struct Mode {
+    const char* name;
+    int dataConnection; // as the review stores it: 0 active, 1 passive
+    bool tls;
+};
+
 struct Send {
     QStringList log;
     ProgramValues values;
@@ -61,25 +75,30 @@ struct Send {
     PageBuilder pageBuilder;
     Transfer transfer{values, settings, controls, tray, boxes, addressSource, pageBuilder};
 
-    Send(const QString& transferFile, const QString& server)
+    Send(const QString& transferFile, const QString& server, const QString& fingerprint)
         : pageBuilder(values, settings, clock, transferFile)
     {
         values.currentIp = values.shownIp = QStringLiteral("10.1.2.3");
         for (int i = 0; i < REVIEWS; ++i) {
             settings.names << QStringLiteral("レビュー%1").arg(i);
             ServerReview& r = values.reviewTable[i];
-            r = ServerReview::defaults();
+            r = ServerReview::newReviewDefaults();
             r.editRemote = server;
             r.editAccount = ACCOUNT;
-            r.editPassword = PASSWORD;
+            r.editPassword = QStringLiteral("bench@");
             r.editDirectory = QStringLiteral("www");
             r.editFile = QStringLiteral("rivo%1.html").arg(i);
+            r.trustedCertificate = fingerprint;
         }
     }
 
     // Milliseconds for the whole send, or a negative number when it failed.
-    double run()
+    double run(const Mode& mode)
     {
+        for (int i = 0; i < REVIEWS; ++i) {
+            values.reviewTable[i].dropDataConnection = mode.dataConnection;
+            values.reviewTable[i].dropEncryption = mode.tls ? 1 : 0;
+        }
         log.clear();
         QElapsedTimer clock;
         clock.start();
@@ -87,32 +106,87 @@ struct Send {
         QTimer::singleShot(0, &transfer, [this] { transfer.StartTransfer(0); });
         tray.loop.exec();
         const double ms = clock.nsecsElapsed() / 1e6;
-        return log.last().contains(QStringLiteral("転送しました")) ? ms : -1;
+        if (log.last().contains(QStringLiteral("転送しました")))
+            return ms;
+        std::fprintf(stderr, "send failed:\n%s\n", qPrintable(log.join('\n').right(3000)));
+        return -1;
     }
 };
 
-// Milliseconds for 64 curl uploads, one after the other, or a negative number
-// when one failed.
-double runCurl(const QString& page, quint16 port)
+// Milliseconds a program takes, or a negative number when it fails.
+double timed(const QString& program, const QStringList& arguments)
 {
     QElapsedTimer clock;
     clock.start();
-    for (int i = 0; i < REVIEWS; ++i) {
-        const QString url = QStringLiteral("ftp://%1:%2@127.0.0.1:%3/www/curl%4.html")
-                                .arg(ACCOUNT, PASSWORD)
-                                .arg(port)
-                                .arg(i);
-        QProcess curl;
-        curl.start(QStringLiteral("curl"),
-                   {QStringLiteral("-s"), QStringLiteral("-S"), QStringLiteral("-T"), page,
-                    QStringLiteral("--ftp-port"), QStringLiteral("127.0.0.1"), url});
-        if (!curl.waitForFinished(30000) || curl.exitStatus() != QProcess::NormalExit ||
-            curl.exitCode() != 0) {
-            std::fprintf(stderr, "curl failed: %s\n", curl.readAllStandardError().constData());
-            return -1;
-        }
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
+        std::fprintf(stderr, "%s failed: %s\n", qPrintable(program),
+                     process.readAllStandardError().constData());
+        return -1;
     }
     return clock.nsecsElapsed() / 1e6;
+}
+
+// 64 curl uploads, one after the other.
+double runCurl(const Mode& mode, const QString& page, quint16 port)
+{
+    double total = 0;
+    for (int i = 0; i < REVIEWS; ++i) {
+        QStringList arguments{QStringLiteral("-s"), QStringLiteral("-S"), QStringLiteral("-T"),
+                              page};
+        if (mode.dataConnection == 0)
+            arguments << QStringLiteral("--ftp-port") << QStringLiteral("127.0.0.1");
+        else
+            arguments << QStringLiteral("--ftp-pasv");
+        if (mode.tls) // the self-made certificate: curl is told not to check it
+            arguments << QStringLiteral("--ftp-ssl-reqd") << QStringLiteral("-k");
+        arguments << QStringLiteral("ftp://127.0.0.1:%1/www/curl%2.html").arg(port).arg(i);
+        const double ms = timed(QStringLiteral("curl"), arguments);
+        if (ms < 0)
+            return -1;
+        total += ms;
+    }
+    return total;
+}
+
+// One lftp session putting the page 64 times.
+double runLftp(const Mode& mode, const QString& page, quint16 port)
+{
+    QStringList script{QStringLiteral("set cmd:fail-exit yes"),
+                       QStringLiteral("set net:max-retries 1"),
+                       QStringLiteral("set net:timeout 20"),
+                       QStringLiteral("set ftp:passive-mode %1")
+                           .arg(mode.dataConnection == 0 ? "off" : "on")};
+    if (mode.tls) {
+        script << QStringLiteral("set ftp:ssl-force yes")
+               << QStringLiteral("set ftp:ssl-protect-data yes")
+               << QStringLiteral("set ssl:verify-certificate no");
+    } else {
+        script << QStringLiteral("set ftp:ssl-allow no");
+    }
+    script << QStringLiteral("open -u anonymous,bench@ ftp://127.0.0.1:%1").arg(port)
+           << QStringLiteral("cd www");
+    for (int i = 0; i < REVIEWS; ++i)
+        script << QStringLiteral("put %1 -o lftp%2.html").arg(page).arg(i);
+    return timed(QStringLiteral("lftp"), {QStringLiteral("-c"), script.join(QLatin1String("; "))});
+}
+
+// Every page of the round is on the server; then it goes, for the next round.
+bool checkAndClear(const QString& uploadDir)
+{
+    QDir dir(uploadDir);
+    const QStringList files = dir.entryList(QDir::Files | QDir::Hidden);
+    bool whole = files.size() == 3 * REVIEWS;
+    for (const QString& file : files) {
+        whole = whole && QFileInfo(dir.filePath(file)).size() > 0 && !file.startsWith('.');
+        dir.remove(file);
+    }
+    if (!whole)
+        std::fprintf(stderr, "the server holds %lld files, not %d whole pages\n",
+                     static_cast<long long>(files.size()), 3 * REVIEWS);
+    return whole;
 }
 
 } // namespace
@@ -120,43 +194,69 @@ double runCurl(const QString& page, quint16 port)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
+    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
 
-    QTemporaryDir dir;
-    QDir(dir.path()).mkpath(QStringLiteral("ftp/www"));
-    FtpServerProcess server;
-    if (!server.start({.accounts = {{ACCOUNT, PASSWORD, dir.filePath(QStringLiteral("ftp"))}}})) {
-        std::fprintf(stderr, "FTP server: %s\n", qPrintable(server.errorString()));
-        return 1;
+    const QString unavailable = VsftpdProcess::unavailableReason();
+    if (!unavailable.isEmpty()) {
+        std::printf("bench_upload: skipped: %s\n", qPrintable(unavailable));
+        return 0;
     }
-
-    Send send(dir.filePath(QStringLiteral("RIVO_TRANSFER.html")), server.hostField());
-    const QString curlPage = dir.filePath(QStringLiteral("curl.html"));
-    PageBuilder(send.values, send.settings, send.clock, curlPage)
-        .BuildPage(send.values.currentIp, 0);
-
-    std::vector<double> ours, curls;
-    for (int i = 0; i < runs; ++i) {
-        const double a = send.run();
-        const double b = runCurl(curlPage, server.port());
-        if (a < 0 || b < 0) {
-            std::fprintf(stderr, "run %d failed\n", i + 1);
+    for (const char* program : {"curl", "lftp"}) {
+        if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty()) {
+            std::fprintf(stderr, "bench_upload: %s is not installed "
+                                 "(scripts/install-deps --bench installs it)\n",
+                         program);
             return 1;
         }
-        for (int r = 0; r < REVIEWS; ++r) {
-            const QString stored = dir.filePath(QStringLiteral("ftp/www/rivo%1.html").arg(r));
-            if (QFileInfo(stored).size() == 0) {
-                std::fprintf(stderr, "run %d: %s not stored\n", i + 1, qPrintable(stored));
+    }
+    VsftpdProcess server;
+    if (!server.start({.tls = true, .tlsRequired = false})) {
+        std::fprintf(stderr, "vsftpd: %s\n", qPrintable(server.errorString()));
+        return 1;
+    }
+    const QString fingerprint = QSslCertificate::fromPath(server.certificateFile())
+                                    .value(0)
+                                    .digest(QCryptographicHash::Sha256)
+                                    .toHex();
+
+    QTemporaryDir dir;
+    Send send(dir.filePath(QStringLiteral("RIVO_TRANSFER.html")), server.hostField(),
+              fingerprint);
+    const QString page = dir.filePath(QStringLiteral("page.html"));
+    PageBuilder(send.values, send.settings, send.clock, page).BuildPage(send.values.currentIp, 0);
+
+    const Mode modes[] = {{"active", 0, false}, {"passive", 1, false}, {"FTPS, passive", 1, true}};
+    struct Times {
+        std::vector<double> rivo, curl, lftp;
+    };
+    std::vector<Times> times(std::size(modes));
+    for (int round = 1; round <= rounds; ++round) {
+        for (size_t m = 0; m < std::size(modes); ++m) {
+            const double a = send.run(modes[m]);
+            const double b = runCurl(modes[m], page, server.port());
+            const double c = runLftp(modes[m], page, server.port());
+            if (a < 0 || b < 0 || c < 0 || !checkAndClear(server.uploadDir())) {
+                std::fprintf(stderr, "round %d, %s: failed\n", round, modes[m].name);
                 return 1;
             }
-            QFile::remove(stored);
+            times[m].rivo.push_back(a);
+            times[m].curl.push_back(b);
+            times[m].lftp.push_back(c);
+            std::fprintf(stderr, "round %d, %s: RIVO %.1f ms, curl %.1f ms, lftp %.1f ms\n",
+                         round, modes[m].name, a, b, c);
         }
-        ours.push_back(a);
-        curls.push_back(b);
-        std::printf("run %d: send %.1f ms, curl %.1f ms\n", i + 1, a, b);
     }
-    const double m = median(ours), c = median(curls);
-    std::printf("%d reviews, %d runs: send median %.1f ms, curl median %.1f ms, ratio %.3f\n",
-                REVIEWS, runs, m, c, m / c);
+
+    std::printf("Send of a %lld-byte page to %d reviews on one vsftpd, median of %d rounds:\n\n",
+                static_cast<long long>(QFileInfo(page).size()), REVIEWS, rounds);
+    std::printf("| data connection | RIVO | curl (64 sessions) | lftp (1 session) | RIVO / curl "
+                "| RIVO / lftp |\n");
+    std::printf("|---|---:|---:|---:|---:|---:|\n");
+    for (size_t m = 0; m < std::size(modes); ++m) {
+        const double a = median(times[m].rivo), b = median(times[m].curl),
+                     c = median(times[m].lftp);
+        std::printf("| %s | %.0f ms | %.0f ms | %.0f ms | %.2f | %.2f |\n", modes[m].name, a, b,
+                    c, a / b, a / c);
+    }
     return 0;
 }

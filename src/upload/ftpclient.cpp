@@ -9,6 +9,7 @@
 #include <QSslCipher>
 #include <QSslConfiguration>
 #include <QSslSocket>
+#include <QStringDecoder>
 #include <QTcpServer>
 #include <sys/file.h>
 
@@ -91,6 +92,33 @@ std::optional<quint16> pasvPort(const QByteArray& reply)
     if (high > 255 || low > 255 || high * 256 + low == 0)
         return std::nullopt;
     return static_cast<quint16>(high * 256 + low);
+}
+
+// The directory of a PWD reply: '257 "name" text', a quote inside the name
+// doubled. Empty unless the name is there whole, as valid UTF-8 (what CWD
+// sends) and without a control character.
+QString quotedDirectory(const QByteArray& reply)
+{
+    const qsizetype open = reply.indexOf('"');
+    if (open < 0)
+        return {};
+    QByteArray name;
+    for (qsizetype i = open + 1; i < reply.size(); ++i) {
+        if (reply[i] != '"') {
+            name += reply[i];
+        } else if (i + 1 < reply.size() && reply[i + 1] == '"') {
+            name += '"';
+            ++i;
+        } else {
+            QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            const QString text = utf8.decode(name);
+            const bool control = std::any_of(name.begin(), name.end(), [](char c) {
+                return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+            });
+            return utf8.hasError() || control ? QString() : text;
+        }
+    }
+    return {}; // the closing quote is missing
 }
 
 QString fingerprintOf(const QSslCertificate& certificate)
@@ -203,6 +231,8 @@ void FtpClient::OpenAsync()
     m_openStage = OpenStage::Welcome;
     m_epsvRefused = false;
     m_passiveRefused = false;
+    m_binaryTypeSet = false;
+    m_workingDirectory.clear();
     m_peerFingerprint.clear();
     m_peerCertificateProblem.clear();
     m_certificateRefusal = 0;
@@ -261,7 +291,7 @@ void FtpClient::PutAsync()
     }
     m_deadline.start(m_limits.storDeadlineMs(m_localFile.size()));
 
-    if (m_binaryType) {
+    if (m_binaryType && !m_binaryTypeSet) {
         m_putStage = PutStage::Type;
         sendCommand("TYPE", QStringLiteral("I"));
         return;
@@ -362,6 +392,14 @@ void FtpClient::QuitAsync()
     requireConnectedAndIdle();
     begin(RequestQuit);
     sendCommand("QUIT");
+}
+
+void FtpClient::PwdAsync()
+{
+    requireConnectedAndIdle();
+    begin(RequestPwd);
+    m_workingDirectory.clear();
+    sendCommand("PWD");
 }
 
 void FtpClient::abort()
@@ -625,6 +663,11 @@ void FtpClient::handleReply(int code)
         dropSession();
         finish(code == 221 ? 0 : code);
         break;
+    case RequestPwd:
+        if (code == 257)
+            m_workingDirectory = quotedDirectory(m_lastReply);
+        finish(code == 257 ? 0 : code);
+        break;
     case RequestPut:
     case RequestNone:
         break;
@@ -717,7 +760,8 @@ void FtpClient::handlePutReply(int code)
         return; // the final reply is still to come
     switch (m_putStage) {
     case PutStage::Type:
-        if (isCompletion(code))
+        m_binaryTypeSet = isCompletion(code);
+        if (m_binaryTypeSet)
             openDataChannel();
         else
             failPut(code);

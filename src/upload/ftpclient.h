@@ -68,7 +68,8 @@ public:
         RequestPass,
         RequestCwd,
         RequestPut,
-        RequestQuit
+        RequestQuit,
+        RequestPwd
     };
     Q_ENUM(Request)
 
@@ -126,7 +127,8 @@ public:
     // session. Nothing goes in the clear when the server refuses.
     Encryption encryption() const { return m_encryption; }
     void setEncryption(Encryption value) { m_encryption = value; }
-    // TYPE I before each upload, so that no server rewrites the line ends.
+    // TYPE I before the session's first upload, so that no server rewrites
+    // the line ends.
     bool binaryType() const { return m_binaryType; }
     void setBinaryType(bool value) { m_binaryType = value; }
     // The page goes to a temporary name first and is renamed onto its own
@@ -143,6 +145,9 @@ public:
     const QString& peerCertificateProblem() const { return m_peerCertificateProblem; }
     // The name the page is stored under before it is renamed.
     QString temporaryFileName() const;
+    // The directory the last PWD named; empty when its reply named none this
+    // client could send back unchanged.
+    const QString& workingDirectory() const { return m_workingDirectory; }
 
     const FtpLimits& limits() const { return m_limits; }
     void setLimits(const FtpLimits& limits) { m_limits = limits; }
@@ -163,6 +168,8 @@ public:
     // instead; a failed upload deletes the temporary file.
     void PutAsync();
     void QuitAsync(); // QUIT: 221, then the client closes the connection
+    // PWD: 257; the directory it names is workingDirectory() afterwards.
+    void PwdAsync();
 
     // Closes every connection at once. An outstanding request is dropped:
     // no completion follows from it, nor from the closing.
@@ -249,7 +256,9 @@ private:
     PutStage m_putStage = PutStage::Port;
     bool m_epsvRefused = false;    // for the rest of the session
     bool m_passiveRefused = false; // for the rest of the session
-    bool m_toTemporary = false;    // the STOR under way goes to the temporary name
+    bool m_binaryTypeSet = false;  // for the rest of the session
+    QString m_workingDirectory;
+    bool m_toTemporary = false; // the STOR under way goes to the temporary name
     bool m_restartAfterDelete = false;
     int m_putError = 0; // what the upload failed with, kept while the temporary file goes
     QTcpServer* m_dataListener = nullptr;

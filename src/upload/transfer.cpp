@@ -15,6 +15,18 @@
 
 namespace {
 
+// The steps of one review's session, as the client's tag counts them.
+enum SessionStep {
+    StepOpen = 1,
+    StepUser,
+    StepPass,
+    StepCwd,
+    StepPut,
+    StepQuit,
+    StepPwd,          // remembers the log-in directory for the reviews that follow
+    StepReturnToLogIn // the first step of a session kept from the review before
+};
+
 // Why a review could not be sent, for the status field and the trace.
 QString reviewFailureText(int step, int error)
 {
@@ -35,11 +47,11 @@ QString reviewFailureText(int step, int error)
         break;
     }
     switch (step) {
-    case 1:
+    case StepOpen:
         return QStringLiteral("FTPサーバーに接続できません。");
-    case 4:
+    case StepCwd:
         return QStringLiteral("ディレクトリーを変更できません。切断しました。");
-    case 5:
+    case StepPut:
         return QStringLiteral("アップロードできません。切断しました。");
     default:
         return QStringLiteral("FTPサーバーとの接続が切れました。");
@@ -47,15 +59,17 @@ QString reviewFailureText(int step, int error)
 }
 
 // Whether an error at this step ends the review. A refused user name still
-// sends the password (whose refusal then ends the send), and a QUIT that goes
-// wrong changes nothing: the page is already on the server.
+// sends the password (whose refusal then ends the send), a QUIT that goes
+// wrong changes nothing: the page is already on the server, and a refused PWD
+// only means that the session is not kept.
 bool endsReview(int step, int error)
 {
     switch (step) {
-    case 2:
-    case 3:
+    case StepUser:
+    case StepPass:
+    case StepPwd:
         return !FtpClient::isReplyCode(error);
-    case 6:
+    case StepQuit:
         return false;
     default:
         return true;
@@ -77,6 +91,8 @@ QString messageOf(const std::exception_ptr& error, const QString& fallback)
 
 const QString PAGE_NOT_BUILT = QStringLiteral("ページを作成できません。");
 const QString SESSION_NOT_STARTED = QStringLiteral("FTPサーバーに接続できません。");
+const QString LOGGED_IN = QStringLiteral("認証されました。ディレクトリーを変更しています。");
+const QString ENDED = QStringLiteral("転送は終了しました。");
 
 // The review's connection values; one the lists do not hold means what a
 // review without it means.
@@ -92,6 +108,12 @@ FtpClient::DataConnection dataConnectionOf(const ServerReview& review)
     }
 }
 
+FtpClient::Encryption encryptionOf(const ServerReview& review)
+{
+    return review.dropEncryption == 1 ? FtpClient::Encryption::ExplicitTls
+                                      : FtpClient::Encryption::None;
+}
+
 // "ab12…" as "AB:12:…", the way certificate viewers show it.
 QString fingerprintText(const QString& hex)
 {
@@ -102,6 +124,22 @@ QString fingerprintText(const QString& hex)
 }
 
 } // namespace
+
+std::optional<Transfer::SessionKey> Transfer::sessionKeyOf(const ServerReview& review)
+{
+    if (review.editRemote.trimmed() == ServerReview::defaults().editRemote)
+        return std::nullopt;
+    const auto server = parseFtpHostField(review.editRemote);
+    if (!server)
+        return std::nullopt;
+    return SessionKey{*server,
+                      review.editAccount,
+                      review.editPassword,
+                      dataConnectionOf(review),
+                      encryptionOf(review),
+                      review.dropTransferMode == 1,
+                      review.trustedCertificate.toLower()};
+}
 
 Transfer::Transfer(ProgramValues& values, const LiveSettings& settings, SendControls& controls,
                    TrayIconUpdater& tray, MessageBoxes& messageBoxes, AddressSource& addressSource,
@@ -158,8 +196,10 @@ void Transfer::startReview(int index)
     }
 
     const QString name = m_settings.reviewNames().at(index);
+    const ServerReview& review = m_values.reviewTable[index];
+    const bool reuse = keptSessionFits(review);
     m_controls.showReviewName(name);
-    m_controls.showTransferState(QStringLiteral("接続を要求しています。"));
+    m_controls.showTransferState(reuse ? LOGGED_IN : QStringLiteral("接続を要求しています。"));
     m_tray.UpdateTrayIcon(TrayChange,
                           QStringLiteral("転送中です（") + name + QStringLiteral("：") +
                               m_values.shownIp + QStringLiteral("）"),
@@ -174,37 +214,83 @@ void Transfer::startReview(int index)
         return;
     }
 
-    const ServerReview& review = m_values.reviewTable[index];
+    if (reuse)
+        continueSession(review);
+    else
+        openSession(review);
+}
+
+// A kept session goes on where its log-in left it, so that the review's
+// directory means what it means in a session of its own.
+void Transfer::continueSession(const ServerReview& review)
+{
+    ftpcTransferDisplay(QStringLiteral("! 前のレビューの接続を続けて使います。"));
+    try {
+        m_ftpcTransfer.setHostDirName(m_ftpcTransfer.workingDirectory());
+        m_ftpcTransfer.setHostFileName(review.editFile);
+        m_ftpcTransfer.setLocalFileName(m_pageBuilder.transferFilePath());
+        m_ftpcTransfer.setTag(StepReturnToLogIn);
+        m_ftpcTransfer.CwdAsync();
+    } catch (...) {
+        failReview(messageOf(std::current_exception(), SESSION_NOT_STARTED));
+    }
+}
+
+void Transfer::openSession(const ServerReview& review)
+{
+    closeSession();
     // The example text of a new review names no server: no lookup, no wait.
     if (review.editRemote.trimmed() == ServerReview::defaults().editRemote) {
         failReview(QStringLiteral("FTPサーバーが例のままです。リモートのページでFTPサーバーの"
                                   "アドレスを入力してください。"));
         return;
     }
-    const auto server = parseFtpHostField(review.editRemote);
-    if (!server) {
+    const auto key = sessionKeyOf(review);
+    if (!key) {
         failReview(QStringLiteral("FTPサーバーのアドレスが正しくありません。"));
         return;
     }
     try {
-        m_ftpcTransfer.setHostName(server->host);
-        m_ftpcTransfer.setPort(server->port);
+        m_ftpcTransfer.setHostName(key->server.host);
+        m_ftpcTransfer.setPort(key->server.port);
         m_ftpcTransfer.setUserName(review.editAccount);
         m_ftpcTransfer.setPassWord(review.editPassword);
         m_ftpcTransfer.setHostDirName(review.editDirectory);
         m_ftpcTransfer.setHostFileName(review.editFile);
         m_ftpcTransfer.setLocalFileName(m_pageBuilder.transferFilePath());
-        m_ftpcTransfer.setDataConnection(dataConnectionOf(review));
-        m_ftpcTransfer.setEncryption(review.dropEncryption == 1 ? FtpClient::Encryption::ExplicitTls
-                                                                : FtpClient::Encryption::None);
-        m_ftpcTransfer.setBinaryType(review.dropTransferMode == 1);
+        m_ftpcTransfer.setDataConnection(key->dataConnection);
+        m_ftpcTransfer.setEncryption(key->encryption);
+        m_ftpcTransfer.setBinaryType(key->binaryType);
         m_ftpcTransfer.setAtomicSwap(true);
         m_ftpcTransfer.setTrustedFingerprint(review.trustedCertificate);
-        m_ftpcTransfer.setTag(1);
+        m_ftpcTransfer.setTag(StepOpen);
+        m_sessionKey = key;
         m_ftpcTransfer.OpenAsync();
     } catch (...) {
         failReview(messageOf(std::current_exception(), SESSION_NOT_STARTED));
     }
+}
+
+// The session of the review before, still logged in, with the same server,
+// account and connection options, and a log-in directory to go back to.
+bool Transfer::keptSessionFits(const ServerReview& review) const
+{
+    return m_sessionKey && m_ftpcTransfer.connected() && !m_ftpcTransfer.busy() &&
+           !m_ftpcTransfer.workingDirectory().isEmpty() && sessionKeyOf(review) == m_sessionKey;
+}
+
+// The next review this send uploads shares the session of this one.
+bool Transfer::nextReviewSharesSession() const
+{
+    const int next = selectedFrom(m_values.transferIndex + 1);
+    return m_sessionKey && next < reviewCount() &&
+           sessionKeyOf(m_values.reviewTable[next]) == m_sessionKey;
+}
+
+void Transfer::closeSession()
+{
+    m_ftpcTransfer.abort();
+    m_sessionKey.reset();
 }
 
 void Transfer::ftpcTransferRequestDone(FtpClient::Request, int error)
@@ -215,15 +301,23 @@ void Transfer::ftpcTransferRequestDone(FtpClient::Request, int error)
 void Transfer::nextStep(int error)
 {
     const int step = m_ftpcTransfer.Tag();
-    if (step < 1 || step > 6)
+    if (step < StepOpen || step > StepReturnToLogIn)
         return;
-    if (step == 1 && error == FtpClient::ErrorCertificateUntrusted && askTrust())
+    if (step == StepOpen && error == FtpClient::ErrorCertificateUntrusted && askTrust())
         return;
-    if (step == 1 && error == FtpClient::ErrorCertificateChanged) {
+    if (step == StepOpen && error == FtpClient::ErrorCertificateChanged) {
         failReview(QStringLiteral("FTPサーバーの証明書が、信頼した証明書と違います。"
                                   "切断しました。（SHA-256 %1）")
                        .arg(fingerprintText(m_ftpcTransfer.peerFingerprint())),
                    true);
+        return;
+    }
+    if (step == StepReturnToLogIn && error != 0) {
+        // The server closed the kept session, or it no longer answers as it
+        // did: the review gets a session of its own, as it would have.
+        ftpcTransferDisplay(QStringLiteral("! 前の接続は使えません。接続し直します。"));
+        m_controls.showTransferState(QStringLiteral("接続を要求しています。"));
+        openSession(m_values.reviewTable[m_values.transferIndex]);
         return;
     }
     if (error != 0 && endsReview(step, error)) {
@@ -231,32 +325,52 @@ void Transfer::nextStep(int error)
         return;
     }
     switch (step) {
-    case 1:
+    case StepOpen:
         advance(QStringLiteral("接続しました。認証情報を送信しています。"), &FtpClient::UserAsync);
         break;
-    case 2:
+    case StepUser:
         advance(QStringLiteral("送信しました。認証中です。"), &FtpClient::PassAsync);
         break;
-    case 3:
+    case StepPass:
         if (error != 0)
             endSendRefusedLogIn();
+        else if (nextReviewSharesSession())
+            advance(LOGGED_IN, &FtpClient::PwdAsync, StepPwd);
         else
-            advance(QStringLiteral("認証されました。ディレクトリーを変更しています。"),
-                    &FtpClient::CwdAsync);
+            advance(LOGGED_IN, &FtpClient::CwdAsync);
         break;
-    case 4:
+    case StepPwd:
+        advance(QString(), &FtpClient::CwdAsync, StepCwd);
+        break;
+    case StepReturnToLogIn:
+        m_ftpcTransfer.setHostDirName(m_values.reviewTable[m_values.transferIndex].editDirectory);
+        advance(QString(), &FtpClient::CwdAsync, StepCwd);
+        break;
+    case StepCwd:
         advance(QStringLiteral("変更しました。ファイルをアップロードしています。"),
                 &FtpClient::PutAsync);
         break;
-    case 5:
-        advance(QStringLiteral("アップロードしました。切断しています。"), &FtpClient::QuitAsync);
+    case StepPut:
+        if (nextReviewSharesSession() && !m_ftpcTransfer.workingDirectory().isEmpty()) {
+            ftpcTransferDisplay(QStringLiteral("! 接続を次のレビューに引き継ぎます。"));
+            reviewSucceeded();
+        } else {
+            advance(QStringLiteral("アップロードしました。切断しています。"),
+                    &FtpClient::QuitAsync);
+        }
         break;
-    case 6:
-        m_controls.showTransferState(QStringLiteral("転送は終了しました。"));
-        emit reviewDone(m_values.transferIndex, true, QStringLiteral("転送は終了しました。"));
-        nextReview();
+    case StepQuit:
+        m_sessionKey.reset();
+        reviewSucceeded();
         break;
     }
+}
+
+void Transfer::reviewSucceeded()
+{
+    m_controls.showTransferState(ENDED);
+    emit reviewDone(m_values.transferIndex, true, ENDED);
+    nextReview();
 }
 
 void Transfer::ftpcTransferDisplay(const QString& msg)
@@ -287,15 +401,18 @@ bool Transfer::askTrust()
     m_controls.keepTrustedCertificate(index, review.trustedCertificate);
     ftpcTransferDisplay(QStringLiteral("! 証明書を信頼しました（SHA-256 %1）")
                             .arg(fingerprintText(review.trustedCertificate)));
-    m_ftpcTransfer.abort();
+    closeSession();
     StartTransfer(index);
     return true;
 }
 
-void Transfer::advance(const QString& state, ClientRequest request)
+// The state stays as it is when `state` is empty: the step is part of the
+// one before.
+void Transfer::advance(const QString& state, ClientRequest request, int step)
 {
-    m_controls.showTransferState(state);
-    m_ftpcTransfer.setTag(m_ftpcTransfer.Tag() + 1);
+    if (!state.isEmpty())
+        m_controls.showTransferState(state);
+    m_ftpcTransfer.setTag(step != 0 ? step : m_ftpcTransfer.Tag() + 1);
     try {
         (m_ftpcTransfer.*request)();
     } catch (...) {
@@ -306,7 +423,7 @@ void Transfer::advance(const QString& state, ClientRequest request)
 
 void Transfer::failReview(const QString& state, bool showBox)
 {
-    m_ftpcTransfer.abort();
+    closeSession();
     m_controls.showTransferState(state);
     ftpcTransferDisplay(QStringLiteral("! ") + state);
     if (showBox)
@@ -344,6 +461,7 @@ void Transfer::restoreIdleTriggers()
 
 void Transfer::endSend()
 {
+    closeSession();
     leaveSend();
     if (m_settings.rasDisconnect() && m_values.sendKind == MessageKind::EndMessage &&
         m_addressSource.canHangUp()) {
@@ -369,7 +487,7 @@ void Transfer::endSendRefusedLogIn()
     ++m_failedReviews;
     m_controls.showTransferState(QStringLiteral("認証されません。切断しました。") + failedText() +
                                  QStringLiteral("。"));
-    m_ftpcTransfer.abort();
+    closeSession();
     emit reviewDone(m_values.transferIndex, false,
                     QStringLiteral("認証されません。切断しました。"));
     {
@@ -409,7 +527,7 @@ template <typename Step> void Transfer::endSendOnEscape(Step step)
     try {
         step();
     } catch (...) {
-        m_ftpcTransfer.abort();
+        closeSession();
         if (m_inProgress) {
             leaveSend();
             ++m_failedReviews;

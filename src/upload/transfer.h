@@ -13,13 +13,17 @@ class LiveSettings;
 class MessageBoxes;
 class PageBuilder;
 class SendControls;
+struct ServerReview;
 class TrayIconUpdater;
 struct ProgramValues;
 
 // One send: the page of every server review, built and uploaded in list
-// order, one FTP session per review, then the actions that the settings ask
-// for after a send. A review that fails ends with a status of its own and the
-// send goes on with the next one; only a refused log-in ends the send early.
+// order, then the actions that the settings ask for after a send. Reviews
+// that follow each other with the same server, account and connection
+// options share one FTP session; every other review gets a session of its
+// own. A review that fails ends with a status of its own (and closes its
+// session) and the send goes on with the next one; only a refused log-in
+// ends the send early.
 class Transfer : public QObject {
     Q_OBJECT
 
@@ -60,10 +64,29 @@ signals:
 private:
     using ClientRequest = void (FtpClient::*)();
 
+    // What must match for a review to go on in the session of the one before.
+    struct SessionKey {
+        FtpHostPort server;
+        QString account;
+        QString password;
+        FtpClient::DataConnection dataConnection;
+        FtpClient::Encryption encryption;
+        bool binaryType;
+        QString trustedCertificate;
+        bool operator==(const SessionKey&) const = default;
+    };
+    static std::optional<SessionKey> sessionKeyOf(const ServerReview& review);
+
     int reviewCount() const;
     void startReview(int index);
+    void openSession(const ServerReview& review);
+    void continueSession(const ServerReview& review);
+    bool keptSessionFits(const ServerReview& review) const;
+    bool nextReviewSharesSession() const;
+    void closeSession();
     void nextStep(int error);
-    void advance(const QString& state, ClientRequest request);
+    void reviewSucceeded();
+    void advance(const QString& state, ClientRequest request, int step = 0);
     void failReview(const QString& state, bool showBox = false);
     void showBoxOncePerStreak(const QString& text);
     int selectedFrom(int index) const;
@@ -86,6 +109,7 @@ private:
     const PageBuilder& m_pageBuilder;
 
     FtpClient m_ftpcTransfer;
+    std::optional<SessionKey> m_sessionKey; // the options of the open session
     bool m_inProgress = false;
     int m_failedReviews = 0;
     std::optional<QSet<QString>> m_retryReviews; // a retry sends only these

@@ -6,7 +6,7 @@ as one line on stdout and serves until it is terminated or stdin closes.
 
     ftpserver.py --user NAME:PASSWORD:HOME[:PERMISSIONS] ... [--port N]
                  [--close-after-user] [--hang-on COMMAND] [--until-stdin-closes]
-                 [--fail-logins N] [--fail-stores N]
+                 [--fail-logins N] [--fail-stores N] [--close-after COMMAND]
 
 PERMISSIONS are the server's permission letters for that user (default
 "elradfmwMT"): leave out "e" to refuse CWD, "w" to refuse STOR.
@@ -15,6 +15,9 @@ PERMISSIONS are the server's permission letters for that user (default
 never sends the welcome reply.
 --fail-logins N refuses the first N passwords, right or wrong, as a server in
 maintenance would; --fail-stores N refuses the first N uploads.
+--close-after COMMAND closes the control connection right after each reply
+to COMMAND, as a server that ends sessions early does.
+Every log-in is reported on stdout as a line "login NAME".
 --until-stdin-closes also ends the server when its stdin closes, so that it
 never outlives a test that dies.
 """
@@ -39,7 +42,8 @@ def parse_user(text):
     return parts
 
 
-def make_handler(authorizer, close_after_user, hang_on, fail_logins=0, fail_stores=0):
+def make_handler(authorizer, close_after_user, hang_on, fail_logins=0, fail_stores=0,
+                 close_after=None):
     # Counted over every session the server serves, not per session.
     failures_left = {"PASS": fail_logins, "STOR": fail_stores}
     refusals = {"PASS": "530 Login incorrect (maintenance).", "STOR": "451 Upload refused on purpose."}
@@ -65,6 +69,11 @@ def make_handler(authorizer, close_after_user, hang_on, fail_logins=0, fail_stor
                 self.respond(refusals[cmd])
                 return
             super().pre_process_command(line, cmd, arg)
+            if cmd == close_after:
+                self.close_when_done()
+
+        def on_login(self, username):
+            print("login", username, flush=True)
 
     Handler.authorizer = authorizer
     Handler.banner = "RIVO test server ready."
@@ -88,6 +97,7 @@ def main():
     parser.add_argument("--until-stdin-closes", action="store_true")
     parser.add_argument("--fail-logins", type=int, default=0)
     parser.add_argument("--fail-stores", type=int, default=0)
+    parser.add_argument("--close-after", default=None, type=str.upper)
     args = parser.parse_args()
 
     logging.basicConfig(level=logging.ERROR)
@@ -96,7 +106,12 @@ def main():
         authorizer.add_user(name, password, os.path.abspath(home), perm=perm)
 
     handler = make_handler(
-        authorizer, args.close_after_user, args.hang_on, args.fail_logins, args.fail_stores
+        authorizer,
+        args.close_after_user,
+        args.hang_on,
+        args.fail_logins,
+        args.fail_stores,
+        args.close_after,
     )
     server = FTPServer(("127.0.0.1", args.port), handler)
     print(server.address[1], flush=True)

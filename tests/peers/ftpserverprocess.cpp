@@ -22,6 +22,8 @@ bool FtpServerProcess::start(const Options& options)
         arguments << QStringLiteral("--fail-logins") << QString::number(options.failLogIns);
     if (options.failStores > 0)
         arguments << QStringLiteral("--fail-stores") << QString::number(options.failStores);
+    if (!options.closeAfter.isEmpty())
+        arguments << QStringLiteral("--close-after") << options.closeAfter;
 
     // pyftpdlib is a Debian package, importable by the system interpreter only.
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -61,4 +63,17 @@ void FtpServerProcess::stop()
 QString FtpServerProcess::hostField() const
 {
     return QStringLiteral("127.0.0.1:%1").arg(m_port);
+}
+
+QStringList FtpServerProcess::logIns()
+{
+    // The server reports a log-in before the client can act on it; a short
+    // wait takes in what is still in the pipe.
+    m_process.waitForReadyRead(100);
+    while (m_process.canReadLine()) {
+        const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
+        if (line.startsWith(QStringLiteral("login ")))
+            m_logIns << line.mid(6);
+    }
+    return m_logIns;
 }

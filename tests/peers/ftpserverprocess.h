@@ -3,6 +3,7 @@
 #include <QList>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 // The test FTP server (ftpserver.py, pyftpdlib) as a child process on
 // 127.0.0.1 and a free port. Stopped by stop() or the destructor.
@@ -17,9 +18,10 @@ public:
     struct Options {
         QList<Account> accounts = {};
         bool closeAfterUser = false;
-        QString hangOn = {}; // a command never answered, or "CONNECT": no welcome
-        int failLogIns = 0;  // the first N passwords are refused, right or wrong
-        int failStores = 0;  // the first N uploads are refused
+        QString hangOn = {};     // a command never answered, or "CONNECT": no welcome
+        int failLogIns = 0;      // the first N passwords are refused, right or wrong
+        int failStores = 0;      // the first N uploads are refused
+        QString closeAfter = {}; // the connection closes after each reply to this command
     };
 
     FtpServerProcess() = default;
@@ -34,10 +36,13 @@ public:
 
     quint16 port() const { return m_port; }
     QString hostField() const; // "127.0.0.1:port", as a review's server field
+    // The log-ins the server has accepted so far, by account name.
+    QStringList logIns();
     const QString& errorString() const { return m_error; }
 
 private:
     QProcess m_process;
     quint16 m_port = 0;
     QString m_error;
+    QStringList m_logIns;
 };

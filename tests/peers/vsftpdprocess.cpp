@@ -104,15 +104,17 @@ bool VsftpdProcess::start(const Options& options)
                         "anonymous_enable=YES\nlocal_enable=NO\nwrite_enable=YES\n"
                         "anon_upload_enable=YES\nanon_mkdir_write_enable=YES\n"
                         "anon_other_write_enable=YES\nno_anon_password=YES\nanon_umask=022\n"
-                        "seccomp_sandbox=NO\nxferlog_enable=NO\n";
+                        "seccomp_sandbox=NO\nxferlog_enable=YES\nxferlog_std_format=NO\n";
+    config += "vsftpd_log_file=" + QFile::encodeName(logFile()) + "\n";
     config += "listen_port=" + QByteArray::number(m_port) + "\n";
     config += "anon_root=" + QFile::encodeName(root) + "\n";
     config += "secure_chroot_dir=" + QFile::encodeName(empty) + "\n";
     config += QByteArray("pasv_enable=") + yesNo(options.passive) + "\n";
     config += QByteArray("port_enable=") + yesNo(options.active) + "\n";
     if (options.tls) {
-        config += "ssl_enable=YES\nallow_anon_ssl=YES\nforce_anon_logins_ssl=YES\n"
-                  "force_anon_data_ssl=YES\nrequire_ssl_reuse=YES\n";
+        config += "ssl_enable=YES\nallow_anon_ssl=YES\nrequire_ssl_reuse=YES\n";
+        config += QByteArray("force_anon_logins_ssl=") + yesNo(options.tlsRequired) + "\n";
+        config += QByteArray("force_anon_data_ssl=") + yesNo(options.tlsRequired) + "\n";
         config += "rsa_cert_file=" + QFile::encodeName(certificate) + "\n";
         config += "rsa_private_key_file=" + QFile::encodeName(key) + "\n";
     }
@@ -140,6 +142,17 @@ bool VsftpdProcess::start(const Options& options)
     m_error = QStringLiteral("vsftpd did not come up on port %1").arg(m_port);
     stop();
     return false;
+}
+
+QString VsftpdProcess::logFile() const
+{
+    return m_dir.filePath(QStringLiteral("vsftpd.log"));
+}
+
+int VsftpdProcess::logIns() const
+{
+    QFile log(logFile());
+    return log.open(QIODevice::ReadOnly) ? int(log.readAll().count("] OK LOGIN:")) : 0;
 }
 
 void VsftpdProcess::stop()

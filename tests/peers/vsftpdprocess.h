@@ -12,6 +12,7 @@ class VsftpdProcess {
 public:
     struct Options {
         bool tls = true;
+        bool tlsRequired = true; // false: TLS for those who ask, the clear for the others
         bool passive = true; // pasv_enable
         bool active = true;  // port_enable
         // A certificate and key to use instead of a self-signed one.
@@ -34,9 +35,13 @@ public:
     QString hostField() const; // "127.0.0.1:port"
     QString uploadDir() const; // what the account sees as "www"
     QString certificateFile() const;
+    // The log-ins vsftpd has accepted so far.
+    int logIns() const;
     const QString& errorString() const { return m_error; }
 
 private:
+    QString logFile() const;
+
     QTemporaryDir m_dir;
     QProcess m_process;
     quint16 m_port = 0;

@@ -10,6 +10,8 @@ ScriptedFtpPeer::ScriptedFtpPeer(const QHostAddress& address)
 void ScriptedFtpPeer::clientArrived()
 {
     m_client = m_server.nextPendingConnection();
+    ++clients;
+    m_pending.clear();
     connect(m_client, &QTcpSocket::readyRead, this, &ScriptedFtpPeer::commandReceived);
     writePieces(welcome);
     if (floodOn == "CONNECT")
@@ -63,10 +65,10 @@ void ScriptedFtpPeer::commandReceived()
         if (verb == "PORT" || verb == "EPRT") {
             uploaded.clear();
             m_dataAddress = argument;
-            if (!connectsAtStor && !replies.contains(verb))
+            if (!connectsAtStor && !scripted(verb))
                 openDataConnection(m_dataAddress);
             answer(verb, {"200 data port taken\r\n"});
-        } else if ((verb == "EPSV" || verb == "PASV") && !replies.contains(verb)) {
+        } else if ((verb == "EPSV" || verb == "PASV") && !scripted(verb)) {
             uploaded.clear();
             const quint16 port = listenForData();
             // The address in 227 is one the client must not use.
@@ -76,17 +78,17 @@ void ScriptedFtpPeer::commandReceived()
                                          "," + QByteArray::number(port & 0xff) + ")\r\n"});
         } else if (verb == "STOR") {
             // Only an accepted STOR gets a reply when its data ends.
-            m_storName = replies.contains(verb) ? QByteArray() : argument;
+            m_storName = scripted(verb) ? QByteArray() : argument;
             if (connectsAtStor)
                 openDataConnection(m_dataAddress);
             answer(verb, {"150 send it\r\n"});
-        } else if (verb == "RNFR" && !replies.contains(verb)) {
+        } else if (verb == "RNFR" && !scripted(verb)) {
             m_renameFrom = argument;
             answer(verb, {"350 go on\r\n"});
-        } else if (verb == "RNTO" && !replies.contains(verb) && files.contains(m_renameFrom)) {
+        } else if (verb == "RNTO" && !scripted(verb) && files.contains(m_renameFrom)) {
             files.insert(argument, files.take(m_renameFrom));
             answer(verb, {"250 renamed\r\n"});
-        } else if (verb == "DELE" && !replies.contains(verb)) {
+        } else if (verb == "DELE" && !scripted(verb)) {
             answer(verb, {files.remove(argument) ? "250 deleted\r\n" : "550 no such file\r\n"});
         } else if (verb == "QUIT") {
             answer(verb, {"221 bye\r\n"});
@@ -94,17 +96,29 @@ void ScriptedFtpPeer::commandReceived()
             answer(verb, {"331 password please\r\n"});
         } else if (verb == "PASS") {
             answer(verb, {"230 logged in\r\n"});
+        } else if (verb == "PWD") {
+            answer(verb, {"257 \"/home/rivo\" is the current directory\r\n"});
         } else {
             answer(verb, {"250 fine\r\n"});
         }
     }
 }
 
+// The next reply to `verb` comes from the script.
+bool ScriptedFtpPeer::scripted(const QByteArray& verb) const
+{
+    return replies.contains(verb) ||
+           replies.contains(verb + '#' + QByteArray::number(m_verbCounts.value(verb) + 1));
+}
+
 void ScriptedFtpPeer::answer(const QByteArray& verb, const QList<QByteArray>& usual)
 {
-    writePieces(replies.value(verb, usual));
+    const QByteArray nth = verb + '#' + QByteArray::number(++m_verbCounts[verb]);
+    writePieces(replies.value(nth, replies.value(verb, usual)));
     if (verb == floodOn)
         startFlood();
+    if (closeAfter.contains(nth) && m_client)
+        m_client->disconnectFromHost();
 }
 
 void ScriptedFtpPeer::openDataConnection(const QByteArray& argument)

@@ -6,15 +6,16 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
 // A tiny FTP server that answers from a script, for replies a real server
 // never gives: multi-line replies, bare LF line ends, replies cut into
-// pieces, wrong welcomes, refused commands. It takes one client, records
-// every command line and the bytes of each upload exactly as they arrive, and
-// keeps the uploaded files by name through renames and deletes.
+// pieces, wrong welcomes, refused commands. It takes one client at a time,
+// records every command line and the bytes of each upload exactly as they
+// arrive, and keeps the uploaded files by name through renames and deletes.
 class ScriptedFtpPeer : public QObject {
     Q_OBJECT
 public:
@@ -26,8 +27,11 @@ public:
     // The bytes sent on connection; each piece is written on its own, a
     // moment after the previous one.
     QList<QByteArray> welcome{"220 scripted peer\r\n"};
-    // The reply to a command verb, replacing the usual one.
+    // The reply to a command verb, replacing the usual one; "VERB#n" replaces
+    // it for the n-th time only (counted from 1 over every client).
     QHash<QByteArray, QList<QByteArray>> replies;
+    // "VERB#n": the client is dropped right after the n-th reply to VERB.
+    QSet<QByteArray> closeAfter;
     // Open the data connection when STOR arrives, as most servers do, rather
     // than at PORT; the reply to STOR then races the connection.
     bool connectsAtStor = false;
@@ -42,6 +46,7 @@ public:
     // The reply when an upload's data connection closes.
     QByteArray afterUpload = "226 stored\r\n";
 
+    int clients = 0;            // connections taken so far
     QList<QByteArray> commands; // each line as received, line end removed
     QByteArray uploaded;        // the last data connection's bytes
     bool uploadFinished = false;
@@ -50,6 +55,7 @@ public:
 private:
     void clientArrived();
     void commandReceived();
+    bool scripted(const QByteArray& verb) const;
     void answer(const QByteArray& verb, const QList<QByteArray>& usual);
     void writePieces(QList<QByteArray> pieces);
     void openDataConnection(const QByteArray& argument);
@@ -66,4 +72,5 @@ private:
     QByteArray m_storName;
     QByteArray m_renameFrom;
     QTimer m_floodTimer;
+    QHash<QByteArray, int> m_verbCounts;
 };

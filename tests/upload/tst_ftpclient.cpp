@@ -42,7 +42,8 @@ public:
             {FtpClient::RequestPass, &FtpClient::PassAsync},
             {FtpClient::RequestCwd, &FtpClient::CwdAsync},
             {FtpClient::RequestPut, &FtpClient::PutAsync},
-            {FtpClient::RequestQuit, &FtpClient::QuitAsync}};
+            {FtpClient::RequestQuit, &FtpClient::QuitAsync},
+            {FtpClient::RequestPwd, &FtpClient::PwdAsync}};
         insideCall = true;
         try {
             (client.*calls.value(which))();

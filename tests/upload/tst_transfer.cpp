@@ -98,7 +98,12 @@ struct SendRig {
         values.shownIp = IP;
         QDir().mkpath(serverHome());
         transfer.ftpcTransfer().setNoAnswerTimeout(2000);
+        QObject::connect(
+            &transfer, &Transfer::reviewDone, [this](int index, bool succeeded, const QString&) {
+                results << QStringLiteral("%1:%2").arg(index).arg(succeeded ? "sent" : "failed");
+            });
     }
+    QStringList results; // "index:sent" or "index:failed", as each review ends
 
     QString serverHome() const { return dir.filePath("ftp"); }
 
@@ -120,13 +125,16 @@ struct SendRig {
         QDir().mkpath(serverHome() + "/" + directory);
     }
 
-    // The page of review i as the server stores it: it receives in its
-    // starting type, ASCII, and keeps lines with LF alone.
+    // The page of review i as the server stores it: unless the review asks
+    // for binary type, it receives in its starting type, ASCII, and keeps
+    // lines with LF alone.
     QByteArray expectedPage(int i)
     {
         const PageBuilder builder(values, settings, clock, dir.filePath("expected.html"));
         builder.BuildPage(IP, i);
-        return readFile(dir.filePath("expected.html")).replace("\r\n", "\n");
+        const QByteArray page = readFile(dir.filePath("expected.html"));
+        return values.reviewTable[i].dropTransferMode == 1 ? page
+                                                           : QByteArray(page).replace("\r\n", "\n");
     }
 
     QByteArray storedPage(int i) const
@@ -143,6 +151,7 @@ struct SendRig {
         controls.setSendEnabled(false);
         values.transferIndex = 0;
         log.clear();
+        results.clear();
         QTimer sampler;
         QObject::connect(&sampler, &QTimer::timeout,
                          [&] { peakResident = std::max(peakResident, residentBytes()); });
@@ -194,6 +203,11 @@ private slots:
     void ftpsReviewAgainstVsftpd();
     void hostileServerEndsOnlyItsReview_data();
     void hostileServerEndsOnlyItsReview();
+    void reviewsShareASessionOnlyWhenAlike_data();
+    void reviewsShareASessionOnlyWhenAlike();
+    void keptSessionMeetsAnAwkwardServer_data();
+    void keptSessionMeetsAnAwkwardServer();
+    void ftpsReviewsShareASessionOnVsftpd();
 };
 
 void TestTransfer::sendsEveryReviewInListOrder()
@@ -227,13 +241,31 @@ void TestTransfer::sendsEveryReviewInListOrder()
                           "tray:2:active:転送中です（二番：10.1.2.3）",
                           "tray:2:active:転送中です（三番：10.1.2.3）",
                           "tray:2:idle:転送しました（10.1.2.3）"}));
-    QCOMPARE(rig.eventsStartingWith("state:").mid(0, 7),
-             QStringList({"state:接続を要求しています。",
-                          "state:接続しました。認証情報を送信しています。",
-                          "state:送信しました。認証中です。",
-                          "state:認証されました。ディレクトリーを変更しています。",
-                          "state:変更しました。ファイルをアップロードしています。",
-                          "state:アップロードしました。切断しています。", "state:" + ENDED}));
+    // The three reviews share one session: each has its own states, and
+    // only the last one ends the session.
+    const QString logIn = "state:認証されました。ディレクトリーを変更しています。";
+    const QString upload = "state:変更しました。ファイルをアップロードしています。";
+    const QStringList states{"state:接続を要求しています。",
+                             "state:接続しました。認証情報を送信しています。",
+                             "state:送信しました。認証中です。",
+                             logIn,
+                             upload,
+                             "state:" + ENDED,
+                             logIn,
+                             upload,
+                             "state:" + ENDED,
+                             logIn,
+                             upload,
+                             "state:アップロードしました。切断しています。",
+                             "state:" + ENDED};
+    QCOMPARE(rig.eventsStartingWith("state:"), states);
+    QCOMPARE(rig.results, QStringList({"0:sent", "1:sent", "2:sent"}));
+    // Each review's lines come between its name and the next review's.
+    QVERIFY(rig.log.indexOf("trace:> STOR .index1.html.rivo-upload") >
+            rig.log.indexOf("review:二番"));
+    QVERIFY(rig.log.indexOf("trace:> STOR .index1.html.rivo-upload") <
+            rig.log.indexOf("review:三番"));
+    QCOMPARE(rig.eventsStartingWith("trace:> QUIT").size(), 1);
     // The triggers come back once, after the third review.
     QCOMPARE(rig.eventsStartingWith("enabled").size(), 1);
     QVERIFY(rig.log.indexOf("enabled") > rig.lastIndexOf("state:" + ENDED));
@@ -242,7 +274,8 @@ void TestTransfer::sendsEveryReviewInListOrder()
     QVERIFY(rig.eventsStartingWith("box:").isEmpty());
 
     // The password never reaches the trace, nor anything else shown.
-    QCOMPARE(rig.eventsStartingWith("trace:>PASS ******").size(), 3);
+    QCOMPARE(rig.eventsStartingWith("trace:>PASS ******").size(), 1);
+    QCOMPARE(server.logIns(), QStringList{"rivo"});
     QVERIFY(!rig.log.join('\n').contains(PASSWORD));
     QVERIFY(!rig.transfer.ftpcTransfer().connected());
 }
@@ -716,6 +749,223 @@ void TestTransfer::hostileServerEndsOnlyItsReview()
                  "tray:2:idle:1 件のレビューを転送できませんでした（" + shown + "）");
     }
     QVERIFY(!rig.transfer.ftpcTransfer().connected());
+}
+
+using ReviewChange = std::function<void(ServerReview&, const QString& otherServer)>;
+Q_DECLARE_METATYPE(ReviewChange)
+
+void TestTransfer::reviewsShareASessionOnlyWhenAlike_data()
+{
+    QTest::addColumn<ReviewChange>("change"); // made to the third of four reviews
+    QTest::addColumn<QStringList>("logIns");  // on the first server, in order
+    QTest::addColumn<bool>("refused");        // the third review's log-in is refused
+
+    const QStringList one{"rivo"}, two{"rivo", "rivo"};
+    QTest::newRow("all alike") << ReviewChange([](ServerReview&, const QString&) {}) << one
+                               << false;
+    QTest::newRow("another account")
+        << ReviewChange([](ServerReview& r, const QString&) { r.editAccount = "other"; })
+        << QStringList{"rivo", "other", "rivo"} << false;
+    QTest::newRow("another password")
+        << ReviewChange([](ServerReview& r, const QString&) { r.editPassword = "wrong"; }) << one
+        << true;
+    QTest::newRow("another port") << ReviewChange([](ServerReview& r, const QString& other) {
+        r.editRemote = other;
+    }) << two << false;
+    QTest::newRow("passive") << ReviewChange([](ServerReview& r, const QString&) {
+        r.dropDataConnection = 1;
+    }) << QStringList{"rivo", "rivo", "rivo"}
+                             << false;
+    QTest::newRow("binary") << ReviewChange(
+                                   [](ServerReview& r, const QString&) { r.dropTransferMode = 1; })
+                            << QStringList{"rivo", "rivo", "rivo"} << false;
+    QTest::newRow("trusted certificate")
+        << ReviewChange([](ServerReview& r, const QString&) { r.trustedCertificate = "ab"; })
+        << QStringList{"rivo", "rivo", "rivo"} << false;
+    QTest::newRow("only the directory and page differ")
+        << ReviewChange([](ServerReview& r, const QString&) {
+               r.editDirectory = "/abs";
+               r.editFile = "other.html";
+           })
+        << one << false;
+}
+
+// Four reviews on one server; the third may differ in one value. Reviews in
+// a row that are alike share a log-in, and each one's page lands in its own
+// directory, relative to the log-in directory however deep the one before
+// went.
+void TestTransfer::reviewsShareASessionOnlyWhenAlike()
+{
+    QFETCH(ReviewChange, change);
+    QFETCH(QStringList, logIns);
+    QFETCH(bool, refused);
+
+    SendRig rig;
+    FtpServerProcess server, otherServer;
+    QVERIFY2(server.start({.accounts = {account("rivo", rig.serverHome()),
+                                        account("other", rig.serverHome())}}),
+             qPrintable(server.errorString()));
+    QVERIFY(otherServer.start({.accounts = {account("rivo", rig.serverHome())}}));
+    rig.addReview("一番", server.hostField(), "rivo", "one/deep");
+    rig.addReview("二番", server.hostField(), "rivo", "two");
+    rig.addReview("三番", server.hostField(), "rivo", "three");
+    rig.addReview("四番", server.hostField(), "rivo", "four");
+    change(rig.values.reviewTable[2], otherServer.hostField());
+    QDir().mkpath(rig.serverHome() + "/" + rig.values.reviewTable[2].editDirectory);
+    QByteArray expected[4];
+    for (int i = 0; i < 4; ++i)
+        expected[i] = rig.expectedPage(i);
+
+    QVERIFY(rig.send());
+
+    QCOMPARE(server.logIns(), logIns);
+    if (refused) {
+        QCOMPARE(rig.results, QStringList({"0:sent", "1:sent", "2:failed"}));
+        QVERIFY(rig.storedPage(2).isEmpty());
+    } else {
+        QCOMPARE(rig.results, QStringList({"0:sent", "1:sent", "2:sent", "3:sent"}));
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(rig.storedPage(i), expected[i]);
+        QCOMPARE(rig.log.last(), "tray:2:idle:転送しました（10.1.2.3）");
+    }
+    QVERIFY(!rig.transfer.ftpcTransfer().connected());
+}
+
+using PeerScript = std::function<void(ScriptedFtpPeer&)>;
+Q_DECLARE_METATYPE(PeerScript)
+
+void TestTransfer::keptSessionMeetsAnAwkwardServer_data()
+{
+    QTest::addColumn<PeerScript>("script");
+    QTest::addColumn<int>("sessions");
+    // Empty: the session is never kept. "*": kept or not, as the server's
+    // close races the next review.
+    QTest::addColumn<QByteArray>("logInDirectory");
+    QTest::addColumn<QStringList>("results");
+    QTest::addColumn<QString>("note"); // a trace line that must be there
+
+    const QStringList allSent{"0:sent", "1:sent", "2:sent"};
+    const QString reconnect = QStringLiteral("! 前の接続は使えません。接続し直します。");
+    const auto pwd = [](const QByteArray& reply) {
+        return PeerScript([reply](ScriptedFtpPeer& peer) { peer.replies["PWD"] = {reply}; });
+    };
+    QTest::newRow("log-in directory as usual")
+        << PeerScript([](ScriptedFtpPeer&) {}) << 1 << QByteArray("/home/rivo") << allSent
+        << "! 接続を次のレビューに引き継ぎます。";
+    QTest::newRow("directory with spaces")
+        << pwd("257 \"/home/my site\" is the current directory\r\n") << 1
+        << QByteArray("/home/my site") << allSent << QString();
+    QTest::newRow("directory with quotes") << pwd("257 \"/a \"\"b\"\" c\"\r\n") << 1
+                                           << QByteArray("/a \"b\" c") << allSent << QString();
+    QTest::newRow("directory in UTF-8")
+        << pwd("257 \"/ホーム\"\r\n") << 1 << QByteArray("/ホーム") << allSent << QString();
+    QTest::newRow("directory in Shift_JIS")
+        << pwd("257 \"/\x83\x7a\"\r\n") << 3 << QByteArray() << allSent << QString();
+    QTest::newRow("directory without quotes") << pwd("257 /home/rivo is the current directory\r\n")
+                                              << 3 << QByteArray() << allSent << QString();
+    QTest::newRow("closing quote missing")
+        << pwd("257 \"/home/rivo\r\n") << 3 << QByteArray() << allSent << QString();
+    QTest::newRow("control character in the directory")
+        << pwd("257 \"/home\x01rivo\"\r\n") << 3 << QByteArray() << allSent << QString();
+    QTest::newRow("PWD refused") << pwd("502 PWD not implemented\r\n") << 3 << QByteArray()
+                                 << allSent << QString();
+    QTest::newRow("upload refused in the kept session")
+        << PeerScript([](ScriptedFtpPeer& peer) { peer.replies["STOR#2"] = {"451 no room\r\n"}; })
+        << 2 << QByteArray("/home/rivo") << QStringList({"0:sent", "1:failed", "2:sent"})
+        << "! アップロードできません。切断しました。";
+    QTest::newRow("server ends the session after the upload")
+        << PeerScript([](ScriptedFtpPeer& peer) { peer.closeAfter << "RNTO#1"; }) << 2
+        << QByteArray("*") << allSent << QString();
+    QTest::newRow("421 on going back") << PeerScript([](ScriptedFtpPeer& peer) {
+        peer.replies["CWD#2"] = {"421 Idle too long, closing.\r\n"};
+        peer.closeAfter << "CWD#2";
+    }) << 2 << QByteArray("/home/rivo") << allSent
+                                       << reconnect;
+    QTest::newRow("no answer on going back")
+        << PeerScript([](ScriptedFtpPeer& peer) { peer.replies["CWD#2"] = {}; }) << 2
+        << QByteArray("/home/rivo") << allSent << reconnect;
+}
+
+// Three alike reviews against a scripted server: the session is kept only
+// when the log-in directory is known for sure, a failure in a kept session
+// ends only its review and closes the session, and a session the server
+// ended is opened again for the review that found it gone.
+void TestTransfer::keptSessionMeetsAnAwkwardServer()
+{
+    QFETCH(PeerScript, script);
+    QFETCH(int, sessions);
+    QFETCH(QByteArray, logInDirectory);
+    QFETCH(QStringList, results);
+    QFETCH(QString, note);
+
+    SendRig rig;
+    ScriptedFtpPeer peer;
+    QVERIFY(peer.listening());
+    script(peer);
+    const QString server = QStringLiteral("127.0.0.1:%1").arg(peer.port());
+    rig.addReview("一番", server, "rivo", "one");
+    rig.addReview("二番", server, "rivo", "two");
+    rig.addReview("三番", server, "rivo", "three");
+
+    QVERIFY(rig.send());
+
+    QCOMPARE(rig.results, results);
+    QCOMPARE(peer.clients, sessions);
+    QCOMPARE(peer.commands.count("USER rivo"), sessions);
+    for (const QString& r : results) {
+        if (r.endsWith(":sent"))
+            QVERIFY2(peer.files.contains("index" + r.left(1).toLatin1() + ".html"), qPrintable(r));
+    }
+    // A kept session goes back to the log-in directory before each review's
+    // own directory; a session that is not kept never does.
+    QStringList cwds;
+    for (const QByteArray& c : std::as_const(peer.commands)) {
+        if (c.startsWith("CWD "))
+            cwds << QString::fromUtf8(c.mid(4));
+    }
+    if (logInDirectory.isEmpty()) {
+        QCOMPARE(cwds, QStringList({"one", "two", "three"}));
+        QCOMPARE(peer.commands.count("QUIT"), 3);
+    } else if (logInDirectory != "*") {
+        QCOMPARE(cwds.mid(0, 3), QStringList({"one", QString::fromUtf8(logInDirectory), "two"}));
+    }
+    if (!note.isEmpty())
+        QVERIFY2(rig.log.contains("trace:" + note), qPrintable(rig.log.join('\n')));
+    QVERIFY(!rig.transfer.ftpcTransfer().connected());
+}
+
+// Reviews with explicit FTPS on a vsftpd that demands TLS with session
+// reuse share one log-in while they are alike; binary type is set once per
+// session.
+void TestTransfer::ftpsReviewsShareASessionOnVsftpd()
+{
+    const QString unavailable = VsftpdProcess::unavailableReason();
+    if (!unavailable.isEmpty())
+        QSKIP(qPrintable(unavailable));
+    VsftpdProcess server;
+    QVERIFY2(server.start({}), qPrintable(server.errorString()));
+    const QString fingerprint = QSslCertificate::fromPath(server.certificateFile())
+                                    .value(0)
+                                    .digest(QCryptographicHash::Sha256)
+                                    .toHex();
+    SendRig rig;
+    for (int i = 0; i < 4; ++i) {
+        rig.addReview(QStringLiteral("レビュー%1").arg(i), server.hostField(), "anonymous", "www");
+        ServerReview& review = rig.values.reviewTable[i];
+        review.dropDataConnection = i < 3 ? 2 : 1; // the last one differs: パッシブ
+        review.dropEncryption = 1;
+        review.dropTransferMode = 1;
+        review.trustedCertificate = fingerprint;
+    }
+
+    QVERIFY(rig.send());
+
+    QCOMPARE(rig.results, QStringList({"0:sent", "1:sent", "2:sent", "3:sent"}));
+    QCOMPARE(server.logIns(), 2);
+    QCOMPARE(rig.eventsStartingWith("trace:> TYPE I").size(), 2);
+    QCOMPARE(QDir(server.uploadDir()).entryList(QDir::Files | QDir::Hidden),
+             QStringList({"index0.html", "index1.html", "index2.html", "index3.html"}));
+    QVERIFY(rig.eventsStartingWith("ask:").isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestTransfer)
