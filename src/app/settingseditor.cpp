@@ -136,6 +136,16 @@ std::optional<QString> interfaceName(const QString& value, QString& refusal)
     return value;
 }
 
+std::optional<QString> pageLanguage(const QString& value, QString& refusal)
+{
+    const int index = QStringList{"ja", "en"}.indexOf(value.toLower());
+    if (index < 0) {
+        refusal = QStringLiteral("ja か en で指定してください");
+        return std::nullopt;
+    }
+    return QString::number(index);
+}
+
 std::optional<QString> protocol(const QString& value, QString& refusal)
 {
     const int index = QStringList{"http", "ftp"}.indexOf(value.toLower());
@@ -406,6 +416,10 @@ const std::vector<ReviewKey>& reviewKeys()
          linesOf(&ServerReview::memoStartText)},
         {"end-note", message, "cboxEndText|Checked", flag, flagOf(&ServerReview::cboxEndText)},
         {"end-text", message, "memoEndText|Lines|Text", lines, linesOf(&ServerReview::memoEndText)},
+        {"page-language", message, "dropPageLanguage|ItemIndex", pageLanguage,
+         [](const ServerReview& r) {
+             return r.dropPageLanguage == 1 ? QStringLiteral("en") : QStringLiteral("ja");
+         }},
         {"publish", publish, "cboxServer|Checked", flag, flagOf(&ServerReview::cboxServer)},
         {"server-name", publish, "editServerName|Text", line,
          textOf(&ServerReview::editServerName)},

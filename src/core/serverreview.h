@@ -32,6 +32,9 @@ struct ServerReview {
     int dropDataConnection = 0; // アクティブ / パッシブ / 自動
     int dropEncryption = 0;     // なし / 明示的 FTPS (TLS 必須)
     int dropTransferMode = 0;   // サーバーの既定 (no TYPE) / バイナリ
+    // The language of the built-in start and end pages, beside the values
+    // above: 日本語 (Shift_JIS, as always) / English (UTF-8).
+    int dropPageLanguage = 0;
     // SHA-256 (hex) of a certificate the user chose to trust for this review.
     QString trustedCertificate;
 

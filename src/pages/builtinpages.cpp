@@ -26,15 +26,30 @@ enum class Slot {
 // page share.
 enum class Only { Always, StartPage, EndPage, ServerInfo };
 
+// Which language's page a piece belongs to, for the pieces that the Japanese
+// and the English page share.
+enum class Lang { Both, Japanese, English };
+
 struct Piece {
     Slot slot;
     QStringView text;
     Only only;
+    Lang lang = Lang::Both;
 };
 
 constexpr Piece text(QStringView t, Only only = Only::Always)
 {
     return {Slot::Text, t, only};
+}
+
+constexpr Piece ja(QStringView t, Only only = Only::Always)
+{
+    return {Slot::Text, t, only, Lang::Japanese};
+}
+
+constexpr Piece en(QStringView t, Only only = Only::Always)
+{
+    return {Slot::Text, t, only, Lang::English};
 }
 
 constexpr Piece value(Slot slot, Only only = Only::Always)
@@ -55,9 +70,11 @@ constexpr Piece REDIRECT_PAGE[] = {
 };
 
 constexpr Piece HEAD_AND_BANNER[] = {
-    text(u"<HTML>"),
+    ja(u"<HTML>"),
+    en(uR"P(<HTML LANG="en">)P"),
     text(u"<HEAD>"),
-    text(uR"P(<META HTTP-EQUIV="Content-Type" CONTENT="text/html; charset=Shift_JIS">)P"),
+    ja(uR"P(<META HTTP-EQUIV="Content-Type" CONTENT="text/html; charset=Shift_JIS">)P"),
+    en(uR"P(<META HTTP-EQUIV="Content-Type" CONTENT="text/html; charset=UTF-8">)P"),
     text(uR"P(<META HTTP-EQUIV="refresh" CONTENT=")P", START),
     value(Slot::RefreshDelay, START),
     text(u";URL=", START),
@@ -83,7 +100,8 @@ constexpr Piece HEAD_AND_BANNER[] = {
     text(u"A:ACTIVE{TEXT-DECORATION:UNDERLINE;COLOR:#4444FF}", END),
     text(u"A:HOVER{TEXT-DECORATION:UNDERLINE;COLOR:#FF9999}", START),
     text(u"A:HOVER{TEXT-DECORATION:UNDERLINE;COLOR:#9999FF}", END),
-    text(u"BODY{FONT-FAMILY:ＨＧｺﾞｼｯｸE-PRO;FONT-SIZE:9PT}"),
+    ja(u"BODY{FONT-FAMILY:ＨＧｺﾞｼｯｸE-PRO;FONT-SIZE:9PT}"),
+    en(u"BODY{FONT-FAMILY:Arial,Helvetica,sans-serif;FONT-SIZE:9PT}"),
     text(u"TD{FONT-SIZE:11PT;LINE-HEIGHT:22PT}"),
     text(u"HR{COLOR:#000000}"),
     text(u"//-->"),
@@ -107,8 +125,8 @@ constexpr Piece HEAD_AND_BANNER[] = {
     text(u"lastDate = document.lastModified;"),
     text(u"nowDate = new Date();"),
     text(uR"P(document.write( "<DIV ALIGN=\"RIGHT\">" );)P"),
-    text(
-        uR"P(document.write( "<FONT TYPE=\"TEXT/CSS\" STYLE=\"FONT-FAMILY:ＨＧｺﾞｼｯｸE-PRO; FONT-SIZE:9PT\">" );)P"),
+    ja(uR"P(document.write( "<FONT TYPE=\"TEXT/CSS\" STYLE=\"FONT-FAMILY:ＨＧｺﾞｼｯｸE-PRO; FONT-SIZE:9PT\">" );)P"),
+    en(uR"P(document.write( "<FONT TYPE=\"TEXT/CSS\" STYLE=\"FONT-FAMILY:Arial,Helvetica,sans-serif; FONT-SIZE:9PT\">" );)P"),
     text(uR"P(document.write( "Last Modified: " + lastDate + "<BR>" );)P"),
     text(
         uR"P(document.write( "Current Date: " + fFormat( nowDate.getMonth() + 1 ) + "/" + fFormat( nowDate.getDate() ) + "/" + fFormat( nowDate.getYear() ) + " " + fFormat( nowDate.getHours() ) + ":" + fFormat( nowDate.getMinutes() ) + ":" + fFormat( nowDate.getSeconds() ) );)P"),
@@ -122,11 +140,14 @@ constexpr Piece HEAD_AND_BANNER[] = {
     text(uR"P(<TD BGCOLOR="#CCBBAA" ROWSPAN=4 VALIGN="TOP" WIDTH="20%">)P", START),
     text(uR"P(<TD BGCOLOR="#AABBCC" ROWSPAN=6 VALIGN="TOP" WIDTH="20%">)P", END),
     text(
-        uR"P(<TABLE WIDTH="100%"><TR><TD ALIGN="CENTER" BGCOLOR="#998877"><B><FONT COLOR="#FFFFFF" SIZE=+1>★お知らせ★</FONT></B></TD></TR></TABLE><BR>)P",
+        uR"P(<TABLE WIDTH="100%"><TR><TD ALIGN="CENTER" BGCOLOR="#998877"><B><FONT COLOR="#FFFFFF" SIZE=+1>)P",
         START),
     text(
-        uR"P(<TABLE WIDTH="100%"><TR><TD ALIGN="CENTER" BGCOLOR="#778899"><B><FONT COLOR="#FFFFFF" SIZE=+1>★お知らせ★</FONT></B></TD></TR></TABLE><BR>)P",
+        uR"P(<TABLE WIDTH="100%"><TR><TD ALIGN="CENTER" BGCOLOR="#778899"><B><FONT COLOR="#FFFFFF" SIZE=+1>)P",
         END),
+    ja(u"★お知らせ★"),
+    en(u"★Notice★"),
+    text(u"</FONT></B></TD></TR></TABLE><BR>"),
     value(Slot::Notice),
 };
 
@@ -202,6 +223,78 @@ constexpr Piece END_PAGE_REST[] = {
          u"りもかなり前の場合、ページを更新するとサーバーに接続できるようになるかも知れません。"),
 };
 
+constexpr Piece START_PAGE_REST_EN[] = {
+    text(uR"P(</TD><TD BGCOLOR="#AA6666">)P"),
+    text(uR"P(<B><FONT COLOR="#FFFFFF" SIZE=+1>About this page</FONT></B>)P"),
+    text(u"</TD>"),
+    text(u"</TR><TR>"),
+    text(uR"P(<TD VALIGN="TOP">)P"),
+    text(u"This page is shown while the connection to the dial-up server is being made. You will "
+         u"be taken to the server"),
+    value(Slot::DelayPhrase),
+    text(u". Please wait a moment.<BR><BR>"),
+    text(u"</TD><TD>"),
+    text(u"</TR><TR>"),
+    text(uR"P(<TD BGCOLOR="#AA6666">)P"),
+    text(uR"P(<B><FONT COLOR="#FFFFFF" SIZE=+1>If you cannot reach the server</FONT></B>)P"),
+    text(u"</TD>"),
+    text(u"</TR><TR>"),
+    text(uR"P(<TD VALIGN="TOP">)P"),
+    text(
+        uR"P(If you still cannot reach the server after waiting a while, <A HREF="JavaScript:location.reload();">click here</A>. If that does not help, one of the following may be the case.)P"),
+    text(uR"P(<UL TYPE="DISC">)P"),
+    text(u"<LI>The server's administrator forgot to announce that the server has stopped.</LI>"),
+    text(u"<LI>No HTTP server is running on the server machine.</LI>"),
+    text(u"<LI>The server machine is not running or not connected to the network.</LI>"),
+    text(u"<LI>The server's administrator is keeping visitors away for some other reason.</LI>"),
+    text(u"</UL>"),
+    text(u"In any of these cases the server cannot be used until its administrator lets visitors "
+         u"in again. Mostly this is temporary, but this page will not change until the server "
+         u"machine connects to the network the next time. "),
+    text(uR"P(Please tell <A HREF="mailto:)P"),
+    value(Slot::AdminEmail),
+    text(uR"P(">)P"),
+    value(Slot::AdminName),
+    text(u"</A> about it, or wait until the server is available."),
+};
+
+constexpr Piece END_PAGE_REST_EN[] = {
+    text(uR"P(</TD><TD BGCOLOR="#6666AA">)P"),
+    text(uR"P(<B><FONT COLOR="#FFFFFF" SIZE=+1>About this page</FONT></B>)P"),
+    text(u"</TD>"),
+    text(u"</TR><TR>"),
+    text(uR"P(<TD VALIGN="TOP">)P"),
+    text(u"This page is shown while the dial-up server is stopped.<BR><BR>"),
+    text(u"</TD><TD>"),
+    text(u"</TR><TR>"),
+    text(uR"P(<TD BGCOLOR="#6666AA">)P"),
+    text(uR"P(<B><FONT COLOR="#FFFFFF" SIZE=+1>Why you see this page</FONT></B>)P"),
+    text(u"</TD>"),
+    text(u"</TR><TR>"),
+    text(uR"P(<TD VALIGN="TOP">)P"),
+    text(u"If you see this page at a time when the dial-up server should be reachable, the "
+         u"\"Notice\" on the left may give the reason. Where it gives none, one of the following "
+         u"may be the case."),
+    text(uR"P(<UL TYPE="DISC">)P"),
+    text(u"<LI>The server's administrator forgot to announce that the server has started.</LI>"),
+    text(u"<LI>The server machine is not running or not connected to the network.</LI>"),
+    text(u"<LI>The server's administrator is keeping visitors away for some other reason.</LI>"),
+    text(u"</UL>"),
+    text(u"In any of these cases the server cannot be used until its administrator lets visitors "
+         u"in again. Please wait until the server is available."),
+    text(u"</TD>"),
+    text(u"</TR><TR>"),
+    text(uR"P(<TD BGCOLOR="#6666AA">)P"),
+    text(uR"P(<B><FONT COLOR="#FFFFFF" SIZE=+1>About your browser's cache</FONT></B>)P"),
+    text(u"</TD>"),
+    text(u"</TR><TR>"),
+    text(uR"P(<TD VALIGN="TOP">)P"),
+    text(u"To reduce network traffic, a browser may keep the pages it has loaded and show the kept "
+         u"copy when you visit a page again. For a page like this one, whose news must be current, "
+         u"the kept copy may be out of date. If the last modified time at the top right of this "
+         u"page is well before the current time, reloading the page may take you to the server."),
+};
+
 constexpr Piece FOOTER[] = {
     text(u"</TD>"),
     text(u"</TR></TABLE>"),
@@ -248,6 +341,19 @@ QStringView valueOf(Slot slot, const PageValues& v)
     return {};
 }
 
+bool belongsTo(Lang lang, PageLanguage language)
+{
+    switch (lang) {
+    case Lang::Both:
+        return true;
+    case Lang::Japanese:
+        return language == PageLanguage::Japanese;
+    case Lang::English:
+        return language == PageLanguage::English;
+    }
+    return false;
+}
+
 bool belongsTo(Only only, BuiltInPage page, const PageValues& v)
 {
     switch (only) {
@@ -268,16 +374,19 @@ using Section = std::span<const Piece>;
 constexpr Section REDIRECT_SECTIONS[] = {REDIRECT_PAGE};
 constexpr Section START_SECTIONS[] = {HEAD_AND_BANNER, START_PAGE_REST, FOOTER};
 constexpr Section END_SECTIONS[] = {HEAD_AND_BANNER, END_PAGE_REST, FOOTER};
+constexpr Section START_SECTIONS_EN[] = {HEAD_AND_BANNER, START_PAGE_REST_EN, FOOTER};
+constexpr Section END_SECTIONS_EN[] = {HEAD_AND_BANNER, END_PAGE_REST_EN, FOOTER};
 
-std::span<const Section> sectionsOf(BuiltInPage page)
+std::span<const Section> sectionsOf(BuiltInPage page, PageLanguage language)
 {
+    const bool english = language == PageLanguage::English;
     switch (page) {
     case BuiltInPage::Redirect:
         return REDIRECT_SECTIONS;
     case BuiltInPage::Start:
-        return START_SECTIONS;
+        return english ? START_SECTIONS_EN : START_SECTIONS;
     case BuiltInPage::End:
-        return END_SECTIONS;
+        return english ? END_SECTIONS_EN : END_SECTIONS;
     }
     return {};
 }
@@ -288,9 +397,9 @@ QString composePage(BuiltInPage page, const PageValues& values)
 {
     QString out;
     out.reserve(4096);
-    for (Section section : sectionsOf(page)) {
+    for (Section section : sectionsOf(page, values.language)) {
         for (const Piece& piece : section) {
-            if (belongsTo(piece.only, page, values))
+            if (belongsTo(piece.only, page, values) && belongsTo(piece.lang, values.language))
                 out += piece.slot == Slot::Text ? piece.text : valueOf(piece.slot, values);
         }
     }

@@ -40,5 +40,9 @@ void PageBuilder::BuildPage(const QString& addressText, int reviewIndex) const
                                                                  : BuiltInPage::End;
     const PageValues values =
         PageValues::of(review, addressText, kind, m_settings, m_values.versionText);
-    writeTransferFile(m_transferFilePath, toShiftJis(composePage(page, values)));
+    const QString text = composePage(page, values);
+    // The redirect page shows no text: it keeps its Shift_JIS whatever the
+    // language.
+    const bool utf8 = values.language == PageLanguage::English && page != BuiltInPage::Redirect;
+    writeTransferFile(m_transferFilePath, utf8 ? text.toUtf8() : toShiftJis(text));
 }

@@ -6,6 +6,13 @@
 
 #include <QString>
 
+// The language a visitor reads the built-in start and end pages in: Japanese
+// pages are Shift_JIS, English ones UTF-8.
+enum class PageLanguage { Japanese, English };
+
+// The review's page language; a value the list does not hold is Japanese.
+PageLanguage pageLanguage(const ServerReview& review);
+
 // The entry of the protocol list (dropProtocol) at the index, or an empty text
 // for an index outside the list.
 QString protocolText(int dropProtocol);
@@ -23,15 +30,18 @@ QString redirectAddress(const ServerReview& review, const QString& addressText);
 // The server name; the address when the name is empty (blanks count as a name).
 QString pageTitle(const ServerReview& review, const QString& addressText);
 
-// How soon the start page forwards the visitor: " 5 秒後" or "すぐ".
-QString delayPhrase(const ServerReview& review);
+// How soon the start page forwards the visitor: " 5 秒後" or "すぐ"; in English
+// " in 5 seconds" or " right away".
+QString delayPhrase(const ServerReview& review, PageLanguage language = PageLanguage::Japanese);
 
 // The notice of the start or end page: the review's own text when its check
-// box is set, otherwise the program's.
-QString noticeText(const ServerReview& review, MessageKind kind);
+// box is set, otherwise the program's in the page's language.
+QString noticeText(const ServerReview& review, MessageKind kind,
+                   PageLanguage language = PageLanguage::Japanese);
 
 // Everything a built-in page inserts, read at the moment of the build.
 struct PageValues {
+    PageLanguage language = PageLanguage::Japanese;
     QString refreshDelay;
     QString redirectAddress;
     QString title;

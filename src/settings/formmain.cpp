@@ -156,6 +156,7 @@ void FormMain::setKeyboardOrder()
                        ui->editDinamicServer, ui->dropProtocol,
                        // メッセージ
                        ui->cboxStartText, ui->memoStartText, ui->cboxEndText, ui->memoEndText,
+                       ui->dropPageLanguage,
                        // パブリッシュ
                        ui->cboxServer, ui->editServerName, ui->memoDescription, ui->memoKeyword,
                        // 接続
@@ -410,6 +411,7 @@ void FormMain::StoreReview(int index)
     review.dropDataConnection = ui->dropDataConnection->currentIndex();
     review.dropEncryption = ui->dropEncryption->currentIndex();
     review.dropTransferMode = ui->dropTransferMode->currentIndex();
+    review.dropPageLanguage = ui->dropPageLanguage->currentIndex();
 }
 
 void FormMain::ShowReview(int index)
@@ -444,7 +446,8 @@ void FormMain::showReviewValues(const ServerReview& review)
     // A value the lists do not hold means what a review without it means.
     for (auto [drop, value] : {std::pair{ui->dropDataConnection, review.dropDataConnection},
                                std::pair{ui->dropEncryption, review.dropEncryption},
-                               std::pair{ui->dropTransferMode, review.dropTransferMode}})
+                               std::pair{ui->dropTransferMode, review.dropTransferMode},
+                               std::pair{ui->dropPageLanguage, review.dropPageLanguage}})
         drop->setCurrentIndex(value >= 0 && value < drop->count() ? value : 0);
     setReviewTabsShown(!ui->cboxOriginalHTML->isChecked());
 }

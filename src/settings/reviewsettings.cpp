@@ -46,6 +46,7 @@ const ReviewField REVIEW_FIELDS[] = {
     {u"Remote", u"dropEncryption|ItemIndex", &ServerReview::dropEncryption},
     {u"Remote", u"dropTransferMode|ItemIndex", &ServerReview::dropTransferMode},
     {u"Remote", u"TrustedCertificate|SHA256", &ServerReview::trustedCertificate},
+    {u"Message", u"dropPageLanguage|ItemIndex", &ServerReview::dropPageLanguage},
 };
 
 QString sectionOf(const QString& reviewName, const ReviewField& field)

@@ -99,6 +99,10 @@ private slots:
         QTest::newRow("protocol by name")
             << QStringList{"review.alpha.protocol=FTP"}
             << Values{{"Service/alpha/Dinamic/dropProtocol|ItemIndex", "1"}};
+        QTest::newRow("page language by code")
+            << QStringList{"review.alpha.page-language=EN", "review.beta.page-language=ja"}
+            << Values{{"Service/alpha/Message/dropPageLanguage|ItemIndex", "1"},
+                      {"Service/beta/Message/dropPageLanguage|ItemIndex", "0"}};
         QTest::newRow("a review added and filled in one go")
             << QStringList{"review.gamma.file=index.html", "reviews=alpha,beta,gamma"}
             << Values{{"Service/dropServerReview|Items|Text", "alpha\r\nbeta\r\ngamma\r\n"},
@@ -190,6 +194,8 @@ private slots:
         QTest::newRow("fingerprint not hex")
             << QStringList{"review.alpha.certificate=" + QString(64, u'g')}
             << "review.alpha.certificate";
+        QTest::newRow("page language")
+            << QStringList{"review.alpha.page-language=english"} << "review.alpha.page-language";
         QTest::newRow("delay") << QStringList{"review.alpha.delay=-1"} << "review.alpha.delay";
         QTest::newRow("duplicate review names") << QStringList{"reviews=a,b,a"} << "reviews";
         QTest::newRow("empty review name") << QStringList{"reviews=a,,b"} << "reviews";
@@ -234,7 +240,8 @@ private slots:
             "review.beta.protocol=ftp",
             "review.beta.encryption=tls",
             "review.beta.certificate=AB:12:AB:12:AB:12:AB:12:AB:12:AB:12:AB:12:AB:12:AB:12:AB:12:"
-            "AB:12:AB:12:AB:12:AB:12:AB:12:AB:12"};
+            "AB:12:AB:12:AB:12:AB:12:AB:12:AB:12",
+            "review.alpha.page-language=en"};
         QCOMPARE(SettingsEditor().set(assignments), QStringList());
         const QStringList shownLines = SettingsEditor().show();
         for (const QString& assignment : assignments)

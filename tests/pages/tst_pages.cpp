@@ -77,6 +77,12 @@ bool writeFile(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+// The text of a page as a browser reads it, by the charset it declares.
+QString pageText(const QByteArray& bytes)
+{
+    return bytes.contains("charset=UTF-8") ? QString::fromUtf8(bytes) : fromShiftJis(bytes);
+}
+
 QString errorOf(const std::function<void()>& action)
 {
     try {
@@ -192,29 +198,42 @@ void TestPages::builtInPagesMatchExpectedBytes_data()
 {
     QTest::addColumn<Page>("page");
     QTest::addColumn<MessageKind>("kind");
+    QTest::addColumn<bool>("english");
     QTest::addColumn<QString>("expectedFile");
 
-    QTest::newRow("start page") << Page::Start << MessageKind::StartMessage << "start.html";
-    QTest::newRow("end page") << Page::End << MessageKind::EndMessage << "end.html";
+    const auto start = MessageKind::StartMessage;
+    const auto end = MessageKind::EndMessage;
+    QTest::newRow("start page") << Page::Start << start << false << "start.html";
+    QTest::newRow("end page") << Page::End << end << false << "end.html";
     QTest::newRow("redirect page, start message")
-        << Page::Redirect << MessageKind::StartMessage << "redirect.html";
+        << Page::Redirect << start << false << "redirect.html";
     QTest::newRow("redirect page, end message")
-        << Page::Redirect << MessageKind::EndMessage << "redirect.html";
+        << Page::Redirect << end << false << "redirect.html";
+    QTest::newRow("English start page") << Page::Start << start << true << "start-en.html";
+    QTest::newRow("English end page") << Page::End << end << true << "end-en.html";
+    QTest::newRow("English review's redirect page")
+        << Page::Redirect << start << true << "redirect.html";
 }
 
 void TestPages::builtInPagesMatchExpectedBytes()
 {
     QFETCH(Page, page);
     QFETCH(MessageKind, kind);
+    QFETCH(bool, english);
     QFETCH(QString, expectedFile);
 
     Fixture f;
     choosePage(f, page);
     f.values.sendKind = kind;
+    if (english) {
+        // The English pages show the program's own start notice.
+        f.review().dropPageLanguage = 1;
+        f.review().cboxStartText = false;
+    }
     f.build();
 
     const QByteArray expected = readFile(QStringLiteral(RIVO_PAGES_DATA_DIR "/") + expectedFile);
-    QCOMPARE(fromShiftJis(f.page()), fromShiftJis(expected));
+    QCOMPARE(pageText(f.page()), pageText(expected));
     QCOMPARE(f.page(), expected);
 
     f.build();
@@ -350,6 +369,43 @@ void TestPages::derivedValues_data()
         << QStringList{"<A HREF=\"http://h.example/?a=1&b=\"2\"\">RIVO Release 4</A>",
                        "<META NAME=\"keywords\" CONTENT=\"a\"b,<c>\">"}
         << QStringList{} << 3;
+
+    const auto english = [](std::function<void(ServerReview&)> more = {}) {
+        return Tweak([more](ServerReview& r, FakeLiveSettings&) {
+            r.dropPageLanguage = 1;
+            if (more)
+                more(r);
+        });
+    };
+    QTest::newRow("English, timing off")
+        << Page::Start << english([](ServerReview& r) { r.cboxTiming = false; })
+        << QStringList{"CONTENT=\"0;URL=", "taken to the server right away. Please"}
+        << QStringList{"second", "秒"} << 2;
+    QTest::newRow("English, one second")
+        << Page::Start << english([](ServerReview& r) { r.editTiming = QStringLiteral("1"); })
+        << QStringList{"taken to the server in 1 second. Please"} << QStringList{"seconds"} << 2;
+    QTest::newRow("English, start notice off")
+        << Page::Start << english([](ServerReview& r) { r.cboxStartText = false; })
+        << QStringList{"</TABLE><BR>Connecting to the server.</TD>", "★Notice★"}
+        << QStringList{"ただいま", "接続しています"} << 2;
+    QTest::newRow("English, end notice off")
+        << Page::End << english([](ServerReview& r) { r.cboxEndText = false; })
+        << QStringList{"</TABLE><BR>The server is stopped.</TD>", "<HTML LANG=\"en\">"}
+        << QStringList{"テレホ", "Shift_JIS"} << 2;
+    // UTF-8 carries what Shift_JIS cannot: no character reference.
+    QTest::newRow("English, emoji and wave dash in the notice")
+        << Page::End
+        << english([](ServerReview& r) { r.memoEndText = QStringLiteral("10時〜12時 休止 😀"); })
+        << QStringList{"<BR>10時〜12時 休止 😀</TD>"} << QStringList{"&#"} << 2;
+    // The redirect page shows no text and keeps its Shift_JIS path.
+    QTest::newRow("English, redirect page")
+        << Page::Redirect
+        << english([](ServerReview& r) { r.editDinamicServer = QStringLiteral("ページ.html"); })
+        << QStringList{";URL=http://192.0.2.45/ページ.html\">"} << QStringList{"LANG=\"en\""} << 1;
+    QTest::newRow("page language outside the list is Japanese")
+        << Page::Start << Tweak([](ServerReview& r, FakeLiveSettings&) { r.dropPageLanguage = 7; })
+        << QStringList{"charset=Shift_JIS", "接続は 5 秒後に開始"} << QStringList{"LANG=\"en\""}
+        << 2;
 }
 
 void TestPages::derivedValues()
@@ -366,7 +422,7 @@ void TestPages::derivedValues()
     f.build();
 
     const QByteArray bytes = f.page();
-    const QString text = fromShiftJis(bytes);
+    const QString text = pageText(bytes);
     for (const QString& snippet : present)
         QVERIFY2(text.contains(snippet), qPrintable(snippet));
     for (const QString& snippet : absent)

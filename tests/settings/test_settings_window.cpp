@@ -154,6 +154,7 @@ ServerReview distinctReview(int n)
     review.dropDataConnection = n % 3;
     review.dropEncryption = (n + 1) % 2;
     review.dropTransferMode = n % 2;
+    review.dropPageLanguage = (n + 1) % 2;
     review.trustedCertificate = QString(64, QChar(u'a' + n));
     return review;
 }
@@ -342,6 +343,12 @@ void SettingsWindowTest::controlTable_data()
         {"cboxEndText", "終了メッセージと共にテキストを転送する", "", {}},
         {"gboxEndText", "終了テキスト", "", {}},
         {"memoEndText", "", "", {}},
+        {"lablPageLanguage",
+         "ページの言語：",
+         "開始、終了メッセージのページを、訪問者が読む言語で書きます。"
+         "日本語は Shift_JIS、English は UTF-8 で送ります。",
+         {}},
+        {"dropPageLanguage", "日本語|English", "", {}},
         {"panlMessage", "開始、終了メッセージを転送しない設定です。", "", {}},
         {"lablPublish",
          "サーチエンジンに登録するときに必要になる情報です。開始、終了メッセージの両方に使用されま"
@@ -684,8 +691,8 @@ void SettingsWindowTest::keyboardOrder_data()
     QTest::newRow("サービス, メッセージ")
         << "tabsService"
         << "tabsMessage" << QStringList{"cboxStartText"}
-        << chain(reviewList +
-                 QStringList{"cboxStartText", "memoStartText", "cboxEndText", "memoEndText"});
+        << chain(reviewList + QStringList{"cboxStartText", "memoStartText", "cboxEndText",
+                                          "memoEndText", "dropPageLanguage"});
     QTest::newRow("サービス, パブリッシュ")
         << "tabsService"
         << "tabsPublish" << QStringList{"cboxServer"}
@@ -845,6 +852,7 @@ void SettingsWindowTest::storedValueRules_data()
     QTest::addColumn<QString>("shown");
 
     const QString remote = QStringLiteral("Service\\メインレビュー\\Remote");
+    const QString message = QStringLiteral("Service\\メインレビュー\\Message");
     QTest::newRow("flag 2 is on") << MISC << "cboxForward|Checked"
                                   << "2"
                                   << "cboxForward"
@@ -901,6 +909,19 @@ void SettingsWindowTest::storedValueRules_data()
     QTest::newRow("no transfer mode value sends no TYPE")
         << remote << "dropTransferMode|ItemIndex" << QString() << "dropTransferMode"
         << "指定しない";
+    // A review stored without a page language keeps its Japanese pages.
+    QTest::newRow("no page language is Japanese")
+        << message << "dropPageLanguage|ItemIndex" << QString() << "dropPageLanguage"
+        << "日本語";
+    QTest::newRow("page language 1 is English") << message << "dropPageLanguage|ItemIndex"
+                                                << "1"
+                                                << "dropPageLanguage"
+                                                << "English";
+    QTest::newRow("page language outside the list is Japanese")
+        << message << "dropPageLanguage|ItemIndex"
+        << "-1"
+        << "dropPageLanguage"
+        << "日本語";
     QTest::newRow("hour above the range") << MISC << "sedtTimeSchedule_End_H|Value"
                                           << "30"
                                           << "sedtTimeSchedule_End_H"
@@ -1050,8 +1071,8 @@ void SettingsWindowTest::roundTripOfThreeReviews()
     });
     // The document's thirteen program-wide values and the four of the address source.
     QCOMPARE(keys.size() - inReviews, 13 + 4);
-    // Twenty values per review and its four connection values.
-    QCOMPARE(inReviews, 3 * 24);
+    // Twenty values per review, its four connection values and its page language.
+    QCOMPARE(inReviews, 3 * 25);
     QCOMPARE(storedsettings::read("Service\\B\\C\\Publish", "editServerName|Text"),
              QStringLiteral("サーバー1"));
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the expected start, end and redirect pages for the golden-file tests.
+"""Writes the expected start, end and redirect pages for the golden-file tests,
+and the English start and end pages.
 
 The pieces below are typed out by hand, one quoted piece per line, exactly as
 the page texts read; everything between the first and the last double quote of
@@ -30,6 +31,9 @@ EMAIL = "admin@example.jp"
 NAME = "管理者"
 HOME_PAGE = "https://rivo.example.org/"
 VERSION = "Release 4"
+# The English pages: the same review in English, its start notice off.
+START_NOTICE_EN = "Connecting to the server."
+DELAY_PHRASE_EN = " in " + "5" + " seconds"
 
 REDIRECT = "".join(pieces('''
 "<HTML>"
@@ -42,7 +46,7 @@ REDIRECT = "".join(pieces('''
 '''))
 
 
-def head(start):
+def head(start, english=False):
     refresh = (
         '<META HTTP-EQUIV="refresh" CONTENT="' + REFRESH_DELAY + ";URL=" + REDIRECT_ADDRESS + '">'
         if start else pieces('''
@@ -72,12 +76,21 @@ def head(start):
 "<TD BGCOLOR="#AABBCC" ROWSPAN=6 VALIGN="TOP" WIDTH="20%">"
 "<TABLE WIDTH="100%"><TR><TD ALIGN="CENTER" BGCOLOR="#778899"><B><FONT COLOR="#FFFFFF" SIZE=+1>★お知らせ★</FONT></B></TD></TR></TABLE><BR>"
 ''')
-    return (
-        pieces('''
+    if english:
+        column = [column[0], column[1].replace("★お知らせ★", "★Notice★")]
+    top = pieces('''
+"<HTML LANG="en">"
+"<HEAD>"
+"<META HTTP-EQUIV="Content-Type" CONTENT="text/html; charset=UTF-8">"
+''' if english else '''
 "<HTML>"
 "<HEAD>"
 "<META HTTP-EQUIV="Content-Type" CONTENT="text/html; charset=Shift_JIS">"
 ''')
+    font = "Arial,Helvetica,sans-serif" if english else "ＨＧｺﾞｼｯｸE-PRO"
+    notice = (START_NOTICE_EN if english else START_NOTICE) if start else END_NOTICE
+    return (
+        top
         + [refresh]
         + ['<META NAME="description" CONTENT="' + DESCRIPTION + '">']
         + ['<META NAME="keywords" CONTENT="' + KEYWORDS + '">']
@@ -87,8 +100,7 @@ def head(start):
 "</TITLE>"
 "<STYLE TYPE="TEXT/CSS">"
 "<!--"
-''') + colours + pieces('''
-"BODY{FONT-FAMILY:ＨＧｺﾞｼｯｸE-PRO;FONT-SIZE:9PT}"
+''') + colours + ["BODY{FONT-FAMILY:" + font + ";FONT-SIZE:9PT}"] + pieces('''
 "TD{FONT-SIZE:11PT;LINE-HEIGHT:22PT}"
 "HR{COLOR:#000000}"
 "//-->"
@@ -106,7 +118,8 @@ def head(start):
 "lastDate = document.lastModified;"
 "nowDate = new Date();"
 "document.write( "<DIV ALIGN=\\"RIGHT\\">" );"
-"document.write( "<FONT TYPE=\\"TEXT/CSS\\" STYLE=\\"FONT-FAMILY:ＨＧｺﾞｼｯｸE-PRO; FONT-SIZE:9PT\\">" );"
+''') + ['document.write( "<FONT TYPE=\\"TEXT/CSS\\" STYLE=\\"FONT-FAMILY:' + font
+         + '; FONT-SIZE:9PT\\">" );'] + pieces('''
 "document.write( "Last Modified: " + lastDate + "<BR>" );"
 "document.write( "Current Date: " + fFormat( nowDate.getMonth() + 1 ) + "/" + fFormat( nowDate.getDate() ) + "/" + fFormat( nowDate.getYear() ) + " " + fFormat( nowDate.getHours() ) + ":" + fFormat( nowDate.getMinutes() ) + ":" + fFormat( nowDate.getSeconds() ) );"
 "document.write( "</DIV>" );"
@@ -115,7 +128,7 @@ def head(start):
 "</SCRIPT>"
 "<BR>"
 "<TABLE CELLPADDING=4><TR>"
-''') + column + [START_NOTICE if start else END_NOTICE])
+''') + column + [notice])
 
 
 START_BODY = pieces('''
@@ -178,6 +191,66 @@ END_BODY = pieces('''
 "ネットワークのトラフィックを減少させるため、ブラウザーは、一度読み込んだページを保存しておき、以後、再びそのページにアクセスするときには、保存しておいたものを使う場合があります。この機能がオンになっている場合、リアルタイムな情報が必要な、このようなページでは、間違った過去の情報が送られてしまうことがあります。ページの右上の最終更新時刻が、現在の時刻よりもかなり前の場合、ページを更新するとサーバーに接続できるようになるかも知れません。"
 ''')
 
+START_BODY_EN = pieces('''
+"</TD><TD BGCOLOR="#AA6666">"
+"<B><FONT COLOR="#FFFFFF" SIZE=+1>About this page</FONT></B>"
+"</TD>"
+"</TR><TR>"
+"<TD VALIGN="TOP">"
+"This page is shown while the connection to the dial-up server is being made. You will be taken to the server"
+''') + [DELAY_PHRASE_EN] + pieces('''
+". Please wait a moment.<BR><BR>"
+"</TD><TD>"
+"</TR><TR>"
+"<TD BGCOLOR="#AA6666">"
+"<B><FONT COLOR="#FFFFFF" SIZE=+1>If you cannot reach the server</FONT></B>"
+"</TD>"
+"</TR><TR>"
+"<TD VALIGN="TOP">"
+"If you still cannot reach the server after waiting a while, <A HREF="JavaScript:location.reload();">click here</A>. If that does not help, one of the following may be the case."
+"<UL TYPE="DISC">"
+"<LI>The server's administrator forgot to announce that the server has stopped.</LI>"
+"<LI>No HTTP server is running on the server machine.</LI>"
+"<LI>The server machine is not running or not connected to the network.</LI>"
+"<LI>The server's administrator is keeping visitors away for some other reason.</LI>"
+"</UL>"
+"In any of these cases the server cannot be used until its administrator lets visitors in again. Mostly this is temporary, but this page will not change until the server machine connects to the network the next time. "
+"Please tell <A HREF="mailto:"
+''') + [EMAIL, '">', NAME] + pieces('''
+"</A> about it, or wait until the server is available."
+''')
+
+END_BODY_EN = pieces('''
+"</TD><TD BGCOLOR="#6666AA">"
+"<B><FONT COLOR="#FFFFFF" SIZE=+1>About this page</FONT></B>"
+"</TD>"
+"</TR><TR>"
+"<TD VALIGN="TOP">"
+"This page is shown while the dial-up server is stopped.<BR><BR>"
+"</TD><TD>"
+"</TR><TR>"
+"<TD BGCOLOR="#6666AA">"
+"<B><FONT COLOR="#FFFFFF" SIZE=+1>Why you see this page</FONT></B>"
+"</TD>"
+"</TR><TR>"
+"<TD VALIGN="TOP">"
+"If you see this page at a time when the dial-up server should be reachable, the "Notice" on the left may give the reason. Where it gives none, one of the following may be the case."
+"<UL TYPE="DISC">"
+"<LI>The server's administrator forgot to announce that the server has started.</LI>"
+"<LI>The server machine is not running or not connected to the network.</LI>"
+"<LI>The server's administrator is keeping visitors away for some other reason.</LI>"
+"</UL>"
+"In any of these cases the server cannot be used until its administrator lets visitors in again. Please wait until the server is available."
+"</TD>"
+"</TR><TR>"
+"<TD BGCOLOR="#6666AA">"
+"<B><FONT COLOR="#FFFFFF" SIZE=+1>About your browser's cache</FONT></B>"
+"</TD>"
+"</TR><TR>"
+"<TD VALIGN="TOP">"
+"To reduce network traffic, a browser may keep the pages it has loaded and show the kept copy when you visit a page again. For a page like this one, whose news must be current, the kept copy may be out of date. If the last modified time at the top right of this page is well before the current time, reloading the page may take you to the server."
+''')
+
 FOOTER = pieces('''
 "</TD>"
 "</TR></TABLE>"
@@ -197,11 +270,13 @@ def crlf_lines(text):
     return "".join(line + "\r\n" for line in lines)
 
 
-def write(name, text):
+def write(name, text, encoding="cp932"):
     with open(name, "wb") as f:
-        f.write(crlf_lines(text).encode("cp932"))
+        f.write(crlf_lines(text).encode(encoding))
 
 
 write("redirect.html", REDIRECT)
 write("start.html", "".join(head(True) + START_BODY + FOOTER))
 write("end.html", "".join(head(False) + END_BODY + FOOTER))
+write("start-en.html", "".join(head(True, True) + START_BODY_EN + FOOTER), "utf-8")
+write("end-en.html", "".join(head(False, True) + END_BODY_EN + FOOTER), "utf-8")
