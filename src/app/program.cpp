@@ -16,47 +16,47 @@
 
 Program::Program(QStringList arguments, OutsideWorld world)
     : m_arguments(std::move(arguments)), m_world(world),
-      m_formMain(m_values, world.boxes, world.files), m_log(LogFile::defaultPath(), world.clock),
-      m_controls(m_formMain, m_log, world.clock),
-      m_tray([this] { m_formMain.pmnuTray_OPClick(); },
-             [this] { popupMenu(m_formMain.pmnuTray(), MenuAlignment::Centre); },
+      m_window(m_values, world.boxes, world.files), m_log(LogFile::defaultPath(), world.clock),
+      m_controls(m_window, m_log, world.clock),
+      m_tray([this] { m_window.open(); },
+             [this] { popupMenu(m_window.parts().pmnuTray, MenuAlignment::Centre); },
              world.trayAvailable),
-      m_pageBuilder(m_values, m_formMain, world.clock, defaultTransferFilePath()),
+      m_pageBuilder(m_values, m_window, world.clock, defaultTransferFilePath()),
       m_addressSource(world.dialUp, makeSystemAddressSource),
-      m_transfer(m_values, m_formMain, m_controls, m_tray, world.boxes, m_addressSource,
+      m_transfer(m_values, m_window, m_controls, m_tray, world.boxes, m_addressSource,
                  m_pageBuilder),
-      m_monitor(
-          m_values, m_formMain, m_controls, m_addressSource, world.clock,
-          {.startTransfer = [this] { m_transfer.StartTransfer(0); },
-           .sendInProgress = [this] { return m_transfer.inProgress(); },
-           .popupSendMenu = [this] { popupMenu(m_formMain.pmnuSend(), MenuAlignment::TopLeft); }}),
-      m_instantCheck({.enabled = [this] { return m_formMain.ras(); },
+      m_monitor(m_values, m_window, m_controls, m_addressSource, world.clock,
+                {.startTransfer = [this] { m_transfer.StartTransfer(0); },
+                 .sendInProgress = [this] { return m_transfer.inProgress(); },
+                 .popupSendMenu =
+                     [this] { popupMenu(m_window.parts().pmnuSend, MenuAlignment::TopLeft); }}),
+      m_instantCheck({.enabled = [this] { return m_window.ras(); },
                       .sendInProgress = [this] { return m_transfer.inProgress(); },
                       .check = [this] { m_monitor.timrCheckTimer(); }}),
-      m_retry(m_values, m_formMain, m_controls, m_tray, m_transfer, world.clock,
+      m_retry(m_values, m_window, m_controls, m_tray, m_transfer, world.clock,
               {.check = [this] { m_monitor.timrCheckTimer(); }}),
-      m_failures(m_formMain, m_transfer, m_tray),
+      m_failures(m_window, m_transfer, m_tray),
       m_help(world.urlOpener, world.boxes, HelpEngine::defaultHelpDirectory()),
       m_status(
-          QStringLiteral("デスクトップ"), m_values, m_formMain, m_transfer, world.clock,
+          QStringLiteral("デスクトップ"), m_values, m_window, m_transfer, world.clock,
           [this]() -> std::optional<QDateTime> {
-              const QTimer* timer = m_formMain.timrCheck();
+              const QTimer* timer = m_window.parts().timrCheck;
               if (!timer->isActive())
                   return std::nullopt;
               return m_world.clock.now().addMSecs(timer->remainingTime());
           },
           [this] { return addressSourceText(m_addressSource.choice()); })
 {
+    // The settings window, whenever it is made, takes the program's icon.
     QApplication::setWindowIcon(idleIcon());
-    m_formMain.setWindowIcon(idleIcon());
     connectWindow();
     addLogEntries();
 }
 
 void Program::openWindowWithHint(const QString& hint)
 {
-    m_formMain.pmnuTray_OPClick();
-    m_formMain.showTransferState(hint);
+    m_window.open();
+    m_window.showTransferState(hint);
     m_controls.appendTrace(hint);
 }
 
@@ -71,14 +71,14 @@ bool settingsFileIsBlank()
 // help menu.
 void Program::addLogEntries()
 {
-    QMenu* tray = m_formMain.pmnuTray();
+    QMenu* tray = m_window.parts().pmnuTray;
     auto* fromTray = new QAction(QStringLiteral("ログを開く(&L)"), tray);
-    tray->insertAction(m_formMain.pmnuTray_X(), fromTray);
-    QObject::connect(fromTray, &QAction::triggered, &m_formMain, [this] { openLog(); });
-    QMenu* help = m_formMain.pmnuHelp();
+    tray->insertAction(m_window.parts().pmnuTray_X, fromTray);
+    QObject::connect(fromTray, &QAction::triggered, &m_window, [this] { openLog(); });
+    QMenu* help = m_window.parts().pmnuHelp;
     help->addSeparator();
     QAction* fromWindow = help->addAction(QStringLiteral("ログを開く(&L)"));
-    QObject::connect(fromWindow, &QAction::triggered, &m_formMain, [this] { openLog(); });
+    QObject::connect(fromWindow, &QAction::triggered, &m_window, [this] { openLog(); });
 }
 
 void Program::openLog()
@@ -96,7 +96,7 @@ void Program::FormCreate()
     // A store that cannot be read must not leave the program without its
     // icon: the error is shown and the start goes on with what was read.
     try {
-        m_formMain.LoadSettings();
+        m_window.load();
     } catch (const RivoError& error) {
         m_world.boxes.showMessage(error.message());
     }
@@ -125,7 +125,7 @@ void Program::requestSend(MessageKind kind)
 void Program::terminate()
 {
     m_transfer.ftpcTransfer().abort();
-    m_formMain.bttnExitClick();
+    m_window.exit();
 }
 
 void Program::FormClose()
@@ -136,31 +136,33 @@ void Program::FormClose()
 
 void Program::connectWindow()
 {
-    FormMain* form = &m_formMain;
-    QObject::connect(form, &FormMain::formClosing, form, [this] { FormClose(); });
-    QObject::connect(form->timrCheck(), &QTimer::timeout, form,
+    SettingsWindow* window = &m_window;
+    const WindowParts& parts = m_window.parts();
+    QObject::connect(window, &SettingsWindow::formClosing, window, [this] { FormClose(); });
+    QObject::connect(parts.timrCheck, &QTimer::timeout, window,
                      [this] { m_monitor.timrCheckTimer(); });
     // A new choice of address source takes effect where the check interval
     // does: when the settings are loaded, stored or discarded.
-    QObject::connect(form, &FormMain::controlStatesUpdated, form,
-                     [this, form] { m_addressSource.choose(form->addressSourceChoice()); });
+    QObject::connect(window, &SettingsWindow::controlStatesUpdated, window,
+                     [this, window] { m_addressSource.choose(window->addressSourceChoice()); });
     QObject::connect(&m_addressSource, &AddressSource::changed, &m_instantCheck,
                      &InstantCheck::sourceChanged);
-    QObject::connect(form, &FormMain::bttnSendClicked, form, [this] { m_monitor.bttnSendClick(); });
-    QObject::connect(form, &FormMain::bttnHelpClicked, form,
-                     [form] { popupMenu(form->pmnuHelp(), MenuAlignment::TopLeft); });
+    QObject::connect(window, &SettingsWindow::bttnSendClicked, window,
+                     [this] { m_monitor.bttnSendClick(); });
+    QObject::connect(window, &SettingsWindow::bttnHelpClicked, window,
+                     [parts = &parts] { popupMenu(parts->pmnuHelp, MenuAlignment::TopLeft); });
 
-    const auto onTriggered = [form](QAction* action, auto handler) {
-        QObject::connect(action, &QAction::triggered, form, handler);
+    const auto onTriggered = [window](QAction* action, auto handler) {
+        QObject::connect(action, &QAction::triggered, window, handler);
     };
-    onTriggered(form->pmnuSend_S(), [this] { m_monitor.pmnuSend_SClick(); });
-    onTriggered(form->pmnuSend_E(), [this] { m_monitor.pmnuSend_EClick(); });
-    onTriggered(form->pmnuTray_SS(), [this] { m_monitor.pmnuSend_SClick(); });
-    onTriggered(form->pmnuTray_SE(), [this] { m_monitor.pmnuSend_EClick(); });
-    onTriggered(form->pmnuTray_OP(), [form] { form->pmnuTray_OPClick(); });
-    onTriggered(form->pmnuTray_X(), [form] { form->bttnExitClick(); });
-    onTriggered(form->pmnuHelp_N(), [this, form] { m_help.openForPage(form->shownPageIndex()); });
-    onTriggered(form->pmnuHelp_T(), [this] { m_help.openContents(); });
-    onTriggered(form->pmnuHelp_S(), [this] { m_help.openSearch(); });
-    onTriggered(form->pmnuHelp_H(), [this] { m_help.openHelpOnHelp(); });
+    onTriggered(parts.pmnuSend_S, [this] { m_monitor.pmnuSend_SClick(); });
+    onTriggered(parts.pmnuSend_E, [this] { m_monitor.pmnuSend_EClick(); });
+    onTriggered(parts.pmnuTray_SS, [this] { m_monitor.pmnuSend_SClick(); });
+    onTriggered(parts.pmnuTray_SE, [this] { m_monitor.pmnuSend_EClick(); });
+    onTriggered(parts.pmnuTray_OP, [window] { window->open(); });
+    onTriggered(parts.pmnuTray_X, [window] { window->exit(); });
+    onTriggered(parts.pmnuHelp_N, [this, window] { m_help.openForPage(window->shownPageIndex()); });
+    onTriggered(parts.pmnuHelp_T, [this] { m_help.openContents(); });
+    onTriggered(parts.pmnuHelp_S, [this] { m_help.openSearch(); });
+    onTriggered(parts.pmnuHelp_H, [this] { m_help.openHelpOnHelp(); });
 }

@@ -2,7 +2,6 @@
 
 #include "connectionmonitor.h"
 #include "failurewatch.h"
-#include "formmain.h"
 #include "helpengine.h"
 #include "instantcheck.h"
 #include "logfile.h"
@@ -11,6 +10,7 @@
 #include "programvalues.h"
 #include "retryschedule.h"
 #include "selectedaddresssource.h"
+#include "settingswindow.h"
 #include "statusboard.h"
 #include "transfer.h"
 #include "trayicon.h"
@@ -47,11 +47,11 @@ class Program {
 public:
     Program(QStringList arguments, OutsideWorld world);
 
-    // Runs once while the settings window is created: loads the settings,
-    // adds the tray icon and records the command line's request.
+    // Runs once at start: loads the settings, adds the tray icon and records
+    // the command line's request.
     void FormCreate();
 
-    FormMain& formMain() { return m_formMain; }
+    SettingsWindow& settingsWindow() { return m_window; }
     const ProgramValues& values() const { return m_values; }
 
     // What `rivo --status` prints about this copy.
@@ -72,7 +72,7 @@ private:
     QStringList m_arguments;
     OutsideWorld m_world;
     ProgramValues m_values;
-    FormMain m_formMain;
+    SettingsWindow m_window;
     LogFile m_log;
     LoggedControls m_controls;
     TrayIcon m_tray;

@@ -70,9 +70,23 @@ QFont fontOfPixels(const QStringList& families, int pixels, bool bold)
 // own the window manager is told nothing and draws them all; where it draws a
 // close button, closing is キャンセル (closeEvent).
 FormMain::FormMain(ProgramValues& values, MessageBoxes& boxes, FileChooser& files, QWidget* parent)
+    : FormMain(values, boxes, files, nullptr, parent)
+{
+}
+
+FormMain::FormMain(ProgramValues& values, MessageBoxes& boxes, FileChooser& files,
+                   WindowParts& parts, QWidget* parent)
+    : FormMain(values, boxes, files, &parts, parent)
+{
+}
+
+FormMain::FormMain(ProgramValues& values, MessageBoxes& boxes, FileChooser& files,
+                   WindowParts* shared, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
-      ui(std::make_unique<Ui::TformMain>()), m_values(values), m_boxes(boxes), m_files(files)
+      ui(std::make_unique<Ui::TformMain>()), m_values(values), m_boxes(boxes), m_files(files),
+      m_ownParts(shared ? nullptr : std::make_unique<WindowParts>(this)),
+      m_parts(shared ? *shared : *m_ownParts)
 {
     ui->setupUi(this);
     applyWindowFont(this);
@@ -115,13 +129,6 @@ FormMain::FormMain(ProgramValues& values, MessageBoxes& boxes, FileChooser& file
     ui->pageReview->setCurrentIndex(0);
     setSupportAddresses(DEFAULT_HOME_PAGE, DEFAULT_SUPPORT_MAIL);
     updateAddressSourceControls();
-
-    m_timrCheck = new QTimer(this);
-    m_timrCheck->setObjectName(QStringLiteral("timrCheck"));
-    // The next check comes one full interval after a change, not a few
-    // percent earlier or later.
-    m_timrCheck->setTimerType(Qt::PreciseTimer);
-    createMenus();
 
     m_formNewReview = std::make_unique<FormNewReview>(boxes);
     m_formChangeReview = std::make_unique<FormChangeReview>(boxes);
@@ -198,42 +205,6 @@ bool FormMain::focusNextPrevChild(bool next)
 }
 
 FormMain::~FormMain() = default;
-
-void FormMain::createMenus()
-{
-    const auto named = [](auto* object, const char* name) {
-        object->setObjectName(QString::fromLatin1(name));
-        return object;
-    };
-
-    m_pmnuTray = named(new QMenu(this), "pmnuTray");
-    m_pmnuTray_S = named(m_pmnuTray->addMenu(QStringLiteral("転送")), "pmnuTray_S");
-    named(m_pmnuTray_S->menuAction(), "pmnuTray_S");
-    m_pmnuTray_SS = named(m_pmnuTray_S->addAction(QStringLiteral("開始メッセージ")), "pmnuTray_SS");
-    m_pmnuTray_SE = named(m_pmnuTray_S->addAction(QStringLiteral("終了メッセージ")), "pmnuTray_SE");
-    m_pmnuTray_SM = named(m_pmnuTray_S->addAction(QStringLiteral("メッセージ")), "pmnuTray_SM");
-    QMenu* options = named(m_pmnuTray->addMenu(QStringLiteral("オプション")), "pmnuTray_O");
-    named(options->menuAction(), "pmnuTray_O");
-    m_pmnuTray_OP = named(options->addAction(QStringLiteral("設定")), "pmnuTray_OP");
-    m_pmnuTray_X = named(m_pmnuTray->addAction(QStringLiteral("終了")), "pmnuTray_X");
-
-    m_pmnuSend = named(new QMenu(this), "pmnuSend");
-    m_pmnuSend_S = named(m_pmnuSend->addAction(QStringLiteral("開始メッセージ")), "pmnuSend_S");
-    m_pmnuSend_E = named(m_pmnuSend->addAction(QStringLiteral("終了メッセージ")), "pmnuSend_E");
-
-    m_pmnuHelp = named(new QMenu(this), "pmnuHelp");
-    m_pmnuHelp_N =
-        named(m_pmnuHelp->addAction(QStringLiteral("この状況のヘルプ(&N)")), "pmnuHelp_N");
-    QFont bold = m_pmnuHelp_N->font();
-    bold.setBold(true);
-    m_pmnuHelp_N->setFont(bold);
-    m_pmnuHelp->setDefaultAction(m_pmnuHelp_N);
-    named(m_pmnuHelp->addSeparator(), "N1");
-    m_pmnuHelp_T = named(m_pmnuHelp->addAction(QStringLiteral("タイトル(&T)")), "pmnuHelp_T");
-    m_pmnuHelp_S = named(m_pmnuHelp->addAction(QStringLiteral("トピックの検索(&S)")), "pmnuHelp_S");
-    named(m_pmnuHelp->addSeparator(), "N4");
-    m_pmnuHelp_H = named(m_pmnuHelp->addAction(QStringLiteral("ヘルプの使い方(&H)")), "pmnuHelp_H");
-}
 
 // Check boxes and sliders run their handlers through their change signals, so
 // a change from code runs the handler exactly when the state really changes.
@@ -327,7 +298,7 @@ void FormMain::LoadSettings()
         bool passwordLost = false;
         reviews.read(names[i], m_values.reviewTable[static_cast<size_t>(i)], passwordLost);
         if (passwordLost)
-            lostPasswords.append(QStringLiteral("「%1」").arg(names[i]));
+            lostPasswords.append(names[i]);
     }
     store.close();
 
@@ -337,11 +308,18 @@ void FormMain::LoadSettings()
     UpdateControlStates();
 
     if (!lostPasswords.isEmpty())
-        m_boxes.showMessage(
-            QStringLiteral("サーバーレビュー %1 のパスワードを読み出せませんでした。"
-                           "パスワードの鍵が変わったか、失われています。"
-                           "パスワードを入力し直して、記憶してください。")
-                .arg(lostPasswords.join(QStringLiteral("、"))));
+        m_boxes.showMessage(lostPasswordsMessage(lostPasswords));
+}
+
+QString FormMain::lostPasswordsMessage(const QStringList& reviewNames)
+{
+    QStringList quoted;
+    for (const QString& name : reviewNames)
+        quoted.append(QStringLiteral("「%1」").arg(name));
+    return QStringLiteral("サーバーレビュー %1 のパスワードを読み出せませんでした。"
+                          "パスワードの鍵が変わったか、失われています。"
+                          "パスワードを入力し直して、記憶してください。")
+        .arg(quoted.join(QStringLiteral("、")));
 }
 
 void FormMain::SaveSettings()
@@ -493,9 +471,9 @@ void FormMain::UpdateControlStates()
     ui->panlMessage->setVisible(!startEnd);
     ui->panlPublish->setVisible(!startEnd);
     setReviewTabsShown(!ui->cboxOriginalHTML->isChecked());
-    m_pmnuTray_SS->setVisible(startEnd);
-    m_pmnuTray_SE->setVisible(startEnd);
-    m_pmnuTray_SM->setVisible(!startEnd);
+    m_parts.pmnuTray_SS->setVisible(startEnd);
+    m_parts.pmnuTray_SE->setVisible(startEnd);
+    m_parts.pmnuTray_SM->setVisible(!startEnd);
 
     const bool ras = ui->cboxRAS->isChecked();
     ui->gboxDuration->setVisible(ras);
@@ -518,16 +496,16 @@ void FormMain::UpdateControlStates()
 // change may do that.
 void FormMain::setCheckInterval(int milliseconds)
 {
-    if (m_timrCheck->interval() != milliseconds)
-        m_timrCheck->setInterval(milliseconds);
+    if (m_parts.timrCheck->interval() != milliseconds)
+        m_parts.timrCheck->setInterval(milliseconds);
 }
 
 void FormMain::setCheckTimerRunning(bool running)
 {
-    if (running && !m_timrCheck->isActive())
-        m_timrCheck->start();
-    else if (!running && m_timrCheck->isActive())
-        m_timrCheck->stop();
+    if (running && !m_parts.timrCheck->isActive())
+        m_parts.timrCheck->start();
+    else if (!running && m_parts.timrCheck->isActive())
+        m_parts.timrCheck->stop();
 }
 
 void FormMain::setReviewTabsShown(bool shown)
@@ -856,7 +834,7 @@ void FormMain::bttnDeleteReviewClick()
 
 QAction* FormMain::pmnuTray_S() const
 {
-    return m_pmnuTray_S->menuAction();
+    return m_parts.pmnuTray_S->menuAction();
 }
 
 int FormMain::shownPageIndex() const
@@ -979,12 +957,12 @@ void FormMain::setSendEnabled(bool enabled)
 
 void FormMain::stopCheckTimer()
 {
-    m_timrCheck->stop();
+    m_parts.timrCheck->stop();
 }
 
 void FormMain::startCheckTimer()
 {
-    m_timrCheck->start();
+    m_parts.timrCheck->start();
 }
 
 void FormMain::closeMainWindow()

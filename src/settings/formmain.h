@@ -2,6 +2,7 @@
 
 #include "livesettings.h"
 #include "sendcontrols.h"
+#include "windowparts.h"
 
 #include <QDialog>
 #include <memory>
@@ -31,6 +32,9 @@ class FormMain : public QDialog, public LiveSettings, public SendControls {
 public:
     FormMain(ProgramValues& values, MessageBoxes& boxes, FileChooser& files,
              QWidget* parent = nullptr);
+    // A window that uses the program's timer and menus, made before it.
+    FormMain(ProgramValues& values, MessageBoxes& boxes, FileChooser& files, WindowParts& parts,
+             QWidget* parent = nullptr);
     ~FormMain() override;
 
     // Reads every setting and review from the store; throws RivoError.
@@ -42,22 +46,22 @@ public:
     void UpdateControlStates();
     int shownReview() const { return m_shownReview; }
 
-    QTimer* timrCheck() const { return m_timrCheck; }
-    QMenu* pmnuTray() const { return m_pmnuTray; }
-    QMenu* pmnuSend() const { return m_pmnuSend; }
-    QMenu* pmnuHelp() const { return m_pmnuHelp; }
+    QTimer* timrCheck() const { return m_parts.timrCheck; }
+    QMenu* pmnuTray() const { return m_parts.pmnuTray; }
+    QMenu* pmnuSend() const { return m_parts.pmnuSend; }
+    QMenu* pmnuHelp() const { return m_parts.pmnuHelp; }
     QAction* pmnuTray_S() const;
-    QAction* pmnuTray_SS() const { return m_pmnuTray_SS; }
-    QAction* pmnuTray_SE() const { return m_pmnuTray_SE; }
-    QAction* pmnuTray_SM() const { return m_pmnuTray_SM; }
-    QAction* pmnuTray_OP() const { return m_pmnuTray_OP; }
-    QAction* pmnuTray_X() const { return m_pmnuTray_X; }
-    QAction* pmnuSend_S() const { return m_pmnuSend_S; }
-    QAction* pmnuSend_E() const { return m_pmnuSend_E; }
-    QAction* pmnuHelp_N() const { return m_pmnuHelp_N; }
-    QAction* pmnuHelp_T() const { return m_pmnuHelp_T; }
-    QAction* pmnuHelp_S() const { return m_pmnuHelp_S; }
-    QAction* pmnuHelp_H() const { return m_pmnuHelp_H; }
+    QAction* pmnuTray_SS() const { return m_parts.pmnuTray_SS; }
+    QAction* pmnuTray_SE() const { return m_parts.pmnuTray_SE; }
+    QAction* pmnuTray_SM() const { return m_parts.pmnuTray_SM; }
+    QAction* pmnuTray_OP() const { return m_parts.pmnuTray_OP; }
+    QAction* pmnuTray_X() const { return m_parts.pmnuTray_X; }
+    QAction* pmnuSend_S() const { return m_parts.pmnuSend_S; }
+    QAction* pmnuSend_E() const { return m_parts.pmnuSend_E; }
+    QAction* pmnuHelp_N() const { return m_parts.pmnuHelp_N; }
+    QAction* pmnuHelp_T() const { return m_parts.pmnuHelp_T; }
+    QAction* pmnuHelp_S() const { return m_parts.pmnuHelp_S; }
+    QAction* pmnuHelp_H() const { return m_parts.pmnuHelp_H; }
 
     FormNewReview* formNewReview() const { return m_formNewReview.get(); }
     FormChangeReview* formChangeReview() const { return m_formChangeReview.get(); }
@@ -67,6 +71,9 @@ public:
     // the text takes it and may change it; a null character is dropped.
     static void memoDescriptionKeyPress(QChar& key);
     static void memoKeywordKeyPress(QChar& key);
+
+    // What a load says of reviews whose stored password could not be opened.
+    static QString lostPasswordsMessage(const QStringList& reviewNames);
 
     // The page in front of the notebook: 0 ユーザー, 1 サービス, 2 その他, 3 著作権情報.
     int shownPageIndex() const;
@@ -141,7 +148,8 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
-    void createMenus();
+    FormMain(ProgramValues& values, MessageBoxes& boxes, FileChooser& files, WindowParts* shared,
+             QWidget* parent);
     void setKeyboardOrder();
     void connectHandlers();
     void setReviewTabsShown(bool shown);
@@ -165,22 +173,8 @@ private:
     QList<QWidget*> m_keyboardOrder;
     QString m_homePageUrl;
 
-    QTimer* m_timrCheck = nullptr;
-    QMenu* m_pmnuTray = nullptr;
-    QMenu* m_pmnuTray_S = nullptr;
-    QAction* m_pmnuTray_SS = nullptr;
-    QAction* m_pmnuTray_SE = nullptr;
-    QAction* m_pmnuTray_SM = nullptr;
-    QAction* m_pmnuTray_OP = nullptr;
-    QAction* m_pmnuTray_X = nullptr;
-    QMenu* m_pmnuSend = nullptr;
-    QAction* m_pmnuSend_S = nullptr;
-    QAction* m_pmnuSend_E = nullptr;
-    QMenu* m_pmnuHelp = nullptr;
-    QAction* m_pmnuHelp_N = nullptr;
-    QAction* m_pmnuHelp_T = nullptr;
-    QAction* m_pmnuHelp_S = nullptr;
-    QAction* m_pmnuHelp_H = nullptr;
+    std::unique_ptr<WindowParts> m_ownParts;
+    WindowParts& m_parts;
 
     std::unique_ptr<FormNewReview> m_formNewReview;
     std::unique_ptr<FormChangeReview> m_formChangeReview;

@@ -2,8 +2,17 @@
 
 #include <QFileDialog>
 
-QtFileChooser::QtFileChooser(QWidget* parent) : m_openHTML(std::make_unique<QFileDialog>(parent))
+QtFileChooser::QtFileChooser(QWidget* parent) : m_parent(parent) {}
+
+QtFileChooser::~QtFileChooser() = default;
+
+// Made on first use: a file dialog watches the folder it shows, hidden or
+// not, which costs a program at rest memory and wake-ups.
+QFileDialog* QtFileChooser::dialog()
 {
+    if (m_openHTML)
+        return m_openHTML.get();
+    m_openHTML = std::make_unique<QFileDialog>(m_parent);
     m_openHTML->setObjectName(QStringLiteral("openHTML"));
     m_openHTML->setWindowTitle(QStringLiteral("オリジナル HTML ファイル"));
     m_openHTML->setAcceptMode(QFileDialog::AcceptOpen);
@@ -14,16 +23,16 @@ QtFileChooser::QtFileChooser(QWidget* parent) : m_openHTML(std::make_unique<QFil
     // The choices read "ハイパーテキストファイル" and "全てのファイル", without
     // their patterns.
     m_openHTML->setOption(QFileDialog::HideNameFilterDetails);
+    return m_openHTML.get();
 }
-
-QtFileChooser::~QtFileChooser() = default;
 
 std::optional<QString> QtFileChooser::chooseHtmlFile()
 {
+    QFileDialog* openHTML = dialog();
     if (!m_lastFile.isEmpty())
-        m_openHTML->selectFile(m_lastFile);
-    if (m_openHTML->exec() != QDialog::Accepted || m_openHTML->selectedFiles().isEmpty())
+        openHTML->selectFile(m_lastFile);
+    if (openHTML->exec() != QDialog::Accepted || openHTML->selectedFiles().isEmpty())
         return std::nullopt;
-    m_lastFile = m_openHTML->selectedFiles().constFirst();
+    m_lastFile = openHTML->selectedFiles().constFirst();
     return m_lastFile;
 }

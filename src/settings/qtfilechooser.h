@@ -8,7 +8,8 @@ class QFileDialog;
 class QWidget;
 
 // The one dialog "オリジナル HTML ファイル": existing files only, HTML files
-// shown first, opening on the file chosen last.
+// shown first, opening on the file chosen last. The dialog is made when it is
+// first needed.
 class QtFileChooser : public FileChooser {
 public:
     explicit QtFileChooser(QWidget* parent = nullptr);
@@ -16,9 +17,10 @@ public:
 
     std::optional<QString> chooseHtmlFile() override;
 
-    QFileDialog* dialog() const { return m_openHTML.get(); }
+    QFileDialog* dialog();
 
 private:
+    QWidget* m_parent;
     std::unique_ptr<QFileDialog> m_openHTML;
     QString m_lastFile;
 };

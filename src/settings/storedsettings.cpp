@@ -40,7 +40,10 @@ QStringList StoredSettings::load(ReviewTable& table)
     const int endMinute =
         std::clamp(store.readInteger(MISC_SECTION, END_MINUTE, DEFAULT_END_MINUTE), 0, 59);
     const QString homePage = store.readText(MISC_SECTION, HOME_PAGE, DEFAULT_HOME_PAGE);
-    const AddressSourceChoice addressSource = readAddressSourceChoice(store);
+    // The window's fields give their texts without surrounding spaces.
+    AddressSourceChoice addressSource = readAddressSourceChoice(store);
+    addressSource.interfaceName = addressSource.interfaceName.trimmed();
+    addressSource.webServiceUrl = addressSource.webServiceUrl.trimmed();
 
     // Reviews are read into a copy, so that a store that fails half-way
     // leaves the table that the running program sends from as it was.

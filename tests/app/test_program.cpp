@@ -1,12 +1,15 @@
 #include "dialup.h"
 #include "fakeclock.h"
 #include "filechooser.h"
+#include "formmain.h"
 #include "helpengine.h"
 #include "logfile.h"
 #include "program.h"
 #include "recordingmessageboxes.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -68,12 +71,16 @@ struct Rig {
 
     QAction* action(const QString& name)
     {
-        auto* found = program.formMain().findChild<QAction*>(name);
-        if (!found)
-            qFatal("no action %s", qPrintable(name));
-        return found;
+        const WindowParts& parts = program.settingsWindow().parts();
+        for (QMenu* menu : {parts.pmnuTray, parts.pmnuSend, parts.pmnuHelp}) {
+            if (auto* found = menu->findChild<QAction*>(name))
+                return found;
+        }
+        qFatal("no action %s", qPrintable(name));
     }
-    QString editIP() { return program.formMain().findChild<QLineEdit*>("editIP")->text(); }
+    FormMain& window() { return program.settingsWindow().window(); }
+    template <typename T> T* get(const QString& name) { return window().findChild<T*>(name); }
+    QString editIP() { return get<QLineEdit>("editIP")->text(); }
 };
 
 } // namespace
@@ -104,7 +111,7 @@ private slots:
         Rig rig(arguments);
         QCOMPARE(rig.program.values().sendRequested, requested);
         QCOMPARE(rig.program.values().sendKind, kind);
-        QVERIFY(!rig.program.formMain().isVisible());
+        QVERIFY(!rig.program.settingsWindow().isMade());
     }
 
     void helpItemsOpenTheirPages_data()
@@ -126,7 +133,7 @@ private slots:
         QFETCH(int, page);
         QFETCH(QString, opened);
         Rig rig;
-        rig.program.formMain().findChild<QTabWidget*>("pagePreferences")->setCurrentIndex(page);
+        rig.get<QTabWidget>("pagePreferences")->setCurrentIndex(page);
         rig.action(item)->trigger();
         QCOMPARE(rig.opener.opened, QStringList{opened});
     }
@@ -148,7 +155,6 @@ private slots:
         Rig rig;
         std::optional<MessageKind> kindChecked;
         rig.dialUp.onCheck = [&] { kindChecked = rig.program.values().sendKind; };
-        rig.program.formMain().findChild<QLineEdit*>("editIP")->clear();
         rig.action(item)->trigger();
         // The check ran at once with the item's kind: offline, so the request
         // is dropped and takes its kind with it.
@@ -161,25 +167,38 @@ private slots:
     void checkTimerRunsTheCheck()
     {
         Rig rig;
-        rig.program.formMain().findChild<QLineEdit*>("editIP")->clear();
-        emit rig.program.formMain().timrCheck()->timeout({});
-        QCOMPARE(rig.editIP(), QStringLiteral("未接続です。"));
+        int checks = 0;
+        rig.dialUp.onCheck = [&] { ++checks; };
+        emit rig.program.settingsWindow().parts().timrCheck->timeout({});
+        QCOMPARE(checks, 1);
     }
 
     void messageItemDoesNothing()
     {
         Rig rig;
-        rig.program.formMain().findChild<QLineEdit*>("editIP")->clear();
+        int checks = 0;
+        rig.dialUp.onCheck = [&] { ++checks; };
         rig.action("pmnuTray_SM")->trigger();
-        QVERIFY(rig.editIP().isEmpty());
+        QCOMPARE(checks, 0);
         QVERIFY(!rig.program.values().sendRequested);
+    }
+
+    // The window, its dialogs and the file chooser cost memory and start-up
+    // time: a start that does not open the window makes none of them.
+    void startMakesNoWindow()
+    {
+        Rig rig;
+        for (QWidget* widget : QApplication::allWidgets())
+            QVERIFY2(!qobject_cast<QDialog*>(widget), qPrintable(widget->objectName()));
     }
 
     void settingsItemShowsTheWindow()
     {
         Rig rig;
+        QVERIFY(!rig.program.settingsWindow().isMade());
         rig.action("pmnuTray_OP")->trigger();
-        QVERIFY(rig.program.formMain().isVisible());
+        QVERIFY(rig.program.settingsWindow().isMade());
+        QVERIFY(rig.window().isVisible());
     }
 
     void startOpensTheWindowWhenOtherwiseUnreachable_data()
@@ -206,14 +225,12 @@ private slots:
         QFETCH(bool, tray);
         QFETCH(QString, hint);
         Rig rig({}, firstRun, tray);
-        QCOMPARE(rig.program.formMain().isVisible(), !hint.isEmpty());
+        QCOMPARE(rig.program.settingsWindow().isMade(), !hint.isEmpty());
         if (hint.isEmpty())
             return;
-        QCOMPARE(rig.program.formMain().findChild<QLineEdit*>("editTransfer")->text(), hint);
-        QVERIFY(rig.program.formMain()
-                    .findChild<QPlainTextEdit*>("memoCondition")
-                    ->toPlainText()
-                    .endsWith(hint));
+        QVERIFY(rig.window().isVisible());
+        QCOMPARE(rig.get<QLineEdit>("editTransfer")->text(), hint);
+        QVERIFY(rig.get<QPlainTextEdit>("memoCondition")->toPlainText().endsWith(hint));
     }
 
     void settingsFileIsBlankUntilSaved()
@@ -237,8 +254,8 @@ private slots:
     void logEntriesOpenTheLog()
     {
         Rig rig;
-        const QList<QMenu*> menus = {rig.program.formMain().pmnuTray(),
-                                     rig.program.formMain().pmnuHelp()};
+        const QList<QMenu*> menus = {rig.program.settingsWindow().parts().pmnuTray,
+                                     rig.program.settingsWindow().parts().pmnuHelp};
         for (QMenu* menu : menus) {
             QAction* entry = nullptr;
             for (QAction* action : menu->actions()) {
@@ -255,15 +272,25 @@ private slots:
             QCOMPARE(rig.opener.opened.last(), "rivo.log");
         }
         // In the tray menu it stands just above 終了.
-        const QList<QAction*> trayItems = rig.program.formMain().pmnuTray()->actions();
+        const QList<QAction*> trayItems = rig.program.settingsWindow().parts().pmnuTray->actions();
         QCOMPARE(trayItems.value(trayItems.indexOf(rig.action("pmnuTray_X")) - 1)->text(),
                  "ログを開く(&L)");
     }
 
-    void exitItemClosesTheWindow()
+    void exitItemEndsTheProgram_data()
     {
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("window never opened") << false;
+        QTest::newRow("window opened") << true;
+    }
+
+    void exitItemEndsTheProgram()
+    {
+        QFETCH(bool, opened);
         Rig rig;
-        QSignalSpy closing(&rig.program.formMain(), &FormMain::formClosing);
+        if (opened)
+            rig.action("pmnuTray_OP")->trigger();
+        QSignalSpy closing(&rig.program.settingsWindow(), &SettingsWindow::formClosing);
         rig.action("pmnuTray_X")->trigger();
         QCOMPARE(closing.count(), 1);
     }

@@ -1878,8 +1878,17 @@ void SettingsWindowTest::messageBoxOfTheProgram()
 
 void SettingsWindowTest::htmlFileDialog()
 {
+    const auto fileDialogs = [] {
+        int count = 0;
+        for (QWidget* widget : QApplication::allWidgets())
+            count += qobject_cast<QFileDialog*>(widget) != nullptr;
+        return count;
+    };
+    // A hidden file dialog watches its folder: none is made before it is used.
     QtFileChooser chooser;
+    QCOMPARE(fileDialogs(), 0);
     QFileDialog* dialog = chooser.dialog();
+    QCOMPARE(fileDialogs(), 1);
     QCOMPARE(dialog->objectName(), QStringLiteral("openHTML"));
     QCOMPARE(dialog->windowTitle(), QStringLiteral("オリジナル HTML ファイル"));
     QCOMPARE(dialog->nameFilters(),

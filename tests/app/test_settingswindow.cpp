@@ -1,0 +1,335 @@
+#include "filechooser.h"
+#include "formmain.h"
+#include "passwordprotector.h"
+#include "programvalues.h"
+#include "recordingmessageboxes.h"
+#include "rivoerror.h"
+#include "settingswindow.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+class NoFiles : public FileChooser {
+public:
+    std::optional<QString> chooseHtmlFile() override { return std::nullopt; }
+};
+
+QString settingsFileName()
+{
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, "VEQ", "RIVO").fileName();
+}
+
+// A settings file as a user writes it by hand.
+void writeSettingsFile(const QByteArray& text)
+{
+    const QString name = settingsFileName();
+    QDir().mkpath(QFileInfo(name).absolutePath());
+    QFile file(name);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size())
+        qFatal("cannot write %s", qPrintable(name));
+}
+
+// Every value the rest of the program reads, one line each.
+QStringList readings(const LiveSettings& settings)
+{
+    const AddressSourceChoice source = settings.addressSourceChoice();
+    return {"name=" + settings.adminName(),
+            "email=" + settings.adminEmail(),
+            "reviews=" + settings.reviewNames().join(u'|'),
+            "forward=" + QString::number(settings.forward()),
+            "startEnd=" + QString::number(settings.startEnd()),
+            "rasDisconnect=" + QString::number(settings.rasDisconnect()),
+            "ras=" + QString::number(settings.ras()),
+            "timeSchedule=" + QString::number(settings.timeSchedule()),
+            "hour=" + settings.scheduleHourText(),
+            "minute=" + settings.scheduleMinuteText(),
+            "durationMin=" + settings.durationMinText(),
+            "homePage=" + settings.homePageUrl(),
+            "source=" + QString::number(int(source.kind)) + u'|' + source.interfaceName + u'|' +
+                QString::number(source.ipv6) + u'|' + source.webServiceUrl};
+}
+
+// What the window's rules drive outside the window.
+QStringList outsideStates(const QTimer* timer, const QAction* start, const QAction* end,
+                          const QAction* message)
+{
+    return {"interval=" + QString::number(timer->interval()),
+            "checking=" + QString::number(timer->isActive()),
+            "SS=" + QString::number(start->isVisible()), "SE=" + QString::number(end->isVisible()),
+            "SM=" + QString::number(message->isVisible())};
+}
+
+QStringList outsideStates(const WindowParts& parts)
+{
+    return outsideStates(parts.timrCheck, parts.pmnuTray_SS, parts.pmnuTray_SE, parts.pmnuTray_SM);
+}
+
+QStringList outsideStates(const FormMain& form)
+{
+    return outsideStates(form.timrCheck(), form.pmnuTray_SS(), form.pmnuTray_SE(),
+                         form.pmnuTray_SM());
+}
+
+// The window's status fields and trace, and whether a send can be asked for.
+QStringList shownStatus(FormMain& form)
+{
+    return {form.findChild<QLineEdit*>("editIP")->text(),
+            form.findChild<QLineEdit*>("editReview")->text(),
+            form.findChild<QLineEdit*>("editTransfer")->text(),
+            form.findChild<QPlainTextEdit*>("memoCondition")->toPlainText(),
+            QString::number(form.findChild<QPushButton*>("bttnSend")->isEnabled()),
+            QString::number(form.pmnuTray_S()->isEnabled())};
+}
+
+// Steps of the check and the upload: "address:TEXT", "review:TEXT",
+// "state:TEXT", "trace:TEXT", "send:0|1", "lines:N" (N numbered lines).
+void drive(SendControls& controls, const QStringList& steps)
+{
+    for (const QString& step : steps) {
+        const QString kind = step.section(u':', 0, 0);
+        const QString text = step.section(u':', 1);
+        if (kind == u"address")
+            controls.showAddress(text);
+        else if (kind == u"review")
+            controls.showReviewName(text);
+        else if (kind == u"state")
+            controls.showTransferState(text);
+        else if (kind == u"trace")
+            controls.appendTrace(text);
+        else if (kind == u"send")
+            controls.setSendEnabled(text == u"1");
+        else if (kind == u"lines")
+            for (int i = 0; i < text.toInt(); ++i)
+                controls.appendTrace(QStringLiteral("line %1").arg(i));
+        else
+            qFatal("unknown step %s", qPrintable(step));
+    }
+}
+
+} // namespace
+
+// The settings window made on its first opening: until then the program
+// reads the settings and keeps the status as a window made at start would.
+class TestSettingsWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        QDir(settingsFileName()).removeRecursively();
+        QFile::remove(settingsFileName());
+    }
+
+    void settingsReadAsTheWindowReadsThem_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("nothing stored") << QByteArray();
+        QTest::newRow("every choice on")
+            << QByteArray("[User]\neditName%7CText=山田 太郎\neditEmail%7CText=taro@example.org\n"
+                          "[Misc]\ncboxForward%7CChecked=1\ncboxStartEnd%7CChecked=1\n"
+                          "cboxRASDisconnect%7CChecked=1\ncboxRAS%7CChecked=1\n"
+                          "cboxTimeSchedule%7CChecked=1\ntbarDurationMin%7CPosition=9\n"
+                          "tbarDurationSec%7CPosition=59\nsedtTimeSchedule_End_H%7CValue=23\n"
+                          "sedtTimeSchedule_End_M%7CValue=5\n");
+        QTest::newRow("interval below ten seconds springs back")
+            << QByteArray("[Misc]\ncboxRAS%7CChecked=1\ntbarDurationMin%7CPosition=0\n"
+                          "tbarDurationSec%7CPosition=3\n");
+        QTest::newRow("interval out of range")
+            << QByteArray("[Misc]\ncboxRAS%7CChecked=1\ntbarDurationMin%7CPosition=99\n"
+                          "tbarDurationSec%7CPosition=-4\n");
+        QTest::newRow("hang-up without start and end pages")
+            << QByteArray("[Misc]\ncboxStartEnd%7CChecked=0\ncboxRASDisconnect%7CChecked=1\n");
+        QTest::newRow("schedule without the check")
+            << QByteArray("[Misc]\ncboxRAS%7CChecked=0\ncboxTimeSchedule%7CChecked=1\n");
+        QTest::newRow("end time out of range")
+            << QByteArray("[Misc]\nsedtTimeSchedule_End_H%7CValue=99\n"
+                          "sedtTimeSchedule_End_M%7CValue=-3\n");
+        QTest::newRow("named interface")
+            << QByteArray("[Misc]\ndropAddressSource%7CItemIndex=1\n"
+                          "dropInterface%7CText=\"  wan0 \"\ncboxIPv6%7CChecked=1\n");
+        QTest::newRow("web service")
+            << QByteArray("[Misc]\ndropAddressSource%7CItemIndex=3\n"
+                          "editServiceUrl%7CText=\" https://ip.example.org/ \"\n");
+        QTest::newRow("unknown source") << QByteArray("[Misc]\ndropAddressSource%7CItemIndex=17\n");
+        QTest::newRow("reviews and a password typed by hand")
+            << QByteArray("[Service]\ndropServerReview%7CItems%7CText=main\\r\\nmirror\\r\\n\n"
+                          "mirror\\Remote\\editRemote%7CText=ftp.example.org:2121\n"
+                          "mirror\\Remote\\editPassword%7CText=typed\n"
+                          "mirror\\Remote\\cboxTiming%7CChecked=1\n");
+        QTest::newRow("other home page")
+            << QByteArray("[Misc]\nurlHomePage%7CURL=https://other.example.org/\n");
+    }
+
+    void settingsReadAsTheWindowReadsThem()
+    {
+        QFETCH(QByteArray, file);
+        writeSettingsFile(file);
+        RecordingMessageBoxes boxes;
+        NoFiles files;
+
+        ProgramValues referenceValues;
+        FormMain reference(referenceValues, boxes, files);
+        reference.LoadSettings();
+
+        ProgramValues values;
+        SettingsWindow window(values, boxes, files);
+        window.load();
+        QVERIFY(!window.isMade());
+        QCOMPARE(readings(window), readings(reference));
+        QVERIFY(values.reviewTable == referenceValues.reviewTable);
+        QCOMPARE(outsideStates(window.parts()), outsideStates(reference));
+
+        window.open();
+        QVERIFY(window.isMade());
+        QCOMPARE(readings(window), readings(reference));
+        QVERIFY(values.reviewTable == referenceValues.reviewTable);
+        QCOMPARE(outsideStates(window.parts()), outsideStates(reference));
+        QVERIFY(boxes.messages.isEmpty());
+    }
+
+    void keptStatusShowsWhenOpened_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("nothing shown") << QStringList{};
+        QTest::newRow("the last text of each field")
+            << QStringList{"address:未接続です。", "address:192.0.2.7", "review:main",
+                           "state:送信中",         "state:完了",        "trace:one"};
+        QTest::newRow("send switched off") << QStringList{"send:0"};
+        QTest::newRow("send off and on again") << QStringList{"send:0", "send:1"};
+        QTest::newRow("empty lines first") << QStringList{"trace:", "trace:", "trace:x"};
+        QTest::newRow("empty lines later") << QStringList{"trace:x", "trace:", "trace:"};
+        QTest::newRow("lines of several lines") << QStringList{"trace:a\nb", "trace:\nc\n"};
+        QTest::newRow("more lines than the trace keeps") << QStringList{
+            "trace:first", QStringLiteral("lines:%1").arg(FormMain::TRACE_LINES + 7)};
+        QTest::newRow("empty lines at the bound")
+            << QStringList{"trace:first", QStringLiteral("lines:%1").arg(FormMain::TRACE_LINES),
+                           "trace:", "trace:"};
+        QTest::newRow("several-line lines at the bound")
+            << QStringList{QStringLiteral("lines:%1").arg(FormMain::TRACE_LINES - 1),
+                           "trace:x\ny\nz", "trace:last"};
+    }
+
+    void keptStatusShowsWhenOpened()
+    {
+        QFETCH(QStringList, steps);
+        RecordingMessageBoxes boxes;
+        NoFiles files;
+
+        ProgramValues referenceValues;
+        FormMain reference(referenceValues, boxes, files);
+        reference.LoadSettings();
+        drive(reference, steps);
+
+        ProgramValues values;
+        SettingsWindow window(values, boxes, files);
+        window.load();
+        drive(window, steps);
+        QCOMPARE(window.parts().pmnuTray_S->menuAction()->isEnabled(),
+                 reference.pmnuTray_S()->isEnabled());
+        window.open();
+        QCOMPARE(shownStatus(window.window()), shownStatus(reference));
+
+        // Once open, the window itself shows what comes.
+        drive(window, {"address:later", "trace:later"});
+        drive(reference, {"address:later", "trace:later"});
+        QCOMPARE(shownStatus(window.window()), shownStatus(reference));
+    }
+
+    void startMessagesAreNotRepeatedOnOpening_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("message"); // a part of the one message
+        QTest::newRow("passwords that cannot be opened") << "key"
+                                                         << "「A」、「B」";
+        QTest::newRow("store that cannot be read") << "store"
+                                                   << "";
+    }
+
+    void startMessagesAreNotRepeatedOnOpening()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QString, message);
+        writeSettingsFile("[Service]\ndropServerReview%7CItems%7CText=A\\r\\nB\\r\\n\n");
+        {
+            RecordingMessageBoxes boxes;
+            NoFiles files;
+            ProgramValues values;
+            FormMain form(values, boxes, files);
+            form.LoadSettings();
+            form.SaveSettings();
+        }
+        if (damage == u"key") {
+            QVERIFY(QFile::remove(PasswordProtector::defaultKeyFilePath()));
+        } else {
+            QVERIFY(QFile::remove(settingsFileName()));
+            QVERIFY(QDir().mkdir(settingsFileName()));
+        }
+
+        RecordingMessageBoxes boxes;
+        NoFiles files;
+        ProgramValues values;
+        SettingsWindow window(values, boxes, files);
+        // The program shows a load's error itself.
+        try {
+            window.load();
+        } catch (const RivoError& error) {
+            boxes.showMessage(error.message());
+        }
+        QCOMPARE(boxes.messages.size(), 1);
+        QVERIFY(boxes.messages[0].contains(message));
+        window.open();
+        QCOMPARE(boxes.messages.size(), 1);
+    }
+
+    void openingKeepsTheCheckPeriod()
+    {
+        writeSettingsFile("[Misc]\ncboxRAS%7CChecked=1\ntbarDurationMin%7CPosition=1\n"
+                          "tbarDurationSec%7CPosition=0\n");
+        RecordingMessageBoxes boxes;
+        NoFiles files;
+        ProgramValues values;
+        SettingsWindow window(values, boxes, files);
+        window.load();
+        QTimer* timer = window.parts().timrCheck;
+        QVERIFY(timer->isActive());
+        QTest::qWait(300);
+        const int remaining = timer->remainingTime();
+        window.open();
+        QVERIFY(timer->isActive());
+        QVERIFY2(timer->remainingTime() <= remaining, "opening restarted the period");
+    }
+
+    void trustedCertificateKeptBeforeOpening()
+    {
+        writeSettingsFile("[Service]\ndropServerReview%7CItems%7CText=A\\r\\nB\\r\\n\n");
+        RecordingMessageBoxes boxes;
+        NoFiles files;
+        ProgramValues values;
+        SettingsWindow window(values, boxes, files);
+        window.load();
+        window.keepTrustedCertificate(1, "AB:CD");
+        window.keepTrustedCertificate(2, "no such review");
+        window.keepTrustedCertificate(-1, "no such review");
+
+        ProgramValues referenceValues;
+        FormMain reference(referenceValues, boxes, files);
+        reference.LoadSettings();
+        QCOMPARE(referenceValues.reviewTable[0].trustedCertificate, QString());
+        QCOMPARE(referenceValues.reviewTable[1].trustedCertificate, QStringLiteral("AB:CD"));
+        QCOMPARE(referenceValues.reviewTable[2].trustedCertificate, QString());
+    }
+};
+
+QTEST_MAIN(TestSettingsWindow)
+#include "test_settingswindow.moc"
