@@ -110,19 +110,21 @@ class FtpServer:
                          kwargs={"timeout": 0.05, "handle_exit": False}, daemon=True).start()
 
 
-def settings_text(ftp_port=None):
-    lines = ["[User]", "editName%7CText=Bench", "editEmail%7CText=bench@example.org", "",
-             "[Misc]", "cboxRAS%7CChecked=1",
-             "tbarDurationMin%7CPosition=9", "tbarDurationSec%7CPosition=59",
-             "dropAddressSource%7CItemIndex=1", "dropInterface%7CText=wan0", "",
-             "[Service]", "dropServerReview%7CItems%7CText=site\\r\\n"]
-    if ftp_port:
-        lines += [f"site\\Remote\\editRemote%7CText=127.0.0.1:{ftp_port}",
-                  "site\\Remote\\editAccount%7CText=rivo",
-                  "site\\Remote\\editPassword%7CText=bench-secret",
-                  "site\\Remote\\editDirectory%7CText=site",
-                  "site\\Remote\\editFile%7CText=index.html"]
-    return "\n".join(lines) + "\n"
+def settings_text(ftp_port):
+    """A filled-in user. At rest the dial-up link is down and the check runs
+    every 30 s; the soak reads the address of wan0 and checks every 9:59."""
+    misc = (["tbarDurationMin%7CPosition=9", "tbarDurationSec%7CPosition=59",
+             "dropAddressSource%7CItemIndex=1", "dropInterface%7CText=wan0"] if ftp_port else
+            ["tbarDurationMin%7CPosition=0", "tbarDurationSec%7CPosition=30"])
+    return "\n".join([
+        "[User]", "editName%7CText=Bench", "editEmail%7CText=bench@example.org", "",
+        "[Misc]", "cboxRAS%7CChecked=1", *misc, "",
+        "[Service]", "dropServerReview%7CItems%7CText=site\\r\\n",
+        f"site\\Remote\\editRemote%7CText=127.0.0.1:{ftp_port or 21}",
+        "site\\Remote\\editAccount%7CText=rivo",
+        "site\\Remote\\editPassword%7CText=bench-secret",
+        "site\\Remote\\editDirectory%7CText=site",
+        "site\\Remote\\editFile%7CText=index.html"]) + "\n"
 
 
 def user_environment(scratch, display, ftp_port=None):
