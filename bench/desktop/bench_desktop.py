@@ -159,14 +159,24 @@ class Hosted:
     """One program started by the tray host: its start-up time and pid."""
 
     def __init__(self, host, program, env):
-        self.process = subprocess.Popen([host, program], env=env, stdout=subprocess.PIPE,
-                                        stderr=subprocess.DEVNULL, text=True)
+        self.process = subprocess.Popen([host, program], env=env, stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                        text=True)
         line = self.process.stdout.readline().split()
         if not line or line[0] != "mapped":
             self.process.kill()
             raise RuntimeError(f"{program}: no tray icon ({' '.join(line)})")
         self.start_ms = float(line[1])
         self.pid = int(line[2])
+
+    def open_window(self):
+        """Clicks the icon; the time until a window of the program is mapped."""
+        self.process.stdin.write("click\n")
+        self.process.stdin.flush()
+        line = self.process.stdout.readline().split()
+        if not line or line[0] != "window":
+            raise RuntimeError(f"no window after a click ({' '.join(line)})")
+        return float(line[1])
 
     def stop(self):
         os.kill(self.pid, 15)
@@ -215,6 +225,8 @@ def at_rest(args, scratch, display):
             hosted = Hosted(args.host, program, env)
             time.sleep(args.settle)
             results[name].append({"start": hosted.start_ms, **memory(hosted.pid)})
+            if name == "rivo":
+                results[name][-1]["open"] = hosted.open_window()
             hosted.stop()
     return results
 
@@ -279,6 +291,8 @@ def main():
          f"{rss_ratio:.2f}×", "≤ 1.3×"),
         ("exec → tray icon mapped (ms)", f"{med('rivo', 'start'):.0f}",
          f"{med('bare', 'start'):.0f}", f"{start_ratio:.2f}×", "≤ 1.3×"),
+        ("click → settings window mapped, first time (ms)", f"{med('rivo', 'open'):.0f}", "–",
+         "–", "≤ 150 ms"),
     ]
     if args.table:
         for row in rows:
@@ -294,6 +308,7 @@ def main():
         print(f"  {name:5} start {med(name, 'start'):6.1f} ms   RSS {med(name, 'rss') / 1024:5.1f} MB"
               f"   PSS {med(name, 'pss') / 1024:5.1f} MB   anon {med(name, 'anon') / 1024:5.1f} MB")
     print(f"  ratio RSS {rss_ratio:.2f} (goal ≤ 1.3), start {start_ratio:.2f} (goal ≤ 1.3)")
+    print(f"  first opening of the settings window: {med('rivo', 'open'):.1f} ms (goal ≤ 150)")
     if soaked:
         print(f"soak of {args.sends} sends: RSS {soaked['first'] / 1024:.1f} MB after 10, "
               f"{soaked['last'] / 1024:.1f} MB after {args.sends}; slope "

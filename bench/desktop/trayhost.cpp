@@ -8,6 +8,9 @@
 // icon shows, then keeps serving the tray until the program ends, and exits
 // with the program's status. Prints "failed <reason>" and exits 2 when the
 // selection cannot be owned or the program ends without an icon.
+//
+// A line "click" on standard input clicks the icon with the left button;
+// "window <milliseconds>" follows once a window of the program is mapped.
 
 #include <xcb/xcb.h>
 
@@ -37,7 +40,7 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name)
 {
     xcb_intern_atom_reply_t* reply =
         xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
-    const xcb_atom_t result = reply ? reply->atom : XCB_ATOM_NONE;
+    const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     std::free(reply);
     return result;
 }
@@ -58,6 +61,27 @@ int reap(pid_t pid)
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// A left click on the window, as the X server would send it.
+void click(xcb_connection_t* c, xcb_window_t root, xcb_window_t window)
+{
+    for (const uint8_t type : {XCB_BUTTON_PRESS, XCB_BUTTON_RELEASE}) {
+        xcb_button_press_event_t button{};
+        button.response_type = type;
+        button.detail = 1;
+        button.time = XCB_CURRENT_TIME;
+        button.root = root;
+        button.event = window;
+        button.event_x = button.event_y = ICON_SIZE / 2;
+        button.same_screen = 1;
+        button.state = type == XCB_BUTTON_RELEASE ? XCB_BUTTON_MASK_1 : 0;
+        xcb_send_event(c, 0, window,
+                       type == XCB_BUTTON_PRESS ? XCB_EVENT_MASK_BUTTON_PRESS
+                                                : XCB_EVENT_MASK_BUTTON_RELEASE,
+                       reinterpret_cast<const char*>(&button));
+    }
+    xcb_flush(c);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -75,6 +99,9 @@ int main(int argc, char** argv)
     for (int i = 0; i < screenNumber; ++i)
         xcb_screen_next(&screens);
     xcb_screen_t* screen = screens.data;
+    // Top-level windows of the program are seen being mapped.
+    const uint32_t rootEvents = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c, screen->root, XCB_CW_EVENT_MASK, &rootEvents);
 
     // The area itself: a small mapped window at the top of the screen.
     const xcb_window_t area = xcb_generate_id(c);
@@ -130,7 +157,9 @@ int main(int argc, char** argv)
 
     xcb_window_t icon = XCB_WINDOW_NONE;
     bool reported = false;
-    pollfd xfd{xcb_get_file_descriptor(c), POLLIN, 0};
+    double clicked = -1;
+    pollfd fds[] = {{xcb_get_file_descriptor(c), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+    std::string input;
     for (;;) {
         if (const int status = reap(pid); status >= 0) {
             if (!reported)
@@ -154,19 +183,38 @@ int main(int argc, char** argv)
                     xcb_map_window(c, icon);
                     xcb_flush(c);
                 }
-            } else if (type == XCB_MAP_NOTIFY && !reported) {
+            } else if (type == XCB_MAP_NOTIFY) {
                 const auto* map = reinterpret_cast<xcb_map_notify_event_t*>(event);
-                if (map->window == icon && icon != XCB_WINDOW_NONE) {
+                if (!reported && map->window == icon && icon != XCB_WINDOW_NONE) {
                     std::printf("mapped %.2f %d\n", nowMs() - started, pid);
                     std::fflush(stdout);
                     reported = true;
+                } else if (clicked >= 0 && map->event == screen->root && map->window != area &&
+                           !map->override_redirect) {
+                    std::printf("window %.2f\n", nowMs() - clicked);
+                    std::fflush(stdout);
+                    clicked = -1;
                 }
             }
             std::free(event);
         }
         if (xcb_connection_has_error(c))
             fail("display-lost");
-        if (poll(&xfd, 1, 20) < 0 && errno != EINTR)
+        if (poll(fds, fds[1].fd >= 0 ? 2 : 1, 20) < 0 && errno != EINTR)
             fail("poll");
+        if (fds[1].fd >= 0 && (fds[1].revents & (POLLIN | POLLHUP))) {
+            char chunk[64];
+            const ssize_t got = read(STDIN_FILENO, chunk, sizeof chunk);
+            if (got <= 0)
+                fds[1].fd = -1;
+            else
+                input.append(chunk, size_t(got));
+        }
+        for (size_t end; (end = input.find('\n')) != std::string::npos; input.erase(0, end + 1)) {
+            if (input.compare(0, end, "click") == 0 && icon != XCB_WINDOW_NONE) {
+                clicked = nowMs();
+                click(c, screen->root, icon);
+            }
+        }
     }
 }

@@ -180,21 +180,30 @@ int FtpLimits::storDeadlineMs(qint64 fileSize) const
 
 FtpClient::FtpClient(QObject* parent) : FtpClient(FtpLimits{}, parent) {}
 
-FtpClient::FtpClient(const FtpLimits& limits, QObject* parent)
-    : QObject(parent), m_control(new QSslSocket(this)), m_limits(limits)
+FtpClient::FtpClient(const FtpLimits& limits, QObject* parent) : QObject(parent), m_limits(limits)
 {
-    m_control->setReadBufferSize(CONTROL_READ_BUFFER);
     m_noAnswer.setSingleShot(true);
     m_noAnswer.setInterval(DEFAULT_NO_ANSWER_MS);
     connect(&m_noAnswer, &QTimer::timeout, this, &FtpClient::noAnswer);
     m_deadline.setSingleShot(true);
     connect(&m_deadline, &QTimer::timeout, this, &FtpClient::deadlinePassed);
+}
+
+// Made for the first session: a TLS socket loads the TLS libraries, which a
+// program that has not sent anything yet does without.
+QSslSocket* FtpClient::control()
+{
+    if (m_control)
+        return m_control;
+    m_control = new QSslSocket(this);
+    m_control->setReadBufferSize(CONTROL_READ_BUFFER);
     connect(m_control, &QTcpSocket::connected, this, &FtpClient::controlConnected);
     connect(m_control, &QTcpSocket::readyRead, this, &FtpClient::controlReadyRead);
     connect(m_control, &QTcpSocket::errorOccurred, this, &FtpClient::controlError);
     connect(m_control, &QTcpSocket::disconnected, this, &FtpClient::controlDisconnected);
     connect(m_control, &QSslSocket::encrypted, this, &FtpClient::controlEncrypted);
     connect(m_control, &QSslSocket::sslErrors, this, &FtpClient::controlSslErrors);
+    return m_control;
 }
 
 FtpClient::~FtpClient()
@@ -223,7 +232,7 @@ void FtpClient::requireConnectedAndIdle() const
 void FtpClient::OpenAsync()
 {
     requireIdle();
-    if (m_sessionOpen || m_control->state() != QAbstractSocket::UnconnectedState)
+    if (m_sessionOpen || control()->state() != QAbstractSocket::UnconnectedState)
         throw RivoError(QStringLiteral("すでにFTPサーバーに接続しています。"));
     requireValue(m_hostName, QStringLiteral("FTPサーバー"));
     begin(RequestOpen);
@@ -411,8 +420,10 @@ void FtpClient::abort()
     m_deadline.stop();
     closeDataTransfer();
     m_sessionOpen = false;
-    const QSignalBlocker quiet(m_control);
-    m_control->abort();
+    if (m_control) {
+        const QSignalBlocker quiet(m_control);
+        m_control->abort();
+    }
     releaseBuffers();
 }
 
@@ -430,7 +441,7 @@ void FtpClient::releaseBuffers()
 void FtpClient::dropSession()
 {
     m_sessionOpen = false;
-    {
+    if (m_control) {
         const QSignalBlocker quiet(m_control);
         m_control->abort();
     }

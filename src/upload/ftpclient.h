@@ -196,6 +196,7 @@ private:
     void replyLineReceived(const QByteArray& line);
     void failProtocol(const QString& note);
     void dropSession();
+    QSslSocket* control();
     void releaseBuffers();
     void deadlinePassed();
 

@@ -93,6 +93,18 @@ class TestProgram : public QObject {
     Q_OBJECT
 
 private slots:
+    // The TLS libraries are loaded by the first session, not at start: most
+    // of a program's life is spent waiting. First, before any test connects.
+    void startLoadsNoTlsLibrary()
+    {
+        Rig rig;
+        QFile maps("/proc/self/maps");
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        const QByteArray mapped = maps.readAll();
+        QVERIFY(!mapped.contains("libssl"));
+        QVERIFY(!mapped.contains("libcrypto"));
+    }
+
     void commandLineBecomesARequest_data()
     {
         QTest::addColumn<QStringList>("arguments");
