@@ -2,8 +2,10 @@
 // the same 64 uploads (one process and one session each) and lftp putting the
 // same page 64 times in one session, all in the same run against the same
 // server: in the clear with an active and a passive data connection, and
-// over explicit TLS. Prints the median of each over the rounds and the ratios
-// as a table.
+// over explicit TLS. The reviews share one session, as they do when they are
+// alike; a second send, whose reviews alternate between two passwords (the
+// anonymous account takes any), opens a session per review as curl does.
+// Prints the median of each over the rounds and the ratios as a table.
 //
 //     bench_upload [rounds]
 //
@@ -85,19 +87,23 @@ struct Send {
             r = ServerReview::newReviewDefaults();
             r.editRemote = server;
             r.editAccount = ACCOUNT;
-            r.editPassword = QStringLiteral("bench@");
             r.editDirectory = QStringLiteral("www");
-            r.editFile = QStringLiteral("rivo%1.html").arg(i);
             r.trustedCertificate = fingerprint;
         }
     }
 
     // Milliseconds for the whole send, or a negative number when it failed.
-    double run(const Mode& mode)
+    double run(const Mode& mode, bool sessionPerReview)
     {
         for (int i = 0; i < REVIEWS; ++i) {
-            values.reviewTable[i].dropDataConnection = mode.dataConnection;
-            values.reviewTable[i].dropEncryption = mode.tls ? 1 : 0;
+            ServerReview& r = values.reviewTable[i];
+            r.dropDataConnection = mode.dataConnection;
+            r.dropEncryption = mode.tls ? 1 : 0;
+            r.editPassword =
+                sessionPerReview && i % 2 ? QStringLiteral("other@") : QStringLiteral("bench@");
+            r.editFile =
+                (sessionPerReview ? QStringLiteral("apart%1.html") : QStringLiteral("rivo%1.html"))
+                    .arg(i);
         }
         log.clear();
         QElapsedTimer clock;
@@ -154,11 +160,10 @@ double runCurl(const Mode& mode, const QString& page, quint16 port)
 // One lftp session putting the page 64 times.
 double runLftp(const Mode& mode, const QString& page, quint16 port)
 {
-    QStringList script{QStringLiteral("set cmd:fail-exit yes"),
-                       QStringLiteral("set net:max-retries 1"),
-                       QStringLiteral("set net:timeout 20"),
-                       QStringLiteral("set ftp:passive-mode %1")
-                           .arg(mode.dataConnection == 0 ? "off" : "on")};
+    QStringList script{
+        QStringLiteral("set cmd:fail-exit yes"), QStringLiteral("set net:max-retries 1"),
+        QStringLiteral("set net:timeout 20"),
+        QStringLiteral("set ftp:passive-mode %1").arg(mode.dataConnection == 0 ? "off" : "on")};
     if (mode.tls) {
         script << QStringLiteral("set ftp:ssl-force yes")
                << QStringLiteral("set ftp:ssl-protect-data yes")
@@ -178,14 +183,14 @@ bool checkAndClear(const QString& uploadDir)
 {
     QDir dir(uploadDir);
     const QStringList files = dir.entryList(QDir::Files | QDir::Hidden);
-    bool whole = files.size() == 3 * REVIEWS;
+    bool whole = files.size() == 4 * REVIEWS;
     for (const QString& file : files) {
         whole = whole && QFileInfo(dir.filePath(file)).size() > 0 && !file.startsWith('.');
         dir.remove(file);
     }
     if (!whole)
         std::fprintf(stderr, "the server holds %lld files, not %d whole pages\n",
-                     static_cast<long long>(files.size()), 3 * REVIEWS);
+                     static_cast<long long>(files.size()), 4 * REVIEWS);
     return whole;
 }
 
@@ -203,8 +208,9 @@ int main(int argc, char** argv)
     }
     for (const char* program : {"curl", "lftp"}) {
         if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty()) {
-            std::fprintf(stderr, "bench_upload: %s is not installed "
-                                 "(scripts/install-deps --bench installs it)\n",
+            std::fprintf(stderr,
+                         "bench_upload: %s is not installed "
+                         "(scripts/install-deps --bench installs it)\n",
                          program);
             return 1;
         }
@@ -220,43 +226,46 @@ int main(int argc, char** argv)
                                     .toHex();
 
     QTemporaryDir dir;
-    Send send(dir.filePath(QStringLiteral("RIVO_TRANSFER.html")), server.hostField(),
-              fingerprint);
+    Send send(dir.filePath(QStringLiteral("RIVO_TRANSFER.html")), server.hostField(), fingerprint);
     const QString page = dir.filePath(QStringLiteral("page.html"));
     PageBuilder(send.values, send.settings, send.clock, page).BuildPage(send.values.currentIp, 0);
 
     const Mode modes[] = {{"active", 0, false}, {"passive", 1, false}, {"FTPS, passive", 1, true}};
     struct Times {
-        std::vector<double> rivo, curl, lftp;
+        std::vector<double> rivo, rivoSessions, curl, lftp;
     };
     std::vector<Times> times(std::size(modes));
     for (int round = 1; round <= rounds; ++round) {
         for (size_t m = 0; m < std::size(modes); ++m) {
-            const double a = send.run(modes[m]);
+            const double a = send.run(modes[m], false);
+            const double s = send.run(modes[m], true);
             const double b = runCurl(modes[m], page, server.port());
             const double c = runLftp(modes[m], page, server.port());
-            if (a < 0 || b < 0 || c < 0 || !checkAndClear(server.uploadDir())) {
+            if (a < 0 || s < 0 || b < 0 || c < 0 || !checkAndClear(server.uploadDir())) {
                 std::fprintf(stderr, "round %d, %s: failed\n", round, modes[m].name);
                 return 1;
             }
             times[m].rivo.push_back(a);
+            times[m].rivoSessions.push_back(s);
             times[m].curl.push_back(b);
             times[m].lftp.push_back(c);
-            std::fprintf(stderr, "round %d, %s: RIVO %.1f ms, curl %.1f ms, lftp %.1f ms\n",
-                         round, modes[m].name, a, b, c);
+            std::fprintf(stderr,
+                         "round %d, %s: RIVO %.1f ms (a session per review %.1f ms), "
+                         "curl %.1f ms, lftp %.1f ms\n",
+                         round, modes[m].name, a, s, b, c);
         }
     }
 
     std::printf("Send of a %lld-byte page to %d reviews on one vsftpd, median of %d rounds:\n\n",
                 static_cast<long long>(QFileInfo(page).size()), REVIEWS, rounds);
-    std::printf("| data connection | RIVO | curl (64 sessions) | lftp (1 session) | RIVO / curl "
-                "| RIVO / lftp |\n");
-    std::printf("|---|---:|---:|---:|---:|---:|\n");
+    std::printf("| data connection | RIVO | lftp (1 session) | RIVO / lftp "
+                "| RIVO, a session per review | curl (64 sessions) | RIVO per review / curl |\n");
+    std::printf("|---|---:|---:|---:|---:|---:|---:|\n");
     for (size_t m = 0; m < std::size(modes); ++m) {
-        const double a = median(times[m].rivo), b = median(times[m].curl),
-                     c = median(times[m].lftp);
-        std::printf("| %s | %.0f ms | %.0f ms | %.0f ms | %.2f | %.2f |\n", modes[m].name, a, b,
-                    c, a / b, a / c);
+        const double a = median(times[m].rivo), s = median(times[m].rivoSessions),
+                     b = median(times[m].curl), c = median(times[m].lftp);
+        std::printf("| %s | %.0f ms | %.0f ms | %.2f | %.0f ms | %.0f ms | %.2f |\n", modes[m].name,
+                    a, c, a / c, s, b, s / b);
     }
     return 0;
 }
