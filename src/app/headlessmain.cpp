@@ -63,6 +63,14 @@ int runHeadless(QCoreApplication& app)
     LogFile log(LogFile::defaultPath(), clock);
     TraceWriter trace(stderr, &log);
     HeadlessProgram program(clock, dialUp, trace);
+    // Signals are caught before the socket appears: whoever sees the socket
+    // may already send one, and it must end the copy in order.
+    UnixSignals unixSignals;
+    QObject::connect(&unixSignals, &UnixSignals::terminateRequested, &program,
+                     &HeadlessProgram::terminate);
+    QObject::connect(&unixSignals, &UnixSignals::reloadRequested, &program,
+                     &HeadlessProgram::reload);
+
     ControlServer server(
         controlSocketPath(guard.lockFilePath()),
         {.status = [&program] { return program.statusText(); },
@@ -70,12 +78,6 @@ int runHeadless(QCoreApplication& app)
     if (const QString error = server.listen(); !error.isEmpty())
         trace.write(QStringLiteral("! %1 で待ち受けられません: %2")
                         .arg(controlSocketPath(guard.lockFilePath()), error));
-
-    UnixSignals unixSignals;
-    QObject::connect(&unixSignals, &UnixSignals::terminateRequested, &program,
-                     &HeadlessProgram::terminate);
-    QObject::connect(&unixSignals, &UnixSignals::reloadRequested, &program,
-                     &HeadlessProgram::reload);
     QObject::connect(&program, &HeadlessProgram::finished, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     QTimer::singleShot(0, &program, &HeadlessProgram::start);

@@ -144,6 +144,14 @@ int main(int argc, char** argv)
     app.setErrorBox(&boxes);
 
     Program program(arguments, {clock, dialUp, boxes, files, urlOpener, settingsFileIsBlank()});
+    // SIGTERM, SIGINT and SIGHUP end the program as 終了 does, dropping the
+    // session of a running send: the lock and the socket are let go.
+    // Caught before the socket appears: whoever sees it may already signal.
+    UnixSignals unixSignals;
+    const auto end = [&program] { program.terminate(); };
+    QObject::connect(&unixSignals, &UnixSignals::terminateRequested, &app, end);
+    QObject::connect(&unixSignals, &UnixSignals::reloadRequested, &app, end);
+
     ControlServer server(
         controlSocketPath(guard.lockFilePath()),
         {.status = [&program] { return program.statusText(); },
@@ -152,13 +160,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "RIVO: %s で待ち受けられません: %s\n",
                      qUtf8Printable(controlSocketPath(guard.lockFilePath())),
                      qUtf8Printable(error));
-    // SIGTERM, SIGINT and SIGHUP end the program as 終了 does, dropping the
-    // session of a running send: the lock and the socket are let go.
-    UnixSignals unixSignals;
-    const auto end = [&program] { program.terminate(); };
-    QObject::connect(&unixSignals, &UnixSignals::terminateRequested, &app, end);
-    QObject::connect(&unixSignals, &UnixSignals::reloadRequested, &app, end);
-
     program.FormCreate();
     app.exec();
     return 0;
