@@ -197,16 +197,19 @@ def wait_until(condition, seconds):
     return condition()
 
 
-def expect_uploads(step, ftp, address, marker, seconds=TICK + 8):
+def expect_uploads(step, ftp, address, marker, seconds=TICK + 8, binary=False):
     """Both reviews receive the page (forwarding to the address, if given), and it is the page that
-    RIVO built (every review here has the same page options). RIVO sends no
-    TYPE command, so the server stores the page in ASCII mode with its own
-    line ends: the built page's CR LF arrive as LF, every other byte as sent."""
+    RIVO built (every review here has the same page options). A review stored
+    without a transfer mode sends no TYPE command, so the server stores the
+    page in ASCII mode with its own line ends: the built page's CR LF arrive
+    as LF, every other byte as sent. A binary review's page arrives as built."""
     if not wait_until(lambda: all(p is not None for p in ftp.pages().values()), seconds):
         raise StepFailed(f"{step}: no upload to both reviews within {seconds} s; {ftp.describe()}")
     time.sleep(0.5)  # let the last upload finish writing
     pages = ftp.pages()
-    built = transfer_file().read_bytes().replace(b"\r\n", b"\n")
+    built = transfer_file().read_bytes()
+    if not binary:
+        built = built.replace(b"\r\n", b"\n")
     for name, page in pages.items():
         if page != built:
             raise StepFailed(f"{step}: {name}/index.html differs from the page RIVO built "
