@@ -100,6 +100,29 @@ def memory_kib(pid):
     return fields
 
 
+def resident_by_file(pid):
+    """Resident kB of each mapped file (private copies of its pages included),
+    largest first; anonymous memory under its bracketed name."""
+    resident = {}
+    name = None
+    for line in Path(f"/proc/{pid}/smaps").read_text().splitlines():
+        fields = line.split()
+        if fields and not fields[0].endswith(":"):
+            name = fields[5] if len(fields) > 5 else "[anonymous]"
+        elif fields and fields[0] == "Rss:":
+            resident[name] = resident.get(name, 0) + int(fields[1])
+    return sorted(resident.items(), key=lambda item: -item[1])
+
+
+def print_breakdown(resident, top=14):
+    for name, kib in resident[:top]:
+        if kib:
+            print(f"      {kib / 1024:5.2f} MB  {Path(name).name if name.startswith('/') else name}")
+    tls = [Path(name).name for name, kib in resident
+           if kib and any(part in name for part in ("libssl", "libcrypto", "/tls/"))]
+    print(f"      TLS libraries resident: {', '.join(tls) if tls else 'none'}")
+
+
 def wakeups(pid):
     total = 0
     for task in Path(f"/proc/{pid}/task").iterdir():
@@ -118,7 +141,9 @@ def idle_copy(command, desktop, seconds):
         before = wakeups(process.pid)
         time.sleep(seconds)
         after = wakeups(process.pid)
-        return memory_kib(process.pid), after - before
+        memory = memory_kib(process.pid)
+        memory["files"] = resident_by_file(process.pid)
+        return memory, after - before
     finally:
         stop(process)
 
@@ -174,6 +199,8 @@ def bench(rivo):
               f"(anonymous {memory['RssAnon'] / 1024:.1f} MB, file {memory['RssFile'] / 1024:.1f} MB), "
               f"PSS {memory['Pss'] / 1024:.1f} MB, threads {memory['Threads']}, "
               f"wake-ups {woken} ({woken / (seconds / 10):.1f} per check)")
+        if not desktop:
+            print_breakdown(memory["files"])
 
     rivo_set(rivo, "check=off")
     memory, woken = idle_copy([headless_path(rivo), "--headless"], False, seconds)

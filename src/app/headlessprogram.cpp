@@ -51,6 +51,18 @@ void HeadlessControls::showMessage(const QString& text)
     m_trace.write(QStringLiteral("! ") + text);
 }
 
+// Nobody is there to answer: the question goes to the trace, so that the
+// user can see what was asked (a certificate's fingerprint, say) and give the
+// answer in the settings instead.
+bool HeadlessControls::askYesNo(const QString& text)
+{
+    m_trace.write(QStringLiteral("? ") + text);
+    m_trace.write(QStringLiteral("! 画面がないので「いいえ」としました。"
+                                 "証明書を信頼するときは rivo --set "
+                                 "review.<レビュー名>.certificate=<フィンガープリント> で設定します。"));
+    return false;
+}
+
 HeadlessProgram::HeadlessProgram(const Clock& clock, DialUp& dialUp, TraceWriter& trace,
                                  QObject* parent)
     : QObject(parent), m_trace(trace), m_controls(trace),

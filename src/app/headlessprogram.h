@@ -45,6 +45,7 @@ public:
 
     void UpdateTrayIcon(int, const QString&, bool) override {}
     void showMessage(const QString& text) override;
+    bool askYesNo(const QString& text) override;
 
 signals:
     void closeRequested();

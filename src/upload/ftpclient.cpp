@@ -126,21 +126,36 @@ QString fingerprintOf(const QSslCertificate& certificate)
     return QString::fromLatin1(certificate.digest(QCryptographicHash::Sha256).toHex());
 }
 
-// Takes every data connection as a TLS-capable socket; it stays plain until
-// encryption is started on it.
+// A socket of a session in the clear is a plain one: creating a TLS socket
+// loads the TLS library, which a copy that never encrypts should not carry.
+QTcpSocket* newSocket(bool tls, QObject* parent)
+{
+    return tls ? new QSslSocket(parent) : new QTcpSocket(parent);
+}
+
+QSslSocket* tlsOf(QTcpSocket* socket)
+{
+    return qobject_cast<QSslSocket*>(socket);
+}
+
+// Takes every data connection as a socket of the session's kind; a TLS one
+// stays plain until encryption is started on it.
 class DataListener : public QTcpServer {
 public:
-    using QTcpServer::QTcpServer;
+    DataListener(bool tls, QObject* parent) : QTcpServer(parent), m_tls(tls) {}
 
 protected:
     void incomingConnection(qintptr descriptor) override
     {
-        auto* socket = new QSslSocket(this);
+        QTcpSocket* socket = newSocket(m_tls, this);
         if (socket->setSocketDescriptor(descriptor))
             addPendingConnection(socket);
         else
             delete socket;
     }
+
+private:
+    bool m_tls;
 };
 
 } // namespace
@@ -187,23 +202,28 @@ FtpClient::FtpClient(const FtpLimits& limits, QObject* parent) : QObject(parent)
     connect(&m_noAnswer, &QTimer::timeout, this, &FtpClient::noAnswer);
     m_deadline.setSingleShot(true);
     connect(&m_deadline, &QTimer::timeout, this, &FtpClient::deadlinePassed);
+    makeControlSocket(false);
 }
 
-// Made for the first session: a TLS socket loads the TLS libraries, which a
-// program that has not sent anything yet does without.
-QSslSocket* FtpClient::control()
+// The control socket is of the kind the session's encryption needs; a
+// session encrypts or not from its open to its end.
+void FtpClient::makeControlSocket(bool tls)
 {
-    if (m_control)
-        return m_control;
-    m_control = new QSslSocket(this);
+    if (m_control) {
+        m_control->disconnect(this);
+        m_control->abort();
+        m_control->deleteLater();
+    }
+    m_control = newSocket(tls, this);
     m_control->setReadBufferSize(CONTROL_READ_BUFFER);
     connect(m_control, &QTcpSocket::connected, this, &FtpClient::controlConnected);
     connect(m_control, &QTcpSocket::readyRead, this, &FtpClient::controlReadyRead);
     connect(m_control, &QTcpSocket::errorOccurred, this, &FtpClient::controlError);
     connect(m_control, &QTcpSocket::disconnected, this, &FtpClient::controlDisconnected);
-    connect(m_control, &QSslSocket::encrypted, this, &FtpClient::controlEncrypted);
-    connect(m_control, &QSslSocket::sslErrors, this, &FtpClient::controlSslErrors);
-    return m_control;
+    if (QSslSocket* control = tlsOf(m_control)) {
+        connect(control, &QSslSocket::encrypted, this, &FtpClient::controlEncrypted);
+        connect(control, &QSslSocket::sslErrors, this, &FtpClient::controlSslErrors);
+    }
 }
 
 FtpClient::~FtpClient()
@@ -232,7 +252,7 @@ void FtpClient::requireConnectedAndIdle() const
 void FtpClient::OpenAsync()
 {
     requireIdle();
-    if (m_sessionOpen || control()->state() != QAbstractSocket::UnconnectedState)
+    if (m_sessionOpen || m_control->state() != QAbstractSocket::UnconnectedState)
         throw RivoError(QStringLiteral("すでにFTPサーバーに接続しています。"));
     requireValue(m_hostName, QStringLiteral("FTPサーバー"));
     begin(RequestOpen);
@@ -245,12 +265,18 @@ void FtpClient::OpenAsync()
     m_peerFingerprint.clear();
     m_peerCertificateProblem.clear();
     m_certificateRefusal = 0;
-    // The system's CAs and the host name decide, unless the user trusts this
-    // very certificate. The session is kept so that data connections resume it.
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    tls.setSslOption(QSsl::SslOptionDisableSessionPersistence, false);
-    m_control->setSslConfiguration(tls);
+    const bool tls = m_encryption == Encryption::ExplicitTls;
+    if (tls != (tlsOf(m_control) != nullptr))
+        makeControlSocket(tls);
+    if (QSslSocket* control = tlsOf(m_control)) {
+        // The system's CAs and the host name decide, unless the user trusts
+        // this very certificate. The session is kept so that data connections
+        // resume it.
+        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+        configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        configuration.setSslOption(QSsl::SslOptionDisableSessionPersistence, false);
+        control->setSslConfiguration(configuration);
+    }
     m_control->connectToHost(m_hostName, m_port);
     startNoAnswerTimer();
 }
@@ -338,7 +364,7 @@ void FtpClient::listenForData()
     local.setScopeId(QString());
 
     m_putStage = PutStage::Port;
-    m_dataListener = new DataListener(this);
+    m_dataListener = new DataListener(tlsOf(m_control) != nullptr, this);
     connect(m_dataListener, &QTcpServer::newConnection, this, &FtpClient::dataConnectionArrived);
     if (!m_dataListener->listen(local, 0)) {
         failLocally(ErrorSocket, QStringLiteral("Unable to listen for the data connection: ") +
@@ -363,31 +389,33 @@ void FtpClient::listenForData()
 // a PASV reply is often a private one, or a lie.
 void FtpClient::connectToDataPort(quint16 port)
 {
-    auto* socket = new QSslSocket(this);
+    QTcpSocket* socket = newSocket(tlsOf(m_control) != nullptr, this);
     adoptDataSocket(socket);
-    connect(socket, &QSslSocket::connected, this, [this, socket] {
-        if (m_encryption == Encryption::ExplicitTls)
-            socket->startClientEncryption();
+    connect(socket, &QTcpSocket::connected, this, [this, socket] {
+        if (QSslSocket* tls = tlsOf(socket))
+            tls->startClientEncryption();
         else
             dataReadyForBytes();
     });
     socket->connectToHost(m_control->peerAddress(), port);
 }
 
-void FtpClient::adoptDataSocket(QSslSocket* socket)
+void FtpClient::adoptDataSocket(QTcpSocket* socket)
 {
     m_data = socket;
-    connect(socket, &QSslSocket::bytesWritten, this, &FtpClient::sendNextFileChunk);
-    connect(socket, &QSslSocket::encryptedBytesWritten, this, &FtpClient::sendNextFileChunk);
-    connect(socket, &QSslSocket::errorOccurred, this, &FtpClient::dataError);
-    if (m_encryption != Encryption::ExplicitTls)
+    connect(socket, &QTcpSocket::bytesWritten, this, &FtpClient::sendNextFileChunk);
+    connect(socket, &QTcpSocket::errorOccurred, this, &FtpClient::dataError);
+    QSslSocket* tls = tlsOf(socket);
+    QSslSocket* control = tlsOf(m_control);
+    if (!tls || !control)
         return;
     // Servers that insist on session reuse (most do) accept the data
     // connection only when it resumes the control connection's session.
-    socket->setSslConfiguration(m_control->sslConfiguration());
-    socket->setPeerVerifyName(m_hostName);
-    connect(socket, &QSslSocket::encrypted, this, &FtpClient::dataReadyForBytes);
-    connect(socket, &QSslSocket::sslErrors, this, &FtpClient::dataSslErrors);
+    tls->setSslConfiguration(control->sslConfiguration());
+    tls->setPeerVerifyName(m_hostName);
+    connect(tls, &QSslSocket::encryptedBytesWritten, this, &FtpClient::sendNextFileChunk);
+    connect(tls, &QSslSocket::encrypted, this, &FtpClient::dataReadyForBytes);
+    connect(tls, &QSslSocket::sslErrors, this, &FtpClient::dataSslErrors);
 }
 
 void FtpClient::sendStor()
@@ -420,10 +448,8 @@ void FtpClient::abort()
     m_deadline.stop();
     closeDataTransfer();
     m_sessionOpen = false;
-    if (m_control) {
-        const QSignalBlocker quiet(m_control);
-        m_control->abort();
-    }
+    const QSignalBlocker quiet(m_control);
+    m_control->abort();
     releaseBuffers();
 }
 
@@ -441,7 +467,7 @@ void FtpClient::releaseBuffers()
 void FtpClient::dropSession()
 {
     m_sessionOpen = false;
-    if (m_control) {
+    {
         const QSignalBlocker quiet(m_control);
         m_control->abort();
     }
@@ -695,7 +721,7 @@ void FtpClient::handleOpenReply(int code)
     case OpenStage::Welcome:
         if (code != 220) {
             refuse(code);
-        } else if (m_encryption == Encryption::ExplicitTls) {
+        } else if (tlsOf(m_control)) {
             m_openStage = OpenStage::Auth;
             sendCommand("AUTH", QStringLiteral("TLS"));
         } else {
@@ -710,7 +736,7 @@ void FtpClient::handleOpenReply(int code)
             break;
         }
         m_openStage = OpenStage::Handshake;
-        m_control->startClientEncryption();
+        tlsOf(m_control)->startClientEncryption();
         startNoAnswerTimer();
         break;
     case OpenStage::Handshake:
@@ -736,10 +762,11 @@ void FtpClient::handleOpenReply(int code)
 
 void FtpClient::controlEncrypted()
 {
+    QSslSocket* control = tlsOf(m_control);
     if (m_peerFingerprint.isEmpty())
-        m_peerFingerprint = fingerprintOf(m_control->peerCertificate());
+        m_peerFingerprint = fingerprintOf(control->peerCertificate());
     emit display(QStringLiteral("! TLS %1 (SHA-256 %2)")
-                     .arg(m_control->sessionCipher().protocolString(), m_peerFingerprint));
+                     .arg(control->sessionCipher().protocolString(), m_peerFingerprint));
     if (m_request != RequestOpen || m_openStage != OpenStage::Handshake || m_completionQueued)
         return;
     m_openStage = OpenStage::Pbsz;
@@ -750,13 +777,14 @@ void FtpClient::controlEncrypted()
 // for this server.
 void FtpClient::controlSslErrors(const QList<QSslError>& errors)
 {
-    m_peerFingerprint = fingerprintOf(m_control->peerCertificate());
+    QSslSocket* control = tlsOf(m_control);
+    m_peerFingerprint = fingerprintOf(control->peerCertificate());
     QStringList problems;
     for (const QSslError& error : errors)
         problems << error.errorString();
     m_peerCertificateProblem = problems.join(QStringLiteral("; "));
     if (!m_trustedFingerprint.isEmpty() && m_peerFingerprint == m_trustedFingerprint) {
-        m_control->ignoreSslErrors();
+        control->ignoreSslErrors();
         return;
     }
     m_certificateRefusal =
@@ -900,7 +928,7 @@ void FtpClient::failPut(int error)
 
 void FtpClient::dataConnectionArrived()
 {
-    while (auto* socket = qobject_cast<QSslSocket*>(m_dataListener->nextPendingConnection())) {
+    while (QTcpSocket* socket = m_dataListener->nextPendingConnection()) {
         // Only the server of the session may fetch the file.
         if (m_data || !socket->peerAddress().isEqual(m_control->peerAddress(),
                                                      QHostAddress::ConvertV4MappedToIPv4)) {
@@ -911,8 +939,8 @@ void FtpClient::dataConnectionArrived()
             continue;
         }
         adoptDataSocket(socket);
-        if (m_encryption == Encryption::ExplicitTls)
-            socket->startClientEncryption();
+        if (QSslSocket* tls = tlsOf(socket))
+            tls->startClientEncryption();
         else
             dataReadyForBytes();
     }
@@ -932,8 +960,9 @@ void FtpClient::dataReadyForBytes()
 // showed (and that was verified or trusted there).
 void FtpClient::dataSslErrors(const QList<QSslError>&)
 {
-    if (m_data && fingerprintOf(m_data->peerCertificate()) == m_peerFingerprint)
-        m_data->ignoreSslErrors();
+    QSslSocket* data = tlsOf(m_data);
+    if (data && fingerprintOf(data->peerCertificate()) == m_peerFingerprint)
+        data->ignoreSslErrors();
 }
 
 // A data connection that breaks before the page is through is noted; the
@@ -952,7 +981,8 @@ void FtpClient::sendNextFileChunk()
         m_putStage != PutStage::Stor)
         return;
     startNoAnswerTimer();
-    if (m_data->bytesToWrite() > 0 || m_data->encryptedBytesToWrite() > 0)
+    const QSslSocket* tls = tlsOf(m_data);
+    if (m_data->bytesToWrite() > 0 || (tls && tls->encryptedBytesToWrite() > 0))
         return;
     const QByteArray chunk = m_localFile.read(FILE_CHUNK);
     if (!chunk.isEmpty()) {

@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <optional>
 
-class QSslSocket;
+class QTcpSocket;
 class QTcpServer;
 
 // The server field of a review: "host", "host:port" or "[v6]:port" (a bare
@@ -196,10 +196,10 @@ private:
     void replyLineReceived(const QByteArray& line);
     void failProtocol(const QString& note);
     void dropSession();
-    QSslSocket* control();
     void releaseBuffers();
     void deadlinePassed();
 
+    void makeControlSocket(bool tls);
     void controlConnected();
     void controlReadyRead();
     void controlError();
@@ -216,7 +216,7 @@ private:
     void storFinished(int code);
     void storeDirectly(int refusal);
     void failPut(int error);
-    void adoptDataSocket(QSslSocket* socket);
+    void adoptDataSocket(QTcpSocket* socket);
     void dataReadyForBytes();
     void dataSslErrors(const QList<QSslError>& errors);
     void dataError();
@@ -242,7 +242,7 @@ private:
     QString m_peerCertificateProblem;
     int m_certificateRefusal = 0;
 
-    QSslSocket* m_control = nullptr;
+    QTcpSocket* m_control = nullptr;
     OpenStage m_openStage = OpenStage::Welcome;
     bool m_sessionOpen = false;
     Request m_request = RequestNone;
@@ -263,7 +263,7 @@ private:
     bool m_restartAfterDelete = false;
     int m_putError = 0; // what the upload failed with, kept while the temporary file goes
     QTcpServer* m_dataListener = nullptr;
-    QPointer<QSslSocket> m_data;
+    QPointer<QTcpSocket> m_data;
     QFile m_localFile;
     bool m_preliminaryReceived = false;
     bool m_dataReady = false;

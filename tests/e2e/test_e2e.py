@@ -10,6 +10,7 @@ namespace or a TUN device).
 
 import fcntl
 import os
+import re
 import shutil
 import signal
 import struct
@@ -201,8 +202,8 @@ def expect_uploads(step, ftp, address, marker, seconds=TICK + 8, binary=False):
     """Both reviews receive the page (forwarding to the address, if given), and it is the page that
     RIVO built (every review here has the same page options). A review stored
     without a transfer mode sends no TYPE command, so the server stores the
-    page in ASCII mode with its own line ends: the built page's CR LF arrive
-    as LF, every other byte as sent. A binary review's page arrives as built."""
+    page in ASCII mode with its own line ends: the built page's CR LF arrive as
+    LF, every other byte as sent. A binary review's page arrives byte for byte."""
     if not wait_until(lambda: all(p is not None for p in ftp.pages().values()), seconds):
         raise StepFailed(f"{step}: no upload to both reviews within {seconds} s; {ftp.describe()}")
     time.sleep(0.5)  # let the last upload finish writing
@@ -410,8 +411,14 @@ def instance_files():
 
 def run_headless_steps(rivo, ftp, link, headless):
     # The copy without a window checks at once instead of one interval later.
-    expect_uploads("H1 (headless: first upload)", ftp, FIRST_ADDRESS, START_MARKER, seconds=8)
+    # Its reviews, made by --set as the window makes them, send binary.
+    expect_uploads("H1 (headless: first upload)", ftp, FIRST_ADDRESS, START_MARKER, seconds=8,
+                   binary=True)
     ftp.clear()
+    # Nothing here is encrypted: the TLS library stays out of the copy.
+    mapped = Path(f"/proc/{headless.pid}/maps").read_text()
+    if "libssl" in mapped or "libcrypto" in mapped:
+        raise StepFailed("H1: a copy that never encrypts has the TLS library loaded")
     if not all(p.exists() for p in instance_files()):
         raise StepFailed(f"H1: the running copy has no lock and socket in {instance_files()}")
     second = rivo_command(rivo)
@@ -421,11 +428,11 @@ def run_headless_steps(rivo, ftp, link, headless):
 
     link.readdress(SECOND_ADDRESS, "198.51.100.254")
     expect_uploads("H2 (headless: new address)", ftp, SECOND_ADDRESS, START_MARKER,
-                   seconds=TICK + 5)
+                   seconds=TICK + 5, binary=True)
     ftp.clear()
 
     expect_command("H3 (rivo /et through the socket)", rivo_command(rivo, "/et"))
-    expect_uploads("H3 (headless: end page)", ftp, None, END_MARKER, seconds=5)
+    expect_uploads("H3 (headless: end page)", ftp, None, END_MARKER, seconds=5, binary=True)
     ftp.clear()
 
     expect_status("H4 (status)", rivo,
@@ -496,6 +503,27 @@ def terminate_mid_send(rivo, headless, config):
     if rivo_command(rivo, "--status").returncode != 1:
         raise StepFailed("H6: rivo --status does not end with 1 when no copy runs")
     stalling.listener.close()
+    expect_trace_in_log_file(log)
+
+
+def expect_trace_in_log_file(trace):
+    """The log file holds every line of the headless copy's trace, each after
+    its local time, only for its owner to read."""
+    log_file = Path(os.environ["XDG_STATE_HOME"]) / "VEQ" / "RIVO" / "rivo.log"
+    if not log_file.exists():
+        raise StepFailed(f"H7: no log file at {log_file}")
+    if log_file.stat().st_mode & 0o077:
+        raise StepFailed(f"H7: the log file is open to others ({oct(log_file.stat().st_mode)})")
+    stamp = re.compile(r"^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d ")
+    logged = log_file.read_text(errors="replace").splitlines()
+    if not all(stamp.match(line) for line in logged):
+        raise StepFailed("H7: a log line has no time in front")
+    logged = {line[20:] for line in logged}
+    start = trace.index("をヘッドレスで開始しました")
+    missing = [line for line in trace[trace.rfind("\n", 0, start) + 1:].splitlines()
+               if line not in logged]
+    if missing:
+        raise StepFailed(f"H7: trace lines missing from the log file: {missing[:5]}")
 
 
 def main():
