@@ -57,9 +57,10 @@ void HeadlessControls::showMessage(const QString& text)
 bool HeadlessControls::askYesNo(const QString& text)
 {
     m_trace.write(QStringLiteral("? ") + text);
-    m_trace.write(QStringLiteral("! 画面がないので「いいえ」としました。"
-                                 "証明書を信頼するときは rivo --set "
-                                 "review.<レビュー名>.certificate=<フィンガープリント> で設定します。"));
+    m_trace.write(
+        QStringLiteral("! 画面がないので「いいえ」としました。"
+                       "証明書を信頼するときは rivo --set "
+                       "review.<レビュー名>.certificate=<フィンガープリント> で設定します。"));
     return false;
 }
 
@@ -87,7 +88,12 @@ HeadlessProgram::HeadlessProgram(const Clock& clock, DialUp& dialUp, TraceWriter
                   return std::nullopt;
               return clock.now().addMSecs(timer.remainingTime());
           },
-          [this] { return addressSourceText(m_addressSource.choice()); }),
+          [this] { return addressSourceText(m_addressSource.choice()); },
+          [this]() -> std::optional<NextRetry> {
+              if (!m_retry.retryPending())
+                  return std::nullopt;
+              return NextRetry{m_retry.retryAt(), m_retry.attempt()};
+          }),
       m_watcher(settingsFileName())
 {
     connect(&m_controls.timrCheck(), &QTimer::timeout, this,

@@ -45,7 +45,12 @@ Program::Program(QStringList arguments, OutsideWorld world)
                   return std::nullopt;
               return m_world.clock.now().addMSecs(timer->remainingTime());
           },
-          [this] { return addressSourceText(m_addressSource.choice()); })
+          [this] { return addressSourceText(m_addressSource.choice()); },
+          [this]() -> std::optional<NextRetry> {
+              if (!m_retry.retryPending())
+                  return std::nullopt;
+              return NextRetry{m_retry.retryAt(), m_retry.attempt()};
+          })
 {
     // The settings window, whenever it is made, takes the program's icon.
     QApplication::setWindowIcon(idleIcon());

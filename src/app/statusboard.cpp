@@ -30,6 +30,11 @@ QString formatStatus(const StatusSnapshot& status)
     lines << QStringLiteral("次の確認: %1")
                  .arg(status.nextCheck ? timeText(*status.nextCheck)
                                        : QStringLiteral("定期確認はオフです"));
+    lines << QStringLiteral("次の再送: %1")
+                 .arg(status.nextRetry ? QStringLiteral("%1（%2 回目）")
+                                             .arg(timeText(status.nextRetry->at))
+                                             .arg(status.nextRetry->attempt)
+                                       : QStringLiteral("なし"));
     for (const QString& review : status.reviews) {
         const ReviewOutcome outcome = status.outcomes.value(review);
         const QString success =
@@ -63,10 +68,10 @@ QString addressSourceText(const AddressSourceChoice& choice)
 
 StatusBoard::StatusBoard(QString copy, const ProgramValues& values, const LiveSettings& settings,
                          Transfer& transfer, const Clock& clock, NextCheck nextCheck, Source source,
-                         QObject* parent)
+                         Retry retry, QObject* parent)
     : QObject(parent), m_copy(std::move(copy)), m_values(values), m_settings(settings),
       m_transfer(transfer), m_clock(clock), m_nextCheck(std::move(nextCheck)),
-      m_source(std::move(source))
+      m_source(std::move(source)), m_retry(std::move(retry))
 {
     connect(&transfer, &Transfer::reviewDone, this, &StatusBoard::recordReview);
 }
@@ -96,6 +101,7 @@ StatusSnapshot StatusBoard::snapshot() const
     if (m_transfer.inProgress() && m_values.transferIndex < names.size())
         status.sendingReview = names[m_values.transferIndex];
     status.nextCheck = m_nextCheck();
+    status.nextRetry = m_retry();
     status.reviews = names;
     status.outcomes = m_outcomes;
     return status;

@@ -21,6 +21,12 @@ struct ReviewOutcome {
     QString failure;
 };
 
+// The retry of failed reviews that waits: when, and which in the streak.
+struct NextRetry {
+    QDateTime at;
+    int attempt = 0;
+};
+
 // What `rivo --status` prints, as plain values.
 struct StatusSnapshot {
     QString copy; // which copy answers: ヘッドレス or デスクトップ
@@ -29,6 +35,7 @@ struct StatusSnapshot {
     QString source;
     std::optional<QString> sendingReview; // a send is running, at this review
     std::optional<QDateTime> nextCheck;   // none: the periodic check is off
+    std::optional<NextRetry> nextRetry;   // none: no failed review waits
     QStringList reviews;
     QHash<QString, ReviewOutcome> outcomes;
 };
@@ -46,10 +53,11 @@ class StatusBoard : public QObject {
 public:
     using NextCheck = std::function<std::optional<QDateTime>()>;
     using Source = std::function<QString()>;
+    using Retry = std::function<std::optional<NextRetry>()>;
 
     StatusBoard(QString copy, const ProgramValues& values, const LiveSettings& settings,
                 Transfer& transfer, const Clock& clock, NextCheck nextCheck, Source source,
-                QObject* parent = nullptr);
+                Retry retry, QObject* parent = nullptr);
 
     StatusSnapshot snapshot() const;
     QString statusText() const { return formatStatus(snapshot()); }
@@ -64,5 +72,6 @@ private:
     const Clock& m_clock;
     NextCheck m_nextCheck;
     Source m_source;
+    Retry m_retry;
     QHash<QString, ReviewOutcome> m_outcomes;
 };

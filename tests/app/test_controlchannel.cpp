@@ -175,6 +175,7 @@ private slots:
         status.address = QStringLiteral("198.51.100.7");
         status.source = addressSourceText(AddressSourceChoice{});
         status.nextCheck = QDateTime(QDate(2026, 12, 16), QTime(7, 30, 5));
+        status.nextRetry = NextRetry{QDateTime(QDate(2026, 12, 16), QTime(7, 2)), 2};
         status.reviews = {QStringLiteral("alpha"), QStringLiteral("beta")};
         status.outcomes[QStringLiteral("beta")] = {QDateTime(QDate(2026, 12, 16), QTime(7, 0)),
                                                    QDateTime(QDate(2026, 12, 16), QTime(7, 1)),
@@ -185,6 +186,7 @@ private slots:
                                 "取得元: ダイヤルアップ\n"
                                 "転送: 待機中\n"
                                 "次の確認: 2026-12-16 07:30:05\n"
+                                "次の再送: 2026-12-16 07:02:00（2 回目）\n"
                                 "レビュー「alpha」: 最後の成功 なし / 最後の失敗 なし\n"
                                 "レビュー「beta」: 最後の成功 2026-12-16 07:00:00 / 最後の失敗 "
                                 "2026-12-16 07:01:00 FTPサーバーに接続できません。\n"));

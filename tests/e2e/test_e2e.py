@@ -437,7 +437,7 @@ def run_headless_steps(rivo, ftp, link, headless):
 
     expect_status("H4 (status)", rivo,
                   lambda text: "ヘッドレス" in text and f"アドレス: {SECOND_ADDRESS}" in text
-                  and "取得元: ダイヤルアップ" in text
+                  and "取得元: ダイヤルアップ" in text and "次の再送: なし" in text
                   and all(f"レビュー「{name}」: 最後の成功 20" in text for name in REVIEWS),
                   "the address, its source and a success of every review")
 
