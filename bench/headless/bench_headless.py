@@ -3,7 +3,11 @@
 checks and the time from start to the first check, on a real ppp0 and a real
 FTP server inside namespaces of their own.
 
-Usage: bench_headless.py <path to rivo>   (run through tests/run-isolated, as root)
+Usage: bench_headless.py <path to rivo> [<path to qt_floor>]
+       (run through tests/run-isolated, as root)
+
+qt_floor is an event loop and a local socket server on Qt Core and Network and
+nothing else: the least any copy built on them can keep resident here.
 """
 
 import os
@@ -152,7 +156,7 @@ def headless_path(rivo):
     return str(Path(rivo).parent / "rivo-headless")
 
 
-def bench(rivo):
+def bench(rivo, floor):
     e2e.run("ip", "link", "set", "lo", "up")
     e2e.run("mount", "-t", "tmpfs", "tmpfs", "/run")
     link = e2e.PointToPointLink()
@@ -204,18 +208,23 @@ def bench(rivo):
 
     rivo_set(rivo, "check=off")
     memory, woken = idle_copy([headless_path(rivo), "--headless"], False, seconds)
-    print(f"  rivo --headless with the check off: wake-ups {woken} in {seconds} s")
+    print(f"  rivo --headless with the check off: VmRSS {memory['VmRSS'] / 1024:.1f} MB, "
+          f"wake-ups {woken} in {seconds} s")
+    if floor:
+        memory, _ = idle_copy([floor], False, 2)
+        print(f"  Qt Core + Network floor (event loop and local socket only): "
+              f"VmRSS {memory['VmRSS'] / 1024:.1f} MB, PSS {memory['Pss'] / 1024:.1f} MB")
     link.down()
     del ftp
 
 
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) not in (2, 3):
         print(__doc__)
         return 2
     if os.environ.get("RIVO_E2E_INSIDE") != "1":
         e2e.enter_namespaces()
-    bench(sys.argv[1])
+    bench(sys.argv[1], sys.argv[2] if len(sys.argv) == 3 else None)
     return 0
 
 
