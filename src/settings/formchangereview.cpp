@@ -10,6 +10,7 @@ FormChangeReview::FormChangeReview(MessageBoxes& boxes, QWidget* parent)
 {
     ui->setupUi(this);
     applyWindowFont(this);
+    showOwnHintsOnly(this);
     setFixedSize(229, 110);
     paintButtonFace(ui->editOldName);
     connect(ui->bttnChange, &QPushButton::clicked, this, &FormChangeReview::bttnChangeClick);

@@ -10,6 +10,7 @@ FormDeleteReview::FormDeleteReview(QWidget* parent)
 {
     ui->setupUi(this);
     applyWindowFont(this);
+    showOwnHintsOnly(this);
     setCompactLines(ui->lablDelete);
     setFixedSize(261, 103);
     ui->imagCaution->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));

@@ -17,6 +17,7 @@
 #include "windowstyle.h"
 
 #include <QCloseEvent>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QNetworkInterface>
@@ -103,9 +104,18 @@ FormMain::FormMain(ProgramValues& values, MessageBoxes& boxes, FileChooser& file
                             ui->lablPublish, ui->lablDuration1, ui->lablTimeSchedule_6})
         setCompactLines(wrapped);
     ui->pageReview->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 3px 3px; }"));
-    // All five review pages are reachable at once: no scroll arrows, which
-    // would hide tabs and stand in the keyboard order.
+    // All review pages are reachable at once: no scroll arrows, which would
+    // hide tabs and stand in the keyboard order.
     ui->pageReview->setUsesScrollButtons(false);
+    fitTabsInOneRow(ui->pageReview);
+    placeTrademark();
+    // The notices cover their whole page, whatever height the tab row takes.
+    for (auto [page, notice] : {std::pair{ui->tabsMessage, ui->panlMessage},
+                                std::pair{ui->tabsPublish, ui->panlPublish}}) {
+        auto* cover = new QGridLayout(page);
+        cover->setContentsMargins(0, 0, 0, 0);
+        cover->addWidget(notice);
+    }
     ui->editPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
     // A one-line field holds a stored text whole, however long: the next save
     // must not write back a cut one.
@@ -119,6 +129,9 @@ FormMain::FormMain(ProgramValues& values, MessageBoxes& boxes, FileChooser& file
           static_cast<QWidget*>(ui->editDurationSec), static_cast<QWidget*>(ui->editLastSuccess),
           static_cast<QWidget*>(ui->editLastFailure)})
         paintButtonFace(display);
+    for (QLineEdit* display :
+         {ui->editIP, ui->editReview, ui->editTransfer, ui->editOrgHTML_Start, ui->editOrgHTML_End})
+        showWholeTextAsHint(display);
     const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
     for (QToolButton* button : {ui->sbtnOpenHTML_Start, ui->sbtnOpenHTML_End}) {
         button->setIcon(openIcon);
@@ -138,6 +151,27 @@ FormMain::FormMain(ProgramValues& values, MessageBoxes& boxes, FileChooser& file
     ui->memoKeyword->installEventFilter(this);
     connectHandlers();
     setKeyboardOrder();
+    showOwnHintsOnly(this);
+}
+
+// The mark stands at the upper right of the product name, wherever the face
+// that stands in for Arial ends it.
+void FormMain::placeTrademark()
+{
+    const QLabel* name = ui->lablProduct;
+    const QRect nameText = QStyle::alignedRect(
+        Qt::LeftToRight, name->alignment(),
+        QSize(name->fontMetrics().horizontalAdvance(name->text()), name->fontMetrics().height()),
+        name->contentsRect());
+    const QRect markText =
+        QStyle::alignedRect(Qt::LeftToRight, ui->lablTM->alignment(),
+                            QSize(ui->lablTM->fontMetrics().horizontalAdvance(ui->lablTM->text()),
+                                  ui->lablTM->fontMetrics().height()),
+                            ui->lablTM->contentsRect());
+    const QPoint nameEnd = name->geometry().topLeft() + nameText.topRight();
+    ui->lablTM->move(nameEnd.x() + 1 - markText.x(),
+                     name->y() + nameText.y() + name->fontMetrics().ascent() -
+                         name->fontMetrics().capHeight() - markText.y());
 }
 
 // One chain through the whole window: the notebook, the shown page's controls,
@@ -512,6 +546,7 @@ void FormMain::setReviewTabsShown(bool shown)
 {
     for (QWidget* page : {ui->tabsDinamic, ui->tabsMessage, ui->tabsPublish})
         ui->pageReview->setTabVisible(ui->pageReview->indexOf(page), shown);
+    fitTabsInOneRow(ui->pageReview);
 }
 
 void FormMain::setProtocolLabel()
@@ -912,19 +947,24 @@ AddressSourceChoice FormMain::addressSourceChoice() const
             ui->editServiceUrl->text().trimmed()};
 }
 
+// A status longer than its field shows its start, where the count of failed
+// reviews stands; the hint holds the rest.
 void FormMain::showAddress(const QString& text)
 {
     ui->editIP->setText(text);
+    ui->editIP->home(false);
 }
 
 void FormMain::showReviewName(const QString& text)
 {
     ui->editReview->setText(text);
+    ui->editReview->home(false);
 }
 
 void FormMain::showTransferState(const QString& text)
 {
     ui->editTransfer->setText(text);
+    ui->editTransfer->home(false);
 }
 
 void FormMain::appendTrace(const QString& line)

@@ -151,6 +151,7 @@ private:
     FormMain(ProgramValues& values, MessageBoxes& boxes, FileChooser& files, WindowParts* shared,
              QWidget* parent);
     void setKeyboardOrder();
+    void placeTrademark();
     void connectHandlers();
     void setReviewTabsShown(bool shown);
     void setCheckInterval(int milliseconds);

@@ -10,6 +10,7 @@ FormNewReview::FormNewReview(MessageBoxes& boxes, QWidget* parent)
 {
     ui->setupUi(this);
     applyWindowFont(this);
+    showOwnHintsOnly(this);
     setCompactLines(ui->lablNewReview);
     setFixedSize(205, 91);
     connect(ui->bttnCreate, &QPushButton::clicked, this, &FormNewReview::bttnCreateClick);

@@ -1,6 +1,8 @@
 #pragma once
 
 class QLabel;
+class QLineEdit;
+class QTabWidget;
 class QWidget;
 
 // Gives a window the program's text: "ＭＳ Ｐゴシック" at 12 pixels, with the
@@ -14,3 +16,16 @@ void paintButtonFace(QWidget* field);
 // Sets a wrapped label's lines as closely as the window's own face sets them,
 // whatever face stands in for it: the window's layout is made for that.
 void setCompactLines(QLabel* label);
+
+// A control without a hint of its own shows none, not its group's: Qt would
+// hand the request on to the parent. Covers the window's named controls.
+void showOwnHintsOnly(QWidget* window);
+
+// Where a display's text is longer than the field, the whole text is the
+// field's hint.
+void showWholeTextAsHint(QLineEdit* field);
+
+// Narrows the captions of a notebook's tabs, as little as needed, so that all
+// shown tabs stand in the one row: a tab behind a scroll arrow is unreadable.
+// Runs again whenever tabs are shown or hidden.
+void fitTabsInOneRow(QTabWidget* notebook);
