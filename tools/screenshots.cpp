@@ -1,8 +1,13 @@
-// Renders the four pages of the settings window to PNG files for the README:
+// Renders the settings window to PNG files for the README:
 //   screenshots <output directory>
-// Run it under an X server (Xvfb) with a Japanese font installed; it uses the
-// settings of the current user, so point HOME and XDG_* at a scratch folder.
+// the four pages (docs/settings-*.png), each page of the server review
+// (docs/review-*.png) and the three review dialogs (docs/dialog-*.png).
+// Run it under an X server (Xvfb) with the Japanese fonts installed; it uses
+// the settings of the current user, so point HOME and XDG_* at a scratch folder.
+#include "formchangereview.h"
+#include "formdeletereview.h"
 #include "formmain.h"
+#include "formnewreview.h"
 #include "programvalues.h"
 #include "qtfilechooser.h"
 #include "qtmessageboxes.h"
@@ -12,6 +17,16 @@
 #include <QDir>
 #include <QTabWidget>
 #include <QTimer>
+
+namespace {
+
+void settle(QApplication& app)
+{
+    QTimer::singleShot(200, &app, &QApplication::quit);
+    app.exec();
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -27,15 +42,36 @@ int main(int argc, char** argv)
     FormMain form(values, boxes, files);
     form.setWindowIcon(idleIcon());
     form.LoadSettings();
+    form.showTransferState(
+        QStringLiteral("転送は終了しました。1 件のレビューを転送できませんでした。"));
     form.show();
 
     auto* pages = form.findChild<QTabWidget*>(QStringLiteral("pagePreferences"));
     const QStringList names{"user", "service", "misc", "about"};
     for (int page = 0; page < names.size(); ++page) {
         pages->setCurrentIndex(page);
-        QTimer::singleShot(200, &app, &QApplication::quit);
-        app.exec();
+        settle(app);
         form.grab().save(outputDir + "/settings-" + names[page] + ".png");
+    }
+
+    pages->setCurrentIndex(1);
+    auto* reviewPages = form.findChild<QTabWidget*>(QStringLiteral("pageReview"));
+    for (int page = 0; page < reviewPages->count(); ++page) {
+        reviewPages->setCurrentIndex(page);
+        settle(app);
+        const QString name = reviewPages->widget(page)->objectName().mid(4).toLower();
+        form.grab(pages->geometry()).save(outputDir + "/review-" + name + ".png");
+    }
+
+    form.formChangeReview()->setOldName(QStringLiteral("メインレビュー"));
+    const std::pair<QDialog*, const char*> dialogs[] = {{form.formNewReview(), "new"},
+                                                        {form.formChangeReview(), "change"},
+                                                        {form.formDeleteReview(), "delete"}};
+    for (const auto& [dialog, name] : dialogs) {
+        dialog->show();
+        settle(app);
+        dialog->grab().save(outputDir + "/dialog-" + name + ".png");
+        dialog->hide();
     }
     return 0;
 }
