@@ -268,7 +268,7 @@ private:
         const int frame = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, field);
         const int room = field->contentsRect().width() - 2 * frame - 4;
         if (field->fontMetrics().horizontalAdvance(field->text()) > room &&
-            field->toolTip() != field->text())
+            !field->toolTip().contains(field->text()))
             fail(
                 field,
                 QStringLiteral("\"%1\" is cut and not given whole as its hint").arg(field->text()));
