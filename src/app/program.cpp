@@ -1,6 +1,7 @@
 #include "program.h"
 
 #include "commandline.h"
+#include "formmain.h"
 #include "messageboxes.h"
 #include "popupmenu.h"
 #include "rivoerror.h"
@@ -20,7 +21,10 @@ Program::Program(QStringList arguments, OutsideWorld world)
       m_controls(m_window, m_log, world.clock),
       m_tray([this] { m_window.open(); },
              [this] { popupMenu(m_window.parts().pmnuTray, MenuAlignment::Centre); },
-             world.trayAvailable),
+             world.trayAvailable,
+             [this](const QString& title, const QString& text) {
+                 m_desktopNotifier.notify(title, text);
+             }),
       m_pageBuilder(m_values, m_window, world.clock, defaultTransferFilePath()),
       m_addressSource(world.dialUp, makeSystemAddressSource),
       m_transfer(m_values, m_window, m_controls, m_tray, world.boxes, m_addressSource,
@@ -96,6 +100,16 @@ void Program::openLog()
         m_world.boxes.showMessage(QStringLiteral("%1 を開けません。").arg(m_log.path()));
 }
 
+// The test takes the review as the page shows it, before OK: the user
+// checks what was just typed.
+void Program::openConnectionTest()
+{
+    FormMain& form = m_window.window();
+    if (!m_connectionTest)
+        m_connectionTest = std::make_unique<FormConnectionTest>(&form);
+    m_connectionTest->showFor(form.shownReviewName(), form.shownReviewValues());
+}
+
 void Program::FormCreate()
 {
     // A store that cannot be read must not leave the program without its
@@ -156,6 +170,10 @@ void Program::connectWindow()
                      [this] { m_monitor.bttnSendClick(); });
     QObject::connect(window, &SettingsWindow::bttnHelpClicked, window,
                      [parts = &parts] { popupMenu(parts->pmnuHelp, MenuAlignment::TopLeft); });
+    QObject::connect(window, &SettingsWindow::bttnTestConnectionClicked, window,
+                     [this] { openConnectionTest(); });
+    QObject::connect(&m_status, &StatusBoard::outcomesChanged, window,
+                     [this, window] { window->showReviewOutcomes(m_status.outcomes()); });
 
     const auto onTriggered = [window](QAction* action, auto handler) {
         QObject::connect(action, &QAction::triggered, window, handler);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "connectionmonitor.h"
+#include "desktopnotifier.h"
 #include "failurewatch.h"
+#include "formconnectiontest.h"
 #include "helpengine.h"
 #include "instantcheck.h"
 #include "logfile.h"
@@ -18,6 +20,7 @@
 #include <QStringList>
 #include <QSystemTrayIcon>
 #include <functional>
+#include <memory>
 
 class Clock;
 class DialUp;
@@ -68,6 +71,7 @@ private:
     void addLogEntries();
     void openWindowWithHint(const QString& hint);
     void openLog();
+    void openConnectionTest();
 
     QStringList m_arguments;
     OutsideWorld m_world;
@@ -75,6 +79,7 @@ private:
     SettingsWindow m_window;
     LogFile m_log;
     LoggedControls m_controls;
+    DesktopNotifier m_desktopNotifier;
     TrayIcon m_tray;
     PageBuilder m_pageBuilder;
     SelectedAddressSource m_addressSource;
@@ -85,4 +90,6 @@ private:
     FailureWatch m_failures;
     HelpEngine m_help;
     StatusBoard m_status;
+    // Made with the window's first test; a child of the window.
+    std::unique_ptr<FormConnectionTest> m_connectionTest;
 };

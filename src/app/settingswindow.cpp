@@ -81,6 +81,13 @@ void SettingsWindow::showStoredStates()
     emit controlStatesUpdated();
 }
 
+void SettingsWindow::showReviewOutcomes(const ReviewOutcomes& outcomes)
+{
+    m_outcomes = outcomes;
+    if (m_form)
+        m_form->showReviewOutcomes(outcomes);
+}
+
 FormMain& SettingsWindow::window()
 {
     if (m_form)
@@ -92,6 +99,9 @@ FormMain& SettingsWindow::window()
     connect(form, &FormMain::controlStatesUpdated, this, &SettingsWindow::controlStatesUpdated);
     connect(form, &FormMain::bttnSendClicked, this, &SettingsWindow::bttnSendClicked);
     connect(form, &FormMain::bttnHelpClicked, this, &SettingsWindow::bttnHelpClicked);
+    connect(form, &FormMain::bttnTestConnectionClicked, this,
+            &SettingsWindow::bttnTestConnectionClicked);
+    form->showReviewOutcomes(m_outcomes);
 
     // The window reads the store as the start did; what that start said
     // about it is not said twice.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "livesettings.h"
+#include "reviewoutcome.h"
 #include "sendcontrols.h"
 #include "storedsettings.h"
 #include "windowparts.h"
@@ -41,6 +42,8 @@ public:
     bool isMade() const { return m_form != nullptr; }
     // The timer and menus, which work without the window.
     WindowParts& parts() { return m_parts; }
+    // Each review's last success and failure, for the window's リモート page.
+    void showReviewOutcomes(const ReviewOutcomes& outcomes);
     // The window's page in front; the first page before it is made.
     int shownPageIndex() const;
 
@@ -76,6 +79,7 @@ signals:
     void controlStatesUpdated();
     void bttnSendClicked();
     void bttnHelpClicked();
+    void bttnTestConnectionClicked();
 
 private:
     class MadeWindowBoxes;
@@ -95,6 +99,7 @@ private:
     std::optional<QString> m_transferState;
     std::optional<bool> m_sendEnabled;
     std::deque<QString> m_trace;
+    ReviewOutcomes m_outcomes;
     // The messages the last load from the store gave.
     QStringList m_startMessages;
     std::unique_ptr<MadeWindowBoxes> m_windowBoxes;

@@ -88,6 +88,7 @@ void StatusBoard::recordReview(int index, bool succeeded, const QString& state)
         outcome.lastFailure = m_clock.now();
         outcome.failure = state;
     }
+    emit outcomesChanged();
 }
 
 StatusSnapshot StatusBoard::snapshot() const

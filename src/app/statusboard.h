@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reviewoutcome.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
@@ -13,13 +15,6 @@ class Clock;
 class LiveSettings;
 class Transfer;
 struct ProgramValues;
-
-// What one review's uploads came to so far in this run.
-struct ReviewOutcome {
-    QDateTime lastSuccess;
-    QDateTime lastFailure;
-    QString failure;
-};
 
 // The retry of failed reviews that waits: when, and which in the streak.
 struct NextRetry {
@@ -37,7 +32,7 @@ struct StatusSnapshot {
     std::optional<QDateTime> nextCheck;   // none: the periodic check is off
     std::optional<NextRetry> nextRetry;   // none: no failed review waits
     QStringList reviews;
-    QHash<QString, ReviewOutcome> outcomes;
+    ReviewOutcomes outcomes;
 };
 
 QString formatStatus(const StatusSnapshot& status);
@@ -60,7 +55,12 @@ public:
                 Retry retry, QObject* parent = nullptr);
 
     StatusSnapshot snapshot() const;
+    const ReviewOutcomes& outcomes() const { return m_outcomes; }
     QString statusText() const { return formatStatus(snapshot()); }
+
+signals:
+    // A review's upload ended: outcomes() holds it.
+    void outcomesChanged();
 
 private:
     void recordReview(int index, bool succeeded, const QString& state);
@@ -73,5 +73,5 @@ private:
     NextCheck m_nextCheck;
     Source m_source;
     Retry m_retry;
-    QHash<QString, ReviewOutcome> m_outcomes;
+    ReviewOutcomes m_outcomes;
 };

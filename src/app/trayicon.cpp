@@ -52,10 +52,11 @@ TrayAction trayActionFor(QSystemTrayIcon::ActivationReason reason)
 }
 
 TrayIcon::TrayIcon(std::function<void()> showSettings, std::function<void()> openTrayMenu,
-                   Available trayAvailable, QObject* parent)
+                   Available trayAvailable, Notify notifyWithoutTray, QObject* parent)
     : QObject(parent), m_showSettings(std::move(showSettings)),
       m_openTrayMenu(std::move(openTrayMenu)), m_trayAvailable(std::move(trayAvailable)),
-      m_idle(idleIcon()), m_active(activeIcon()), m_failedIcon(failedIcon())
+      m_notifyWithoutTray(std::move(notifyWithoutTray)), m_idle(idleIcon()), m_active(activeIcon()),
+      m_failedIcon(failedIcon())
 {
 }
 
@@ -114,8 +115,10 @@ void TrayIcon::showFailure(bool failed)
 
 void TrayIcon::notify(const QString& title, const QString& text)
 {
-    if (m_icon && m_icon->isVisible())
+    if (m_icon && m_icon->isVisible() && QSystemTrayIcon::supportsMessages())
         m_icon->showMessage(title, text, QSystemTrayIcon::Warning);
+    else if (m_notifyWithoutTray)
+        m_notifyWithoutTray(title, text);
 }
 
 void TrayIcon::TrayIconNotify(QSystemTrayIcon::ActivationReason reason)

@@ -22,16 +22,19 @@ enum class TrayAction { ShowSettings, OpenTrayMenu, Nothing };
 TrayAction trayActionFor(QSystemTrayIcon::ActivationReason reason);
 
 // The program's icon in the notification area. Without a notification area
-// the program runs with no icon and says nothing: every call does nothing.
+// the program runs with no icon: every call does nothing, and notifications
+// go the other way they are given.
 class TrayIcon : public QObject, public TrayIconUpdater {
     Q_OBJECT
 
 public:
     using Available = std::function<bool()>;
+    using Notify = std::function<void(const QString& title, const QString& text)>;
 
+    // `notifyWithoutTray` shows a notification where the icon cannot.
     TrayIcon(std::function<void()> showSettings, std::function<void()> openTrayMenu,
              Available trayAvailable = &QSystemTrayIcon::isSystemTrayAvailable,
-             QObject* parent = nullptr);
+             Notify notifyWithoutTray = {}, QObject* parent = nullptr);
 
     void UpdateTrayIcon(int operation, const QString& tip, bool active) override;
     void showFailure(bool failed) override;
@@ -48,6 +51,7 @@ private:
     std::function<void()> m_showSettings;
     std::function<void()> m_openTrayMenu;
     Available m_trayAvailable;
+    Notify m_notifyWithoutTray;
     QIcon m_idle;
     QIcon m_active;
     QIcon m_failedIcon;

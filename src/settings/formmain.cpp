@@ -91,6 +91,7 @@ FormMain::FormMain(ProgramValues& values, MessageBoxes& boxes, FileChooser& file
 {
     ui->setupUi(this);
     applyWindowFont(this);
+    m_lastFailureHint = ui->editLastFailure->toolTip();
     setFixedSize(400, 446);
 
     const QStringList arial{QStringLiteral("Arial"), QStringLiteral("Liberation Sans")};
@@ -277,6 +278,7 @@ void FormMain::connectHandlers()
         {ui->bttnDeleteReview, &FormMain::bttnDeleteReviewClick},
         {ui->bttnSend, &FormMain::bttnSendClicked},
         {ui->bttnHelp, &FormMain::bttnHelpClicked},
+        {ui->bttnTestConnection, &FormMain::bttnTestConnectionClicked},
     };
     for (const auto& [button, handler] : buttons)
         connect(button, &QAbstractButton::clicked, this, handler);
@@ -399,7 +401,23 @@ void FormMain::SaveSettings()
 
 void FormMain::StoreReview(int index)
 {
-    ServerReview& review = m_values.reviewTable.at(static_cast<size_t>(index));
+    readReviewControls(m_values.reviewTable.at(static_cast<size_t>(index)));
+}
+
+ServerReview FormMain::shownReviewValues() const
+{
+    ServerReview review = m_values.reviewTable.at(static_cast<size_t>(m_shownReview));
+    readReviewControls(review);
+    return review;
+}
+
+QString FormMain::shownReviewName() const
+{
+    return ui->dropServerReview->itemText(m_shownReview);
+}
+
+void FormMain::readReviewControls(ServerReview& review) const
+{
     review.editRemote = ui->editRemote->text();
     review.editAccount = ui->editAccount->text();
     review.editPassword = ui->editPassword->text();
@@ -429,6 +447,34 @@ void FormMain::StoreReview(int index)
 void FormMain::ShowReview(int index)
 {
     showReviewValues(m_values.reviewTable.at(static_cast<size_t>(index)));
+    showShownReviewOutcome();
+}
+
+void FormMain::showReviewOutcomes(const ReviewOutcomes& outcomes)
+{
+    m_outcomes = outcomes;
+    showShownReviewOutcome();
+}
+
+// Shown from their beginning, the time first; the tip holds a reason too
+// long for the field.
+void FormMain::showShownReviewOutcome()
+{
+    const ReviewOutcome outcome = m_outcomes.value(shownReviewName());
+    const auto timeText = [](const QDateTime& time) {
+        return time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    };
+    const QString none = QStringLiteral("なし");
+    const QString success = outcome.lastSuccess.isValid() ? timeText(outcome.lastSuccess) : none;
+    const QString failure = outcome.lastFailure.isValid()
+                                ? timeText(outcome.lastFailure) + u' ' + outcome.failure
+                                : none;
+    for (auto [field, text] :
+         {std::pair{ui->editLastSuccess, success}, std::pair{ui->editLastFailure, failure}}) {
+        field->setText(text);
+        field->setCursorPosition(0);
+    }
+    ui->editLastFailure->setToolTip(outcome.lastFailure.isValid() ? failure : m_lastFailureHint);
 }
 
 void FormMain::showReviewValues(const ServerReview& review)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "livesettings.h"
+#include "reviewoutcome.h"
 #include "sendcontrols.h"
 #include "windowparts.h"
 
@@ -43,6 +44,11 @@ public:
     void SaveSettings();
     void StoreReview(int index);
     void ShowReview(int index);
+    // The shown review as its controls hold it now, saved or not.
+    ServerReview shownReviewValues() const;
+    QString shownReviewName() const;
+    // Each review's last success and failure, for the リモート page.
+    void showReviewOutcomes(const ReviewOutcomes& outcomes);
     void UpdateControlStates();
     int shownReview() const { return m_shownReview; }
 
@@ -137,6 +143,7 @@ public slots:
 signals:
     void bttnSendClicked();
     void bttnHelpClicked();
+    void bttnTestConnectionClicked();
     // The window is closing: the program ends.
     void formClosing();
     // The settings were loaded, stored or discarded: what they rule now holds.
@@ -158,6 +165,8 @@ private:
     void setCheckTimerRunning(bool running);
     void setProtocolLabel();
     void showReviewValues(const ServerReview& review);
+    void readReviewControls(ServerReview& review) const;
+    void showShownReviewOutcome();
     void setCheckIntervalSliders(const CheckInterval& interval);
     void setSupportAddresses(const QString& homePage, const QString& mail);
     void showAddressSourceChoice(const AddressSourceChoice& choice);
@@ -173,6 +182,8 @@ private:
     bool m_exitRequested = false;
     QList<QWidget*> m_keyboardOrder;
     QString m_homePageUrl;
+    ReviewOutcomes m_outcomes;
+    QString m_lastFailureHint;
 
     std::unique_ptr<WindowParts> m_ownParts;
     WindowParts& m_parts;

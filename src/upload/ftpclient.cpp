@@ -439,6 +439,14 @@ void FtpClient::PwdAsync()
     sendCommand("PWD");
 }
 
+void FtpClient::DeleteAsync()
+{
+    requireConnectedAndIdle();
+    requireValue(m_hostFileName, QStringLiteral("ファイル名"));
+    begin(RequestDelete);
+    sendCommand("DELE", m_hostFileName);
+}
+
 void FtpClient::abort()
 {
     ++m_requestSerial; // drops a completion already on its way
@@ -704,6 +712,9 @@ void FtpClient::handleReply(int code)
         if (code == 257)
             m_workingDirectory = quotedDirectory(m_lastReply);
         finish(code == 257 ? 0 : code);
+        break;
+    case RequestDelete:
+        finish(code == 250 ? 0 : code);
         break;
     case RequestPut:
     case RequestNone:

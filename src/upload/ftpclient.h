@@ -69,7 +69,8 @@ public:
         RequestCwd,
         RequestPut,
         RequestQuit,
-        RequestPwd
+        RequestPwd,
+        RequestDelete
     };
     Q_ENUM(Request)
 
@@ -170,6 +171,7 @@ public:
     void QuitAsync(); // QUIT: 221, then the client closes the connection
     // PWD: 257; the directory it names is workingDirectory() afterwards.
     void PwdAsync();
+    void DeleteAsync(); // DELE HostFileName: 250
 
     // Closes every connection at once. An outstanding request is dropped:
     // no completion follows from it, nor from the closing.

@@ -1,6 +1,7 @@
 #include "dialup.h"
 #include "fakeclock.h"
 #include "filechooser.h"
+#include "formconnectiontest.h"
 #include "formmain.h"
 #include "helpengine.h"
 #include "logfile.h"
@@ -13,28 +14,36 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 
 namespace {
 
-// A machine whose dial-up link is down: every check shows the not-connected
-// texts and sends nothing. onCheck runs when a check reads the link.
+// A machine whose dial-up link is down unless a test gives it an address:
+// every check then shows the not-connected texts and sends nothing. onCheck
+// runs when a check reads the link.
 class OfflineDialUp : public DialUp {
 public:
     std::function<void()> onCheck;
-    std::optional<QString> FindDialUpConnection() const override { return std::nullopt; }
+    QString address;
+    std::optional<QString> FindDialUpConnection() const override
+    {
+        return address.isEmpty() ? std::nullopt : std::optional<QString>("ppp0");
+    }
     QString GetDialUpAddress() const override
     {
         if (onCheck)
             onCheck();
-        return {};
+        return address;
     }
     bool HangUpAll(const std::function<void(const QString&)>&) override { return true; }
 };
@@ -81,6 +90,7 @@ struct Rig {
     FormMain& window() { return program.settingsWindow().window(); }
     template <typename T> T* get(const QString& name) { return window().findChild<T*>(name); }
     QString editIP() { return get<QLineEdit>("editIP")->text(); }
+    QString field(const QString& name) { return get<QLineEdit>(name)->text(); }
 };
 
 } // namespace
@@ -287,6 +297,65 @@ private slots:
         const QList<QAction*> trayItems = rig.program.settingsWindow().parts().pmnuTray->actions();
         QCOMPARE(trayItems.value(trayItems.indexOf(rig.action("pmnuTray_X")) - 1)->text(),
                  "ログを開く(&L)");
+    }
+
+    // Sent to the example server, the review fails at once: no network is
+    // needed to see the outcome reach the リモート page.
+    void outcomeShownOnTheRemotePage()
+    {
+        Rig rig;
+        QCOMPARE(rig.field("editLastSuccess"), "なし");
+        QCOMPARE(rig.field("editLastFailure"), "なし");
+        rig.dialUp.address = "10.0.0.1";
+        rig.action("pmnuSend_S")->trigger();
+        QTRY_VERIFY(!rig.field("editLastFailure").startsWith("なし"));
+        QCOMPARE(rig.field("editLastFailure"),
+                 "1999-07-05 09:03:07 FTPサーバーが例のままです。"
+                 "リモートのページでFTPサーバーのアドレスを入力してください。");
+        QCOMPARE(rig.field("editLastSuccess"), "なし");
+        QCOMPARE(rig.get<QLineEdit>("editLastFailure")->toolTip(), rig.field("editLastFailure"));
+    }
+
+    // The test takes what the page shows, before OK, and stores nothing; it
+    // never holds the window: the result comes while the event loop runs.
+    void connectionTestTakesTheReviewAsTyped()
+    {
+        Rig rig;
+        QTcpServer closed; // a port on which nobody listens
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const QString server = QStringLiteral("127.0.0.1:%1").arg(closed.serverPort());
+        closed.close();
+
+        rig.program.settingsWindow().open();
+        FormMain& form = rig.window();
+        auto* remote = form.findChild<QLineEdit*>("editRemote");
+        remote->selectAll();
+        QTest::keyClicks(remote, server);
+        form.findChild<QPushButton*>("bttnTestConnection")->click();
+
+        auto* dialog = form.findChild<FormConnectionTest*>();
+        QVERIFY(dialog && dialog->isVisible());
+        QVERIFY(dialog->findChild<QLabel*>("lablReview")->text().contains(server));
+        QTest::keyClick(dialog, Qt::Key_Return); // 開始 is the default button
+        QVERIFY(dialog->test().running());
+        QTRY_VERIFY(!dialog->test().running());
+        QVERIFY2(dialog->stepsText().startsWith("× FTPサーバーへの接続：失敗 — "
+                                                "FTPサーバーに接続を断られました"),
+                 qPrintable(dialog->stepsText()));
+        QCOMPARE(dialog->stepsText().split('\n').size(), 4);
+        QVERIFY(dialog->resultText().startsWith("接続テストは失敗しました"));
+        QCOMPARE(rig.program.values().reviewTable[0].editRemote, "FTPサーバーのアドレス");
+
+        // Closed while running, the test ends with the window.
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        remote->setText(QStringLiteral("127.0.0.1:%1").arg(silent.serverPort()));
+        form.findChild<QPushButton*>("bttnTestConnection")->click();
+        QTest::keyClick(dialog, Qt::Key_Return);
+        QTRY_VERIFY(silent.hasPendingConnections());
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QVERIFY(!dialog->isVisible());
+        QVERIFY(!dialog->test().running());
     }
 
     void exitItemEndsTheProgram_data()

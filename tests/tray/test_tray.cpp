@@ -69,6 +69,7 @@ private slots:
     void updateTrayIcon_data();
     void updateTrayIcon();
     void withoutNotificationAreaNothingIsShownOrSaid();
+    void withoutNotificationAreaNotificationsGoTheOtherWay();
     void failureMark_data();
     void failureMark();
 
@@ -248,6 +249,16 @@ void TestTray::withoutNotificationAreaNothingIsShownOrSaid()
     tray.UpdateTrayIcon(TrayRemove, QString(), false);
 
     QVERIFY(!tray.findChild<QSystemTrayIcon*>());
+}
+
+void TestTray::withoutNotificationAreaNotificationsGoTheOtherWay()
+{
+    QStringList told;
+    TrayIcon tray([] {}, [] {}, [] { return false; },
+                  [&](const QString& title, const QString& text) { told << title + "|" + text; });
+    tray.UpdateTrayIcon(TrayAdd, u"まだ転送していません。"_qs, false);
+    tray.notify(u"RIVO: 転送できませんでした"_qs, u"「メイン」: 認証されません。"_qs);
+    QCOMPARE(told, QStringList{u"RIVO: 転送できませんでした|「メイン」: 認証されません。"_qs});
 }
 
 void TestTray::mouseOnIcon_data()

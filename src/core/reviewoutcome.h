@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+
+// What one review's uploads came to so far in this run.
+struct ReviewOutcome {
+    QDateTime lastSuccess;
+    QDateTime lastFailure;
+    QString failure; // why the last failure failed
+};
+
+// Each review's outcome, by review name.
+using ReviewOutcomes = QHash<QString, ReviewOutcome>;

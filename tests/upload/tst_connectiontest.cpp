@@ -1,0 +1,310 @@
+#include "connectiontest.h"
+#include "ftpserverprocess.h"
+#include "vsftpdprocess.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSslCertificate>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QByteArray PAGE = "<html>the published page</html>\r\n";
+
+// Everything a test told, one line each: "+Step", "=Step detail" for a step
+// that passed, "!Step detail" for one that failed, then "end Outcome summary".
+struct Recorder {
+    QStringList events;
+    QStringList dialogue;
+
+    explicit Recorder(ConnectionTest& test)
+    {
+        QObject::connect(&test, &ConnectionTest::stepStarted,
+                         [this](ConnectionTest::Step step) { events << "+" + name(step); });
+        QObject::connect(&test, &ConnectionTest::stepEnded,
+                         [this](ConnectionTest::Step step, bool passed, const QString& detail) {
+                             events << (passed ? "=" : "!") + name(step) + " " + detail;
+                         });
+        QObject::connect(
+            &test, &ConnectionTest::finished,
+            [this](ConnectionTest::Outcome outcome, const QString& summary) {
+                events << "end " +
+                              QString::fromLatin1(
+                                  QMetaEnum::fromType<ConnectionTest::Outcome>().valueToKey(
+                                      int(outcome))) +
+                              " " + summary;
+            });
+        QObject::connect(&test, &ConnectionTest::display,
+                         [this](const QString& line) { dialogue << line; });
+    }
+
+    static QString name(ConnectionTest::Step step)
+    {
+        return QString::fromLatin1(
+            QMetaEnum::fromType<ConnectionTest::Step>().valueToKey(int(step)));
+    }
+
+    QStringList failures() const { return events.filter(QRegularExpression("^!")); }
+    QString last() const { return events.value(events.size() - 1); }
+};
+
+// Accepts connections and never says a word.
+class SilentServer : public QTcpServer {
+public:
+    QList<QTcpSocket*> peers;
+
+    SilentServer()
+    {
+        listen(QHostAddress::LocalHost, 0);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* peer = nextPendingConnection())
+                peers << peer;
+        });
+    }
+};
+
+QStringList filesIn(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+QByteArray contentOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class ConnectionTestTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void againstRealServer_data();
+    void againstRealServer();
+    void passwordNeverShown();
+    void serverThatNeverAnswers();
+    void cancelWhileWaiting();
+
+private:
+    ServerReview reviewFor(const VsftpdProcess& server) const;
+    void putPublishedPage(const VsftpdProcess& server);
+    void verifyPageUntouched(const VsftpdProcess& server);
+
+    QString m_unavailable;
+    VsftpdProcess m_plain;
+    VsftpdProcess m_tls;
+    QString m_fingerprint;
+};
+
+void ConnectionTestTest::initTestCase()
+{
+    m_unavailable = VsftpdProcess::unavailableReason();
+    if (!m_unavailable.isEmpty())
+        return;
+    QVERIFY2(m_plain.start({.tls = false}), qPrintable(m_plain.errorString()));
+    QVERIFY2(m_tls.start({.tls = true}), qPrintable(m_tls.errorString()));
+    const auto certificates = QSslCertificate::fromPath(m_tls.certificateFile());
+    QCOMPARE(certificates.size(), 1);
+    m_fingerprint = certificates.first().digest(QCryptographicHash::Sha256).toHex();
+}
+
+ServerReview ConnectionTestTest::reviewFor(const VsftpdProcess& server) const
+{
+    ServerReview review = ServerReview::newReviewDefaults();
+    review.editRemote = server.hostField();
+    review.editAccount = "anonymous";
+    review.editPassword = "secret";
+    review.editDirectory = "www";
+    review.editFile = "index.html";
+    return review;
+}
+
+void ConnectionTestTest::putPublishedPage(const VsftpdProcess& server)
+{
+    for (const QString& name : filesIn(server.uploadDir()))
+        QFile::remove(server.uploadDir() + "/" + name);
+    QFile page(server.uploadDir() + "/index.html");
+    QVERIFY(page.open(QIODevice::WriteOnly));
+    QVERIFY(page.write(PAGE) == PAGE.size() && page.flush());
+    QVERIFY(page.setFileTime(QDateTime::fromSecsSinceEpoch(1'000'000'000),
+                             QFileDevice::FileModificationTime));
+}
+
+void ConnectionTestTest::verifyPageUntouched(const VsftpdProcess& server)
+{
+    QCOMPARE(filesIn(server.uploadDir()), QStringList{"index.html"});
+    QCOMPARE(contentOf(server.uploadDir() + "/index.html"), PAGE);
+    QCOMPARE(QFileInfo(server.uploadDir() + "/index.html").lastModified().toSecsSinceEpoch(),
+             1'000'000'000);
+}
+
+void ConnectionTestTest::againstRealServer_data()
+{
+    QTest::addColumn<bool>("tls");
+    QTest::addColumn<bool>("trusted");
+    QTest::addColumn<QString>("account");
+    QTest::addColumn<QString>("directory");
+    QTest::addColumn<bool>("upload");
+    QTest::addColumn<QStringList>("passed");
+    QTest::addColumn<QString>("failure"); // "Step part-of-detail", empty when all pass
+
+    const QStringList listed{"Connect", "LogIn", "ChangeDirectory", "Disconnect"};
+    const QStringList written{"Connect", "LogIn",  "ChangeDirectory",
+                              "Upload",  "Delete", "Disconnect"};
+    QTest::newRow("log-in and directory") << false << false << "anonymous"
+                                          << "www" << false << listed << "";
+    QTest::newRow("test file written and deleted") << false << false << "anonymous"
+                                                   << "www" << true << written << "";
+    QTest::newRow("TLS with the trusted certificate") << true << true << "anonymous"
+                                                      << "www" << true << written << "";
+    QTest::newRow("refused log-in") << false << false << "taro"
+                                    << "www" << true << QStringList{"Connect"}
+                                    << "LogIn ログイン名、またはパスワードが違います。"
+                                       "（サーバーの応答: 530 ";
+    QTest::newRow("missing directory")
+        << false << false << "anonymous"
+        << "www/gone" << true << QStringList{"Connect", "LogIn"}
+        << "ChangeDirectory ディレクトリー「www/gone」に移動できません。（サーバーの応答: 550 ";
+    QTest::newRow("no directory given") << false << false << "anonymous"
+                                        << "" << false << QStringList{"Connect", "LogIn"}
+                                        << "ChangeDirectory ディレクトリーが指定されていません。";
+    QTest::newRow("directory not writable")
+        << false << false << "anonymous"
+        << "/" << true << QStringList{"Connect", "LogIn", "ChangeDirectory"}
+        << "Upload このディレクトリーにファイルを書き込めません。（サーバーの応答: 553 ";
+    QTest::newRow("TLS, certificate not trusted")
+        << true << false << "anonymous"
+        << "www" << false << QStringList{} << "Connect FTPサーバーの証明書を確認できません";
+}
+
+void ConnectionTestTest::againstRealServer()
+{
+    if (!m_unavailable.isEmpty())
+        QSKIP(qPrintable(m_unavailable));
+    QFETCH(bool, tls);
+    QFETCH(bool, trusted);
+    QFETCH(QString, account);
+    QFETCH(QString, directory);
+    QFETCH(bool, upload);
+    QFETCH(QStringList, passed);
+    QFETCH(QString, failure);
+
+    VsftpdProcess& server = tls ? m_tls : m_plain;
+    putPublishedPage(server);
+    ServerReview review = reviewFor(server);
+    review.editAccount = account;
+    review.editDirectory = directory;
+    review.dropEncryption = tls ? 1 : 0;
+    if (trusted)
+        review.trustedCertificate = m_fingerprint;
+
+    ConnectionTest test;
+    test.client().setNoAnswerTimeout(10000);
+    Recorder recorder(test);
+    test.start(review, upload);
+    QVERIFY(test.running());
+    QVERIFY2(recorder.events.isEmpty(), "nothing is told from inside start()");
+    QTRY_VERIFY_WITH_TIMEOUT(!test.running(), 30000);
+
+    QStringList passedSteps;
+    for (const QString& event : std::as_const(recorder.events)) {
+        if (event.startsWith('='))
+            passedSteps << event.mid(1).section(' ', 0, 0);
+    }
+    QCOMPARE(passedSteps, passed);
+    if (failure.isEmpty()) {
+        QVERIFY2(recorder.failures().isEmpty(), qPrintable(recorder.events.join('\n')));
+        QVERIFY(recorder.last().startsWith("end Passed"));
+    } else {
+        QCOMPARE(recorder.failures().size(), 1);
+        QVERIFY2(recorder.failures().first().startsWith("!" + failure),
+                 qPrintable(recorder.failures().first()));
+        QVERIFY(recorder.last().startsWith("end Failed"));
+    }
+    if (upload && failure.isEmpty())
+        QVERIFY(test.testFileName().startsWith("rivo-test-"));
+    verifyPageUntouched(server);
+}
+
+// The password goes to the server and nowhere else.
+void ConnectionTestTest::passwordNeverShown()
+{
+    QTemporaryDir home;
+    FtpServerProcess server;
+    QVERIFY2(server.start({.accounts = {{"taro", "right-one", home.path()}}}),
+             qPrintable(server.errorString()));
+    ServerReview review = ServerReview::newReviewDefaults();
+    review.editRemote = server.hostField();
+    review.editAccount = "taro";
+    review.editPassword = "wrong-0ne";
+    review.editDirectory = "/";
+    review.editFile = "index.html";
+
+    ConnectionTest test;
+    Recorder recorder(test);
+    test.start(review, false);
+    QTRY_VERIFY_WITH_TIMEOUT(!test.running(), 20000);
+
+    QVERIFY(
+        recorder.failures().value(0).startsWith("!LogIn ログイン名、またはパスワードが違います。"));
+    QVERIFY(recorder.dialogue.contains("> PASS ******"));
+    const QString everything = recorder.events.join('\n') + recorder.dialogue.join('\n');
+    QVERIFY(!everything.contains("wrong-0ne"));
+}
+
+void ConnectionTestTest::serverThatNeverAnswers()
+{
+    SilentServer silent;
+    ServerReview review = ServerReview::newReviewDefaults();
+    review.editRemote = QStringLiteral("127.0.0.1:%1").arg(silent.serverPort());
+    review.editAccount = "taro";
+    review.editPassword = "pw";
+    review.editDirectory = "www";
+    review.editFile = "index.html";
+
+    ConnectionTest test;
+    test.client().setNoAnswerTimeout(300);
+    Recorder recorder(test);
+    test.start(review, true);
+    QTRY_VERIFY_WITH_TIMEOUT(!test.running(), 10000);
+    QCOMPARE(recorder.events,
+             (QStringList{"+Connect", "!Connect FTPサーバーが応答しません。",
+                          "end Failed 接続テストは失敗しました: FTPサーバーが応答しません。"}));
+}
+
+// 中止 ends the test at once, while the server still says nothing; nothing
+// is told after it.
+void ConnectionTestTest::cancelWhileWaiting()
+{
+    SilentServer silent;
+    ServerReview review = ServerReview::newReviewDefaults();
+    review.editRemote = QStringLiteral("127.0.0.1:%1").arg(silent.serverPort());
+    review.editAccount = "taro";
+    review.editPassword = "pw";
+    review.editDirectory = "www";
+    review.editFile = "index.html";
+
+    ConnectionTest test;
+    test.client().setNoAnswerTimeout(300);
+    Recorder recorder(test);
+    test.start(review, false);
+    QTRY_VERIFY(!silent.peers.isEmpty());
+    test.cancel();
+    QVERIFY(!test.running());
+    const QStringList told{"+Connect", "!Connect 中止しました。",
+                           "end Cancelled 接続テストを中止しました。"};
+    QCOMPARE(recorder.events, told);
+    QTest::qWait(600); // beyond the time the server had to answer
+    QCOMPARE(recorder.events, told);
+    QTRY_COMPARE(silent.peers.first()->state(), QAbstractSocket::UnconnectedState);
+}
+
+QTEST_GUILESS_MAIN(ConnectionTestTest)
+#include "tst_connectiontest.moc"
