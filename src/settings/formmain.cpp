@@ -95,7 +95,8 @@ FormMain::FormMain(ProgramValues& values, MessageBoxes& boxes, FileChooser& file
     setFixedSize(400, 446);
 
     const QStringList arial{QStringLiteral("Arial"), QStringLiteral("Liberation Sans")};
-    ui->memoCondition->setFont(fontOfPixels({}, 8, false));
+    // The trace is read, not glanced at: the window's own size.
+    ui->memoCondition->setFont(fontOfPixels({}, 12, false));
     // The trace runs for as long as the program does: keep its recent end.
     ui->memoCondition->setMaximumBlockCount(TRACE_LINES);
     ui->lablProduct->setFont(fontOfPixels(arial, 19, true));

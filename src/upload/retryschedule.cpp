@@ -52,6 +52,8 @@ void RetrySchedule::sendStarted(bool retry)
     m_timer.stop();
     if (!retry) {
         m_attempt = 0;
+        m_givenUp.clear();
+        m_failedAt.clear();
         m_address = m_values.shownIp;
         m_kind = m_values.sendKind;
         m_unsent = m_settings.reviewNames();
@@ -61,13 +63,20 @@ void RetrySchedule::sendStarted(bool retry)
     m_failed.clear();
 }
 
-void RetrySchedule::reviewDone(int index, bool succeeded, const QString& state)
+void RetrySchedule::reviewDone(int index, bool succeeded, const QString& state, bool retryable)
 {
     const QString name = m_settings.reviewNames().value(index);
-    if (succeeded)
+    if (succeeded || !retryable)
         m_unsent.removeAll(name);
-    else
+    if (succeeded)
+        return;
+    m_failedAt.insert(name, m_clock.now());
+    if (retryable) {
         m_failed.insert(name, state);
+        return;
+    }
+    m_givenUp.insert(name, state);
+    m_controls.appendTrace(QStringLiteral("「%1」は設定などを直すまで再試行しません。").arg(name));
 }
 
 void RetrySchedule::sendEnded()
@@ -81,6 +90,8 @@ void RetrySchedule::sendEnded()
     m_unsent.clear();
     if (m_failed.isEmpty()) {
         endStreak();
+        if (!m_givenUp.isEmpty())
+            m_tray.UpdateTrayIcon(TrayChange, tip(), false);
         return;
     }
     ++m_attempt;
@@ -132,11 +143,19 @@ void RetrySchedule::retryNow()
     m_transfer.StartRetry(reviews);
 }
 
-// The notification area keeps only the tip's beginning: the retry first.
+// The notification area keeps only the tip's beginning: which review failed,
+// when and why come first, then when it is sent again.
 QString RetrySchedule::tip() const
 {
-    QStringList lines{retryText()};
-    for (auto it = m_failed.cbegin(); it != m_failed.cend(); ++it)
-        lines << QStringLiteral("「%1」: %2").arg(it.key(), it.value());
+    QStringList lines;
+    for (const auto* failures : {&m_failed, &m_givenUp}) {
+        for (auto it = failures->cbegin(); it != failures->cend(); ++it)
+            lines << QStringLiteral("「%1」%2 %3")
+                         .arg(it.key(),
+                              m_failedAt.value(it.key()).toString(QStringLiteral("HH:mm")),
+                              it.value());
+    }
+    if (retryPending())
+        lines << retryText();
     return lines.join(u'\n');
 }

@@ -18,7 +18,8 @@ class TrayIconUpdater;
 
 // Sends the reviews that failed again, with the same page kind, while the
 // address stays the same: 30 s after the failed send, then twice as long
-// after each failed retry, never more than 30 min apart. Every send that the
+// after each failed retry, never more than 30 min apart. A failure that no
+// retry can mend waits for the user instead. Every send that the
 // program starts by itself or on request (a new address, 今すぐ転送, /st,
 // /et, the scheduled end) begins a new streak; one with no failure ends it.
 class RetrySchedule : public QObject {
@@ -40,6 +41,8 @@ public:
 
     // The reviews waiting for their retry, with the reason of their failure.
     const QMap<QString, QString>& failedReviews() const { return m_failed; }
+    // The reviews that failed in a way no retry mends, with the reason.
+    const QMap<QString, QString>& givenUpReviews() const { return m_givenUp; }
     bool retryPending() const { return m_timer.isActive(); }
     QDateTime retryAt() const { return m_retryAt; }
     int attempt() const { return m_attempt; }
@@ -53,7 +56,7 @@ public:
 
 private:
     void sendStarted(bool retry);
-    void reviewDone(int index, bool succeeded, const QString& state);
+    void reviewDone(int index, bool succeeded, const QString& state, bool retryable);
     void sendEnded();
     void endStreak();
     QString tip() const;
@@ -69,8 +72,10 @@ private:
     QTimer m_timer;
     QString m_address;
     MessageKind m_kind = MessageKind::StartMessage;
-    QStringList m_unsent;            // this send's reviews not yet on the server
-    QMap<QString, QString> m_failed; // review -> why it failed
+    QStringList m_unsent;             // this send's reviews not yet on the server
+    QMap<QString, QString> m_failed;  // review -> why it failed
+    QMap<QString, QString> m_givenUp; // review -> why it failed for good
+    QMap<QString, QDateTime> m_failedAt;
     int m_attempt = 0;
     QDateTime m_retryAt;
 };

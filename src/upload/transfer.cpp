@@ -76,6 +76,18 @@ bool endsReview(int step, int error)
     }
 }
 
+// Whether the same send can succeed later without the user changing
+// anything. A refused log-in can: servers refuse while in maintenance. A
+// certificate refused, and a 5xx (permanent) reply to CWD or STOR, cannot.
+bool retryCanMend(int step, int error)
+{
+    if (error == FtpClient::ErrorCertificateUntrusted ||
+        error == FtpClient::ErrorCertificateChanged)
+        return false;
+    const bool permanentReply = FtpClient::isReplyCode(error) && error >= 500;
+    return !((step == StepCwd || step == StepPut) && permanentReply);
+}
+
 // The program's own message of an error, or `fallback` for any other one
 // (a failed allocation, a fault of a library).
 QString messageOf(const std::exception_ptr& error, const QString& fallback)
@@ -242,12 +254,13 @@ void Transfer::openSession(const ServerReview& review)
     // The example text of a new review names no server: no lookup, no wait.
     if (review.editRemote.trimmed() == ServerReview::defaults().editRemote) {
         failReview(QStringLiteral("FTPサーバーが例のままです。リモートのページでFTPサーバーの"
-                                  "アドレスを入力してください。"));
+                                  "アドレスを入力してください。"),
+                   false, false);
         return;
     }
     const auto key = sessionKeyOf(review);
     if (!key) {
-        failReview(QStringLiteral("FTPサーバーのアドレスが正しくありません。"));
+        failReview(QStringLiteral("FTPサーバーのアドレスが正しくありません。"), false, false);
         return;
     }
     try {
@@ -309,7 +322,7 @@ void Transfer::nextStep(int error)
         failReview(QStringLiteral("FTPサーバーの証明書が、信頼した証明書と違います。"
                                   "切断しました。（SHA-256 %1）")
                        .arg(fingerprintText(m_ftpcTransfer.peerFingerprint())),
-                   true);
+                   true, false);
         return;
     }
     if (step == StepReturnToLogIn && error != 0) {
@@ -321,7 +334,7 @@ void Transfer::nextStep(int error)
         return;
     }
     if (error != 0 && endsReview(step, error)) {
-        failReview(reviewFailureText(step, error));
+        failReview(reviewFailureText(step, error), false, retryCanMend(step, error));
         return;
     }
     switch (step) {
@@ -369,7 +382,7 @@ void Transfer::nextStep(int error)
 void Transfer::reviewSucceeded()
 {
     m_controls.showTransferState(ENDED);
-    emit reviewDone(m_values.transferIndex, true, ENDED);
+    emit reviewDone(m_values.transferIndex, true, ENDED, true);
     nextReview();
 }
 
@@ -421,7 +434,7 @@ void Transfer::advance(const QString& state, ClientRequest request, int step)
     }
 }
 
-void Transfer::failReview(const QString& state, bool showBox)
+void Transfer::failReview(const QString& state, bool showBox, bool retryable)
 {
     closeSession();
     m_controls.showTransferState(state);
@@ -429,7 +442,7 @@ void Transfer::failReview(const QString& state, bool showBox)
     if (showBox)
         showBoxOncePerStreak(state);
     ++m_failedReviews;
-    emit reviewDone(m_values.transferIndex, false, state);
+    emit reviewDone(m_values.transferIndex, false, state, retryable);
     nextReview();
 }
 
@@ -488,8 +501,8 @@ void Transfer::endSendRefusedLogIn()
     m_controls.showTransferState(QStringLiteral("認証されません。切断しました。") + failedText() +
                                  QStringLiteral("。"));
     closeSession();
-    emit reviewDone(m_values.transferIndex, false,
-                    QStringLiteral("認証されません。切断しました。"));
+    emit reviewDone(m_values.transferIndex, false, QStringLiteral("認証されません。切断しました。"),
+                    true);
     {
         // The triggers stay disabled while the box is open; however the box
         // ends, the send is over.

@@ -54,8 +54,10 @@ signals:
     // A send begins: a fresh one, or a retry of reviews that failed.
     void sendStarted(bool retry);
     // One review's upload has ended: its page is on the server, or not, for
-    // the reason given.
-    void reviewDone(int index, bool succeeded, const QString& state);
+    // the reason given. A failure that no waiting can mend (a setting, a
+    // certificate the user did not trust, a permanent refusal of the
+    // directory or the upload) is not worth a retry.
+    void reviewDone(int index, bool succeeded, const QString& state, bool retryable);
     // The send has ended, however it ended. Its last steps (the hang-up, the
     // tray) may still follow: a receiver that reads the settings again waits
     // for them with a queued connection.
@@ -87,7 +89,7 @@ private:
     void nextStep(int error);
     void reviewSucceeded();
     void advance(const QString& state, ClientRequest request, int step = 0);
-    void failReview(const QString& state, bool showBox = false);
+    void failReview(const QString& state, bool showBox = false, bool retryable = true);
     void showBoxOncePerStreak(const QString& text);
     int selectedFrom(int index) const;
     void nextReview();

@@ -629,7 +629,7 @@ void SettingsWindowTest::windowFrameAndButtonColumn()
     QCOMPARE(trace->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     QCOMPARE(trace->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QCOMPARE(trace->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    QCOMPARE(trace->font().pixelSize(), 8);
+    QCOMPARE(trace->font().pixelSize(), 12); // the window's own size: readable
 }
 
 // A program that runs for months must not grow its trace without end.

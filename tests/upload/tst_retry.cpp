@@ -124,6 +124,8 @@ private slots:
     void freshSendStartsANewStreak_data();
     void freshSendStartsANewStreak();
     void linkDownEndsTheStreak();
+    void failureNoRetryMendsWaitsForTheUser_data();
+    void failureNoRetryMendsWaitsForTheUser();
 };
 
 void TestRetry::delayDoublesUpToHalfAnHour_data()
@@ -165,8 +167,8 @@ void TestRetry::onlyFailedReviewsAreSentAgainWithTheirKind()
     QCOMPARE(rig.retry.failedReviews().value("二番"), "アップロードできません。切断しました。");
     QVERIFY(rig.retry.retryPending());
     QCOMPARE(rig.retry.retryAt(), rig.clock.time.addSecs(30));
-    QCOMPARE(rig.log.last(), "tray:2:idle:再試行 1 回目: 09:03 に再送します\n"
-                             "「二番」: アップロードできません。切断しました。");
+    QCOMPARE(rig.log.last(), "tray:2:idle:「二番」09:03 アップロードできません。切断しました。\n"
+                             "再試行 1 回目: 09:03 に再送します");
     QVERIFY(rig.log.contains("state:再試行 1 回目: 09:03 に再送します"));
     QCOMPARE(rig.values.sendKind, MessageKind::StartMessage);
 
@@ -273,3 +275,62 @@ void TestRetry::linkDownEndsTheStreak()
 
 QTEST_GUILESS_MAIN(TestRetry)
 #include "tst_retry.moc"
+
+void TestRetry::failureNoRetryMendsWaitsForTheUser_data()
+{
+    QTest::addColumn<QString>("server"); // "example", "refusing" or empty: the rig's own
+    QTest::addColumn<QString>("directory");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("missing directory (550)") << ""
+                                             << "/gone"
+                                             << "ディレクトリーを変更できません。切断しました。";
+    QTest::newRow("upload refused for good (550)") << "refusing"
+                                                   << "/"
+                                                   << "アップロードできません。切断しました。";
+    QTest::newRow("example server")
+        << "example"
+        << "/"
+        << "FTPサーバーが例のままです。リモートのページでFTPサーバーのアドレスを入力してください。";
+}
+
+// The first review fails in a way only the user can mend, the second one
+// for a while: only the second is sent again, and the tip names both.
+void TestRetry::failureNoRetryMendsWaitsForTheUser()
+{
+    QFETCH(QString, server);
+    QFETCH(QString, directory);
+    QFETCH(QString, reason);
+
+    RetryRig rig;
+    QVERIFY2(rig.start({}), qPrintable(rig.server.errorString()));
+    rig.addReview("一番");
+    rig.addReview("二番");
+    FtpServerProcess refusing;
+    QVERIFY(refusing.start({.accounts = {{"rivo", PASSWORD, rig.home(), "elr"}}}));
+    FtpServerProcess failingOnce;
+    QVERIFY(failingOnce.start({.accounts = {{"rivo", PASSWORD, rig.home()}}, .failStores = 1}));
+    ServerReview& first = rig.values.reviewTable[0];
+    if (server == "example")
+        first.editRemote = ServerReview::defaults().editRemote;
+    else if (server == "refusing")
+        first.editRemote = refusing.hostField();
+    first.editDirectory = directory;
+    rig.values.reviewTable[1].editRemote = failingOnce.hostField();
+
+    QVERIFY(rig.sendAll());
+    QCOMPARE(rig.retry.givenUpReviews(), (QMap<QString, QString>{{"一番", reason}}));
+    QCOMPARE(rig.retry.failedReviews().keys(), QStringList{"二番"});
+    QVERIFY(rig.log.contains("trace:「一番」は設定などを直すまで再試行しません。"));
+    QCOMPARE(rig.log.last(), "tray:2:idle:「二番」09:03 アップロードできません。切断しました。\n"
+                             "「一番」09:03 " +
+                                 reason + "\n再試行 1 回目: 09:03 に再送します");
+
+    rig.clock.time = rig.clock.time.addSecs(30);
+    QVERIFY(rig.retryNow());
+    QCOMPARE(rig.eventsStartingWith("review:"), QStringList{"review:二番"});
+    QVERIFY(!rig.retry.retryPending());
+    QVERIFY(rig.storedPage(1).contains("running-1"));
+    // The review still failing keeps the tip until the user mends it.
+    QCOMPARE(rig.log.last(), "tray:2:idle:「一番」09:03 " + reason);
+}
