@@ -18,6 +18,10 @@ public:
     // answers with what it learnt last and asks again in the background.
     virtual std::optional<QString> currentAddress() = 0;
 
+    // Why currentAddress() last had no address, for the trace; empty when
+    // there is nothing more to say than that the link is down.
+    virtual QString whyNoAddress() const { return {}; }
+
     // Only a dial-up link is ours to end; for every other link a hang-up
     // means nothing.
     virtual bool canHangUp() const { return false; }

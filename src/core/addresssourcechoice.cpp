@@ -22,6 +22,10 @@ AddressSourceKind addressSourceKindOf(int stored)
     switch (stored) {
     case int(AddressSourceKind::NetworkInterface):
         return AddressSourceKind::NetworkInterface;
+    case int(AddressSourceKind::Router):
+        return AddressSourceKind::Router;
+    case int(AddressSourceKind::WebService):
+        return AddressSourceKind::WebService;
     default:
         return AddressSourceKind::DialUp;
     }

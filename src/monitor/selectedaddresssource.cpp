@@ -2,6 +2,8 @@
 
 #include "dialupaddresssource.h"
 #include "interfaceaddresssource.h"
+#include "routeraddresssource.h"
+#include "webserviceaddresssource.h"
 
 SelectedAddressSource::SelectedAddressSource(DialUp& dialUp, Factory make, QObject* parent)
     : AddressSource(parent), m_dialUp(dialUp), m_make(std::move(make)),
@@ -30,6 +32,11 @@ std::optional<QString> SelectedAddressSource::currentAddress()
     return m_source->currentAddress();
 }
 
+QString SelectedAddressSource::whyNoAddress() const
+{
+    return m_source->whyNoAddress();
+}
+
 bool SelectedAddressSource::canHangUp() const
 {
     return m_source->canHangUp();
@@ -42,5 +49,14 @@ bool SelectedAddressSource::hangUp(const std::function<void(const QString&)>& no
 
 std::unique_ptr<AddressSource> makeSystemAddressSource(const AddressSourceChoice& choice)
 {
+    switch (choice.kind) {
+    case AddressSourceKind::WebService:
+        return std::make_unique<WebServiceAddressSource>(QUrl(choice.webServiceUrl));
+    case AddressSourceKind::Router:
+        return std::make_unique<RouterAddressSource>();
+    case AddressSourceKind::NetworkInterface:
+    case AddressSourceKind::DialUp:
+        break;
+    }
     return std::make_unique<InterfaceAddressSource>(choice.interfaceName, choice.ipv6);
 }

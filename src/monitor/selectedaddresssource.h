@@ -27,6 +27,7 @@ public:
     const AddressSourceChoice& choice() const { return m_choice; }
 
     std::optional<QString> currentAddress() override;
+    QString whyNoAddress() const override;
     bool canHangUp() const override;
     bool hangUp(const std::function<void(const QString&)>& note) override;
 

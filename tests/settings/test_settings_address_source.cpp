@@ -51,6 +51,11 @@ void AddressSourceSettingsTest::loadedChoice_data()
                                                     "cboxIPv6|Checked",
                                                     "1"}
                                      << 1 << "wan0" << true << "";
+    QTest::newRow("web service") << QStringList{"dropAddressSource|ItemIndex", "3",
+                                                "editServiceUrl|Text", "https://ip.example.net/"}
+                                 << 3 << "" << false << "https://ip.example.net/";
+    QTest::newRow("router") << QStringList{"dropAddressSource|ItemIndex", "2"} << 2 << "" << false
+                            << "";
     QTest::newRow("unknown kind") << QStringList{"dropAddressSource|ItemIndex", "7"} << 0 << ""
                                   << false << "";
     QTest::newRow("kind not a number")
@@ -119,6 +124,17 @@ void AddressSourceSettingsTest::storedAndReadBack()
     // The hang-up setting stays stored for a return to the dial-up link.
     QVERIFY(second.get<QCheckBox>("cboxRASDisconnect")->isChecked());
     QVERIFY(!second.get<QCheckBox>("cboxRASDisconnect")->isEnabled());
+
+    // The web service and its address, pasted with a line break.
+    auto* secondKind = second.get<QComboBox>("dropAddressSource");
+    secondKind->setCurrentIndex(3);
+    emit secondKind->activated(3);
+    second.get<QLineEdit>("editServiceUrl")->setText("https://ip.example.net/plain\n");
+    second.get<QPushButton>("bttnAccept")->click();
+    QCOMPARE(second.boxes.messages, QStringList());
+    QCOMPARE(storedsettings::read(MISC, "dropAddressSource|ItemIndex"), QStringLiteral("3"));
+    QCOMPARE(storedsettings::read(MISC, "editServiceUrl|Text"),
+             QStringLiteral("https://ip.example.net/plain"));
 }
 
 void AddressSourceSettingsTest::refusedChoiceIsNotStored_data()
@@ -133,6 +149,11 @@ void AddressSourceSettingsTest::refusedChoiceIsNotStored_data()
     QTest::newRow("interface name with a space")
         << 1 << "eth 0"
         << "ネットワークインターフェース名「eth 0」は正しくありません。";
+    const QString needsHttps = QStringLiteral(
+        "アドレスを調べる Web サービスの URL は、https:// で始まる正しい URL で指定してください。");
+    QTest::newRow("web service without a URL") << 3 << "" << needsHttps;
+    QTest::newRow("web service over plain http") << 3 << "http://ip.example.net/" << needsHttps;
+    QTest::newRow("web service URL without a host") << 3 << "https:///ip" << needsHttps;
 }
 
 void AddressSourceSettingsTest::refusedChoiceIsNotStored()
@@ -185,6 +206,9 @@ void AddressSourceSettingsTest::keyboardWalksTheShownFields_data()
     QTest::newRow("interface") << 1
                                << QStringList{"dropAddressSource", "dropInterface", "cboxIPv6",
                                               "bttnOK"};
+    QTest::newRow("router") << 2 << QStringList{"dropAddressSource", "bttnOK"};
+    QTest::newRow("web service") << 3
+                                 << QStringList{"dropAddressSource", "editServiceUrl", "bttnOK"};
 }
 
 void AddressSourceSettingsTest::keyboardWalksTheShownFields()

@@ -1,0 +1,83 @@
+#include "webserviceaddresssource.h"
+
+#include "addressanswer.h"
+#include "boundedfetch.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSslConfiguration>
+
+namespace {
+
+constexpr int MAX_REDIRECTS = 5;
+
+} // namespace
+
+WebServiceAddressSource::WebServiceAddressSource(QUrl url, Options options, QObject* parent)
+    : AddressSource(parent), m_url(std::move(url)), m_options(std::move(options)),
+      // A child, not a member: its replies go after this object's connections.
+      m_network(new QNetworkAccessManager(this))
+{
+    m_problem = tr("Web サービス %1 に問い合わせています").arg(m_url.host());
+}
+
+std::optional<QString> WebServiceAddressSource::currentAddress()
+{
+    if (!m_asking && m_nextAsk.hasExpired())
+        ask();
+    return m_address;
+}
+
+void WebServiceAddressSource::ask()
+{
+    m_asking = true;
+    QNetworkRequest request(m_url);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                         QNetworkRequest::AlwaysNetwork);
+    // Moved services are followed, but never from https to plain http.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(MAX_REDIRECTS);
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.addCaCertificates(m_options.extraAuthorities);
+    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    request.setSslConfiguration(tls);
+    BoundedFetch::watch(m_network->get(request), m_options.timeout, MAX_ANSWER_BYTES,
+                        [this](const FetchOutcome& outcome) { answered(outcome); });
+}
+
+void WebServiceAddressSource::answered(const FetchOutcome& outcome)
+{
+    m_asking = false;
+    // Counted from the answer: a slow peer is not asked again at once.
+    m_nextAsk.setRemainingTime(m_options.minimumInterval);
+    std::optional<QString> address;
+    if (outcome.failure == FetchOutcome::Failure::None)
+        address = addressInAnswer(outcome.body);
+    m_problem = address ? QString() : problemOf(outcome);
+    if (address == m_address)
+        return;
+    m_address = address;
+    emit changed();
+}
+
+QString WebServiceAddressSource::problemOf(const FetchOutcome& outcome) const
+{
+    const QString host = m_url.host();
+    switch (outcome.failure) {
+    case FetchOutcome::Failure::None:
+        return tr("Web サービス %1 の答えは IP アドレスではありません").arg(host);
+    case FetchOutcome::Failure::Unreachable:
+        return tr("Web サービス %1 に接続できません（%2）").arg(host, outcome.detail);
+    case FetchOutcome::Failure::Certificate:
+        return tr("Web サービス %1 の証明書を信頼できないため、答えを使いません（%2）")
+            .arg(host, outcome.detail);
+    case FetchOutcome::Failure::TimedOut:
+        return tr("Web サービス %1 が %2 秒以内に答えませんでした").arg(host, outcome.detail);
+    case FetchOutcome::Failure::TooLarge:
+        return tr("Web サービス %1 の答えが長すぎます（%2 バイトまで）").arg(host, outcome.detail);
+    case FetchOutcome::Failure::HttpStatus:
+        return tr("Web サービス %1 が HTTP %2 で答えました").arg(host, outcome.detail);
+    }
+    return {};
+}
