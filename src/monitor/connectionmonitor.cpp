@@ -51,6 +51,7 @@ void ConnectionMonitor::timrCheckTimer()
 {
     const std::optional<QString> address = m_addressSource.currentAddress();
     const bool connected = address.has_value();
+    traceWhyNoAddress(connected);
 
     // The settings window can restart the timer during a send. Such a tick
     // only shows the address: the running send keeps its address and status
@@ -88,6 +89,18 @@ void ConnectionMonitor::timrCheckTimer()
     else
         m_values.sendRequested = false;
     m_values.lastIp = m_values.shownIp;
+}
+
+// Once for each new reason, not at every check: a link down for hours leaves
+// one line, not one per interval.
+void ConnectionMonitor::traceWhyNoAddress(bool connected)
+{
+    const QString why = connected ? QString() : m_addressSource.whyNoAddress();
+    if (why == m_tracedWhy)
+        return;
+    m_tracedWhy = why;
+    if (!why.isEmpty())
+        m_controls.appendTrace(why);
 }
 
 bool ConnectionMonitor::scheduledEndDue() const

@@ -41,6 +41,7 @@ private:
     void requestSend(MessageKind kind);
     bool scheduledEndDue() const;
     void startSend(bool endMessageDue);
+    void traceWhyNoAddress(bool connected);
 
     ProgramValues& m_values;
     const LiveSettings& m_settings;
@@ -49,4 +50,5 @@ private:
     const Clock& m_clock;
     Hooks m_hooks;
     std::optional<MessageKind> m_requestAfterSend; // chosen in the send menu during a send
+    QString m_tracedWhy; // the reason for no address last written to the trace
 };

@@ -50,8 +50,21 @@ InterfaceAddressSource::~InterfaceAddressSource() = default;
 std::optional<QString> InterfaceAddressSource::currentAddress()
 {
     for (const InterfaceState& interface : m_states()) {
-        if (interface.name == m_interfaceName)
-            return publishedAddress(interface, m_ipv6);
+        if (interface.name != m_interfaceName)
+            continue;
+        const std::optional<QString> address = publishedAddress(interface, m_ipv6);
+        if (address)
+            m_problem.clear();
+        else if (!interface.up || !interface.running)
+            m_problem = tr("インターフェース %1 はダウンしています").arg(m_interfaceName);
+        else if (m_ipv6)
+            m_problem = tr("インターフェース %1 にはグローバル IPv6 アドレスがありません")
+                            .arg(m_interfaceName);
+        else
+            m_problem =
+                tr("インターフェース %1 には IPv4 アドレスがありません").arg(m_interfaceName);
+        return address;
     }
+    m_problem = tr("インターフェース %1 がありません").arg(m_interfaceName);
     return std::nullopt;
 }

@@ -48,10 +48,12 @@ public:
     ~InterfaceAddressSource() override;
 
     std::optional<QString> currentAddress() override;
+    QString whyNoAddress() const override { return m_problem; }
 
 private:
     QString m_interfaceName;
     bool m_ipv6;
     InterfaceStates m_states;
     LinkChangeWatcher* m_watcher;
+    QString m_problem;
 };

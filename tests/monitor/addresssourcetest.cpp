@@ -1,5 +1,7 @@
 #include "addresssourcetest.h"
 
+#include "connectionmonitor.h"
+#include "dialupaddresssource.h"
 #include "fakes.h"
 #include "instantcheck.h"
 #include "interfaceaddresssource.h"
@@ -190,4 +192,48 @@ void AddressSourceTest::refusedChoices()
     QFETCH(bool, refused);
 
     QCOMPARE(!addressSourceRefusal(choice).isEmpty(), refused);
+}
+
+void AddressSourceTest::whyNoAddressIsTracedOncePerReason()
+{
+    std::vector<InterfaceState> interfaces;
+    InterfaceAddressSource source(QStringLiteral("wan0"), false, [&] { return interfaces; });
+    FakeDialUp dialUp;
+    DialUpAddressSource dialUpSource(dialUp);
+    ProgramValues values;
+    FakeLiveSettings settings;
+    FakeSendControls controls;
+    FakeClock clock;
+    int sends = 0;
+    const ConnectionMonitor::Hooks hooks{[&] { ++sends; }, [] { return false; }, [] {}};
+    ConnectionMonitor monitor(values, settings, controls, source, clock, hooks);
+    const auto checkWith = [&](std::vector<InterfaceState> now) {
+        interfaces = std::move(now);
+        monitor.timrCheckTimer();
+    };
+
+    checkWith({});
+    checkWith({{"wan0", false, false, {entry("192.0.2.1")}}});
+    checkWith({{"wan0", false, false, {entry("192.0.2.1")}}});
+    checkWith({{"wan0", true, true, {entry("fe80::1")}}});
+    checkWith({{"wan0", true, true, {entry("192.0.2.1")}}});
+    checkWith({{"wan0", true, true, {entry("192.0.2.1")}}});
+    checkWith({{"wan0", false, false, {}}});
+    QCOMPARE(controls.trace, (QStringList{"インターフェース wan0 がありません",
+                                          "インターフェース wan0 はダウンしています",
+                                          "インターフェース wan0 には IPv4 アドレスがありません",
+                                          "インターフェース wan0 はダウンしています"}));
+    QCOMPARE(sends, 1);
+
+    interfaces = {{"wan0", true, true, {entry("192.0.2.1"), entry("fe80::1")}}};
+    InterfaceAddressSource ipv6Source(QStringLiteral("wan0"), true, [&] { return interfaces; });
+    ipv6Source.currentAddress();
+    QCOMPARE(ipv6Source.whyNoAddress(),
+             "インターフェース wan0 にはグローバル IPv6 アドレスがありません");
+
+    // The dial-up link has nothing to add to 未接続です: its checks stay silent.
+    FakeSendControls dialUpControls;
+    ConnectionMonitor dialUpMonitor(values, settings, dialUpControls, dialUpSource, clock, hooks);
+    dialUpMonitor.timrCheckTimer();
+    QCOMPARE(dialUpControls.trace, QStringList());
 }

@@ -13,4 +13,5 @@ private slots:
     void instantCheckWaitsForTheSendAndTheSetting();
     void refusedChoices_data();
     void refusedChoices();
+    void whyNoAddressIsTracedOncePerReason();
 };
