@@ -61,25 +61,32 @@ def enter_namespaces():
 
 
 class PointToPointLink:
-    """A TUN interface named ppp0: it counts as a live link while we hold it."""
+    """A TUN interface, ppp0 unless named otherwise: it counts as a live link
+    while we hold it. Without a peer an address is the interface's own, as a
+    DHCP client gives it."""
 
     TUNSETIFF = 0x400454CA
     IFF_TUN = 0x0001
     IFF_NO_PI = 0x1000
 
-    def __init__(self):
+    def __init__(self, name="ppp0"):
         self.fd = None
+        self.name = name
 
-    def up(self, address, peer):
+    def up(self, address=None, peer=None):
         self.fd = os.open("/dev/net/tun", os.O_RDWR)
-        request = struct.pack("16sH", b"ppp0", self.IFF_TUN | self.IFF_NO_PI)
+        request = struct.pack("16sH", self.name.encode(), self.IFF_TUN | self.IFF_NO_PI)
         fcntl.ioctl(self.fd, self.TUNSETIFF, request)
-        run("ip", "addr", "add", address, "peer", peer, "dev", "ppp0")
-        run("ip", "link", "set", "ppp0", "up")
+        if address:
+            self.add(address, peer)
+        run("ip", "link", "set", self.name, "up")
 
-    def readdress(self, address, peer):
-        run("ip", "addr", "flush", "dev", "ppp0")
-        run("ip", "addr", "add", address, "peer", peer, "dev", "ppp0")
+    def add(self, address, peer=None):
+        run("ip", "addr", "add", address, *(["peer", peer] if peer else []), "dev", self.name)
+
+    def readdress(self, address, peer=None):
+        run("ip", "addr", "flush", "dev", self.name)
+        self.add(address, peer)
 
     def down(self):
         os.close(self.fd)
@@ -87,9 +94,10 @@ class PointToPointLink:
         deadline = time.monotonic() + 5
         # /sys still shows the host's interfaces after unshare; ask the
         # namespace itself.
-        while subprocess.run(["ip", "link", "show", "ppp0"], capture_output=True).returncode == 0:
+        while subprocess.run(["ip", "link", "show", self.name],
+                             capture_output=True).returncode == 0:
             if time.monotonic() > deadline:
-                raise StepFailed("ppp0 did not go away")
+                raise StepFailed(f"{self.name} did not go away")
             time.sleep(0.05)
 
 
@@ -109,8 +117,11 @@ class FtpServer:
             (self.root / name).mkdir(parents=True)
         authorizer = DummyAuthorizer()
         authorizer.add_user("rivo", "e2e-secret", str(self.root), perm="elradfmw")
-        handler = type("Handler", (FTPHandler,), {"authorizer": authorizer,
-                                                  "permit_foreign_addresses": False})
+        self.connections = []  # when each control connection came, time.monotonic()
+        connections = self.connections
+        handler = type("Handler", (FTPHandler,), {
+            "authorizer": authorizer, "permit_foreign_addresses": False,
+            "on_connect": lambda handler: connections.append(time.monotonic())})
         self.server = FTPServer(("127.0.0.1", 21), handler)
         self.thread = threading.Thread(target=self.server.serve_forever,
                                        kwargs={"timeout": 0.2}, daemon=True)
@@ -136,9 +147,10 @@ class FtpServer:
 
 # --- RIVO ----------------------------------------------------------------
 
-def settings_text(schedule=None, hang_up=False):
+def settings_text(schedule=None, hang_up=False, interval=(0, TICK), interface=None):
     """The settings file in the store's own format (QSettings, INI): a review's
-    sections are levels below "Service"."""
+    sections are levels below "Service". An interface named is the address
+    source instead of the dial-up link."""
     lines = ["[User]", "editName%7CText=E2E", "editEmail%7CText=e2e@example.org", "",
              "[Misc]",
              "cboxForward%7CChecked=0",
@@ -146,8 +158,10 @@ def settings_text(schedule=None, hang_up=False):
              f"cboxRASDisconnect%7CChecked={1 if hang_up else 0}",
              "cboxRAS%7CChecked=1",
              f"cboxTimeSchedule%7CChecked={1 if schedule else 0}",
-             "tbarDurationMin%7CPosition=0",
-             f"tbarDurationSec%7CPosition={TICK}"]
+             f"tbarDurationMin%7CPosition={interval[0]}",
+             f"tbarDurationSec%7CPosition={interval[1]}"]
+    if interface:
+        lines += ["dropAddressSource%7CItemIndex=1", f"dropInterface%7CText={interface}"]
     if schedule:
         lines += [f"sedtTimeSchedule_End_H%7CValue={schedule[0]}",
                   f"sedtTimeSchedule_End_M%7CValue={schedule[1]}"]
@@ -305,6 +319,49 @@ def scenario(rivo):
 
     headless_scenario(rivo, ftp, link)
     link.down()
+    interface_scenario(rivo, ftp)
+
+
+# --- a line without dial-up ------------------------------------------------
+
+INSTANT = 1.0  # seconds from an address change to the first FTP connection
+
+
+def expect_connection_soon(step, ftp, connections_before, changed_at):
+    if not wait_until(lambda: len(ftp.connections) > connections_before, 5):
+        raise StepFailed(f"{step}: no FTP connection within 5 s of the change")
+    took = ftp.connections[connections_before] - changed_at
+    if took > INSTANT:
+        raise StepFailed(f"{step}: the first FTP connection came {took:.2f} s after the change")
+
+
+def interface_scenario(rivo, ftp):
+    """A server on a DHCP or router line: the address of a plain interface,
+    published the moment it changes although the periodic check waits ten
+    minutes."""
+    wan = PointToPointLink("wan0")
+    wan.up()
+    write_settings(interval=(9, 59), interface="wan0")
+    ftp.clear()
+    process = start_rivo(rivo)
+    try:
+        expect_no_upload("I1 (interface without an address)", ftp, 3)
+        for step, address in (("I2 (address given)", FIRST_ADDRESS),
+                              ("I3 (new address)", SECOND_ADDRESS)):
+            before = len(ftp.connections)
+            changed_at = time.monotonic()
+            wan.readdress(address + "/24")
+            expect_connection_soon(step, ftp, before, changed_at)
+            expect_uploads(step, ftp, address, START_MARKER, seconds=5)
+            ftp.clear()
+        # The same address again after the link went down and up: nothing new.
+        run("ip", "link", "set", "wan0", "down")
+        time.sleep(0.5)
+        run("ip", "link", "set", "wan0", "up")
+        expect_no_upload("I4 (same address after the link came back)", ftp, 2)
+    finally:
+        stop_rivo(process)
+        wan.down()
 
 
 # --- the copy without a display --------------------------------------------
@@ -539,7 +596,7 @@ def main():
         if RIVO_LOG.exists():
             print("rivo printed:\n" + RIVO_LOG.read_text(errors="replace")[-4000:])
         return 1
-    print("PASSED: all six steps and the headless steps")
+    print("PASSED: all six steps, the headless steps and the interface steps")
     return 0
 
 
