@@ -115,14 +115,28 @@ std::optional<QString> delay(const QString& value, QString& refusal)
     return QString::number(value.toInt());
 }
 
+// In the order of the stored numbers.
+const QStringList ADDRESS_SOURCE_NAMES{"dialup", "interface", "router", "web"};
+
 std::optional<QString> addressSource(const QString& value, QString& refusal)
 {
-    const int kind = QStringList{"dialup", "interface"}.indexOf(value.toLower());
+    const int kind = ADDRESS_SOURCE_NAMES.indexOf(value.toLower());
     if (kind < 0) {
-        refusal = QStringLiteral("dialup か interface で指定してください");
+        refusal = QStringLiteral("dialup、interface、router か web で指定してください");
         return std::nullopt;
     }
     return QString::number(kind);
+}
+
+// Like the interface name: whether the source needs a URL is decided once all
+// assignments are known.
+std::optional<QString> serviceUrl(const QString& value, QString& refusal)
+{
+    if (!value.isEmpty())
+        refusal = addressSourceRefusal({AddressSourceKind::WebService, {}, false, value});
+    if (!refusal.isEmpty())
+        return std::nullopt;
+    return value;
 }
 
 // An empty name is stored as no interface: whether the source needs one is
@@ -288,13 +302,13 @@ const std::vector<ProgramKey>& programKeys()
          [](const StoredSettings& s) { return s.reviewNames().join(REVIEW_SEPARATOR); }},
         {QStringLiteral("source"), storedAs(MISC_SECTION, ADDRESS_SOURCE, addressSource),
          [](const StoredSettings& s) {
-             return s.addressSourceChoice().kind == AddressSourceKind::NetworkInterface
-                        ? QStringLiteral("interface")
-                        : QStringLiteral("dialup");
+             return ADDRESS_SOURCE_NAMES.at(int(s.addressSourceChoice().kind));
          }},
         {QStringLiteral("source-interface"),
          storedAs(MISC_SECTION, ADDRESS_INTERFACE, interfaceName),
          [](const StoredSettings& s) { return s.addressSourceChoice().interfaceName; }},
+        {QStringLiteral("source-url"), storedAs(MISC_SECTION, ADDRESS_SERVICE_URL, serviceUrl),
+         [](const StoredSettings& s) { return s.addressSourceChoice().webServiceUrl; }},
         {QStringLiteral("source-ipv6"), storedAs(MISC_SECTION, ADDRESS_IPV6, flag),
          [](const StoredSettings& s) { return onOff(s.addressSourceChoice().ipv6); }},
         {QStringLiteral("forward"), storedAs(MISC_SECTION, FORWARD, flag),
@@ -469,6 +483,8 @@ QString addressSourceAfter(const SettingsStore& store, const std::vector<StoredV
             choice.kind = addressSourceKindOf(value.text.toInt());
         else if (value.name == ADDRESS_INTERFACE)
             choice.interfaceName = value.text;
+        else if (value.name == ADDRESS_SERVICE_URL)
+            choice.webServiceUrl = value.text;
         else
             continue;
         changed = true;

@@ -86,6 +86,12 @@ private slots:
         QTest::newRow("back to the dial-up link, interface cleared")
             << QStringList{"source=dialup", "source-interface="}
             << Values{{"Misc/dropAddressSource|ItemIndex", "0"}, {"Misc/dropInterface|Text", ""}};
+        QTest::newRow("address from the router")
+            << QStringList{"source=router"} << Values{{"Misc/dropAddressSource|ItemIndex", "2"}};
+        QTest::newRow("address from a web service")
+            << QStringList{"source=web", "source-url=https://ip.example.org/"}
+            << Values{{"Misc/dropAddressSource|ItemIndex", "3"},
+                      {"Misc/editServiceUrl|Text", "https://ip.example.org/"}};
         QTest::newRow("a review's server with a port")
             << QStringList{"review.alpha.server=ftp.example.org:2121"}
             << Values{{"Service/alpha/Remote/editRemote|Text", "ftp.example.org:2121"}};
@@ -160,6 +166,9 @@ private slots:
             << QStringList{"source=interface"} << "source: ";
         QTest::newRow("interface source with its name cleared")
             << QStringList{"source=interface", "source-interface="} << "source: ";
+        QTest::newRow("web service URL in the clear")
+            << QStringList{"source-url=http://ip.example.org/"} << "source-url";
+        QTest::newRow("web service without a URL") << QStringList{"source=web"} << "source: ";
         QTest::newRow("interval too short") << QStringList{"interval=9"} << "interval";
         QTest::newRow("interval too long") << QStringList{"interval=600"} << "interval";
         QTest::newRow("interval not a number") << QStringList{"interval=1m"} << "interval";
@@ -235,6 +244,8 @@ private slots:
             "check=on",
             "interval=75",
             "end-time=6:05",
+            "source=web",
+            "source-url=https://ip.example.org/",
             "review.alpha.server=127.0.0.1:21",
             "review.alpha.start-text=一行目\\n二行目 C:\\\\www",
             "review.beta.protocol=ftp",
