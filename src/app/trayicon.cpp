@@ -2,6 +2,10 @@
 
 #include "traytip.h"
 
+#include <QIconEngine>
+#include <QPainter>
+#include <QSvgRenderer>
+
 // The resources live in this static library; naming them here keeps the
 // linker from dropping them from the executable.
 static void initResources()
@@ -11,12 +15,51 @@ static void initResources()
 
 namespace {
 
+// Draws an icon from its SVG at the size asked for, and from its drawn
+// picture at that picture's size. Qt's own SVG icon engine is a plugin whose
+// loading also loads the image format plugins: at start that cost more than
+// the drawing.
+class SvgIconEngine : public QIconEngine {
+public:
+    SvgIconEngine(QString svgFile, QString pngFile, QSize pngSize)
+        : m_svgFile(std::move(svgFile)), m_pngFile(std::move(pngFile)), m_pngSize(pngSize)
+    {
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override
+    {
+        QSvgRenderer(m_svgFile).render(painter, rect);
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        if (size == m_pngSize)
+            return QPixmap(m_pngFile);
+        QPixmap picture(size);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        paint(&painter, picture.rect(), mode, state);
+        return picture;
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
+
+    QIconEngine* clone() const override
+    {
+        return new SvgIconEngine(m_svgFile, m_pngFile, m_pngSize);
+    }
+
+private:
+    QString m_svgFile;
+    QString m_pngFile;
+    QSize m_pngSize;
+};
+
 QIcon loadIcon(const QString& name)
 {
     initResources();
-    QIcon icon(QStringLiteral(":/icons/%1.svg").arg(name));
-    icon.addFile(QStringLiteral(":/icons/%1-32.png").arg(name), QSize(32, 32));
-    return icon;
+    return QIcon(new SvgIconEngine(QStringLiteral(":/icons/%1.svg").arg(name),
+                                   QStringLiteral(":/icons/%1-32.png").arg(name), QSize(32, 32)));
 }
 
 } // namespace
