@@ -11,15 +11,6 @@ namespace {
 const QString TEST_FILE_TEXT =
     QStringLiteral("RIVO connection test. This file may be deleted.\r\n");
 
-// "ab12…" as "AB:12:…", the way certificate viewers show it.
-QString fingerprintText(const QString& hex)
-{
-    QStringList pairs;
-    for (qsizetype i = 0; i < hex.size(); i += 2)
-        pairs << hex.mid(i, 2).toUpper();
-    return pairs.join(QLatin1Char(':'));
-}
-
 // A name no page of the user's has: the test must never overwrite one.
 QString testFileNameBeside(const QString& pageName)
 {

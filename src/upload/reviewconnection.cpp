@@ -1,9 +1,8 @@
 #include "reviewconnection.h"
 
-#include "ftpclient.h"
 #include "serverreview.h"
 
-namespace {
+#include <QStringList>
 
 FtpClient::DataConnection dataConnectionOf(const ServerReview& review)
 {
@@ -17,13 +16,29 @@ FtpClient::DataConnection dataConnectionOf(const ServerReview& review)
     }
 }
 
-} // namespace
+FtpClient::Encryption encryptionOf(const ServerReview& review)
+{
+    return review.dropEncryption == 1 ? FtpClient::Encryption::ExplicitTls
+                                      : FtpClient::Encryption::None;
+}
+
+bool binaryTypeOf(const ServerReview& review)
+{
+    return review.dropTransferMode == 1;
+}
 
 void applyConnectionOptions(FtpClient& client, const ServerReview& review)
 {
     client.setDataConnection(dataConnectionOf(review));
-    client.setEncryption(review.dropEncryption == 1 ? FtpClient::Encryption::ExplicitTls
-                                                    : FtpClient::Encryption::None);
-    client.setBinaryType(review.dropTransferMode == 1);
+    client.setEncryption(encryptionOf(review));
+    client.setBinaryType(binaryTypeOf(review));
     client.setTrustedFingerprint(review.trustedCertificate);
+}
+
+QString fingerprintText(const QString& hex)
+{
+    QStringList pairs;
+    for (qsizetype i = 0; i < hex.size(); i += 2)
+        pairs << hex.mid(i, 2).toUpper();
+    return pairs.join(QLatin1Char(':'));
 }

@@ -5,6 +5,7 @@
 #include "messageboxes.h"
 #include "pagebuilder.h"
 #include "programvalues.h"
+#include "reviewconnection.h"
 #include "rivoerror.h"
 #include "sendcontrols.h"
 #include "trayiconupdater.h"
@@ -106,35 +107,6 @@ const QString SESSION_NOT_STARTED = QStringLiteral("FTPサーバーに接続で�
 const QString LOGGED_IN = QStringLiteral("認証されました。ディレクトリーを変更しています。");
 const QString ENDED = QStringLiteral("転送は終了しました。");
 
-// The review's connection values; one the lists do not hold means what a
-// review without it means.
-FtpClient::DataConnection dataConnectionOf(const ServerReview& review)
-{
-    switch (review.dropDataConnection) {
-    case 1:
-        return FtpClient::DataConnection::Passive;
-    case 2:
-        return FtpClient::DataConnection::Automatic;
-    default:
-        return FtpClient::DataConnection::Active;
-    }
-}
-
-FtpClient::Encryption encryptionOf(const ServerReview& review)
-{
-    return review.dropEncryption == 1 ? FtpClient::Encryption::ExplicitTls
-                                      : FtpClient::Encryption::None;
-}
-
-// "ab12…" as "AB:12:…", the way certificate viewers show it.
-QString fingerprintText(const QString& hex)
-{
-    QStringList pairs;
-    for (qsizetype i = 0; i < hex.size(); i += 2)
-        pairs << hex.mid(i, 2).toUpper();
-    return pairs.join(QLatin1Char(':'));
-}
-
 } // namespace
 
 std::optional<Transfer::SessionKey> Transfer::sessionKeyOf(const ServerReview& review)
@@ -149,7 +121,7 @@ std::optional<Transfer::SessionKey> Transfer::sessionKeyOf(const ServerReview& r
                       review.editPassword,
                       dataConnectionOf(review),
                       encryptionOf(review),
-                      review.dropTransferMode == 1,
+                      binaryTypeOf(review),
                       review.trustedCertificate.toLower()};
 }
 
@@ -271,11 +243,8 @@ void Transfer::openSession(const ServerReview& review)
         m_ftpcTransfer.setHostDirName(review.editDirectory);
         m_ftpcTransfer.setHostFileName(review.editFile);
         m_ftpcTransfer.setLocalFileName(m_pageBuilder.transferFilePath());
-        m_ftpcTransfer.setDataConnection(key->dataConnection);
-        m_ftpcTransfer.setEncryption(key->encryption);
-        m_ftpcTransfer.setBinaryType(key->binaryType);
+        applyConnectionOptions(m_ftpcTransfer, review);
         m_ftpcTransfer.setAtomicSwap(true);
-        m_ftpcTransfer.setTrustedFingerprint(review.trustedCertificate);
         m_ftpcTransfer.setTag(StepOpen);
         m_sessionKey = key;
         m_ftpcTransfer.OpenAsync();
