@@ -26,35 +26,28 @@ enum class Slot {
 // page share.
 enum class Only { Always, StartPage, EndPage, ServerInfo };
 
-// Which language's page a piece belongs to, for the pieces that the Japanese
-// and the English page share.
-enum class Lang { Both, Japanese, English };
-
+// A text piece reads `japanese` on the Japanese page and `english` on the
+// English one; most pieces are markup that both pages share.
 struct Piece {
     Slot slot;
-    QStringView text;
+    QStringView japanese;
+    QStringView english;
     Only only;
-    Lang lang = Lang::Both;
 };
 
 constexpr Piece text(QStringView t, Only only = Only::Always)
 {
-    return {Slot::Text, t, only};
+    return {Slot::Text, t, t, only};
 }
 
-constexpr Piece ja(QStringView t, Only only = Only::Always)
+constexpr Piece words(QStringView japanese, QStringView english, Only only = Only::Always)
 {
-    return {Slot::Text, t, only, Lang::Japanese};
-}
-
-constexpr Piece en(QStringView t, Only only = Only::Always)
-{
-    return {Slot::Text, t, only, Lang::English};
+    return {Slot::Text, japanese, english, only};
 }
 
 constexpr Piece value(Slot slot, Only only = Only::Always)
 {
-    return {slot, {}, only};
+    return {slot, {}, {}, only};
 }
 
 constexpr Only START = Only::StartPage;
@@ -70,11 +63,10 @@ constexpr Piece REDIRECT_PAGE[] = {
 };
 
 constexpr Piece HEAD_AND_BANNER[] = {
-    ja(u"<HTML>"),
-    en(uR"P(<HTML LANG="en">)P"),
+    words(u"<HTML>", uR"P(<HTML LANG="en">)P"),
     text(u"<HEAD>"),
-    ja(uR"P(<META HTTP-EQUIV="Content-Type" CONTENT="text/html; charset=Shift_JIS">)P"),
-    en(uR"P(<META HTTP-EQUIV="Content-Type" CONTENT="text/html; charset=UTF-8">)P"),
+    words(uR"P(<META HTTP-EQUIV="Content-Type" CONTENT="text/html; charset=Shift_JIS">)P",
+          uR"P(<META HTTP-EQUIV="Content-Type" CONTENT="text/html; charset=UTF-8">)P"),
     text(uR"P(<META HTTP-EQUIV="refresh" CONTENT=")P", START),
     value(Slot::RefreshDelay, START),
     text(u";URL=", START),
@@ -100,8 +92,8 @@ constexpr Piece HEAD_AND_BANNER[] = {
     text(u"A:ACTIVE{TEXT-DECORATION:UNDERLINE;COLOR:#4444FF}", END),
     text(u"A:HOVER{TEXT-DECORATION:UNDERLINE;COLOR:#FF9999}", START),
     text(u"A:HOVER{TEXT-DECORATION:UNDERLINE;COLOR:#9999FF}", END),
-    ja(u"BODY{FONT-FAMILY:ＨＧｺﾞｼｯｸE-PRO;FONT-SIZE:9PT}"),
-    en(u"BODY{FONT-FAMILY:Arial,Helvetica,sans-serif;FONT-SIZE:9PT}"),
+    words(u"BODY{FONT-FAMILY:ＨＧｺﾞｼｯｸE-PRO;FONT-SIZE:9PT}",
+          u"BODY{FONT-FAMILY:Arial,Helvetica,sans-serif;FONT-SIZE:9PT}"),
     text(u"TD{FONT-SIZE:11PT;LINE-HEIGHT:22PT}"),
     text(u"HR{COLOR:#000000}"),
     text(u"//-->"),
@@ -125,8 +117,9 @@ constexpr Piece HEAD_AND_BANNER[] = {
     text(u"lastDate = document.lastModified;"),
     text(u"nowDate = new Date();"),
     text(uR"P(document.write( "<DIV ALIGN=\"RIGHT\">" );)P"),
-    ja(uR"P(document.write( "<FONT TYPE=\"TEXT/CSS\" STYLE=\"FONT-FAMILY:ＨＧｺﾞｼｯｸE-PRO; FONT-SIZE:9PT\">" );)P"),
-    en(uR"P(document.write( "<FONT TYPE=\"TEXT/CSS\" STYLE=\"FONT-FAMILY:Arial,Helvetica,sans-serif; FONT-SIZE:9PT\">" );)P"),
+    words(
+        uR"P(document.write( "<FONT TYPE=\"TEXT/CSS\" STYLE=\"FONT-FAMILY:ＨＧｺﾞｼｯｸE-PRO; FONT-SIZE:9PT\">" );)P",
+        uR"P(document.write( "<FONT TYPE=\"TEXT/CSS\" STYLE=\"FONT-FAMILY:Arial,Helvetica,sans-serif; FONT-SIZE:9PT\">" );)P"),
     text(uR"P(document.write( "Last Modified: " + lastDate + "<BR>" );)P"),
     text(
         uR"P(document.write( "Current Date: " + fFormat( nowDate.getMonth() + 1 ) + "/" + fFormat( nowDate.getDate() ) + "/" + fFormat( nowDate.getYear() ) + " " + fFormat( nowDate.getHours() ) + ":" + fFormat( nowDate.getMinutes() ) + ":" + fFormat( nowDate.getSeconds() ) );)P"),
@@ -145,154 +138,125 @@ constexpr Piece HEAD_AND_BANNER[] = {
     text(
         uR"P(<TABLE WIDTH="100%"><TR><TD ALIGN="CENTER" BGCOLOR="#778899"><B><FONT COLOR="#FFFFFF" SIZE=+1>)P",
         END),
-    ja(u"★お知らせ★"),
-    en(u"★Notice★"),
+    words(u"★お知らせ★", u"★Notice★"),
     text(u"</FONT></B></TD></TR></TABLE><BR>"),
     value(Slot::Notice),
 };
 
+// Markup around the heading of a box on the start and end pages.
+constexpr QStringView HEADING_START = uR"P(<B><FONT COLOR="#FFFFFF" SIZE=+1>)P";
+constexpr QStringView HEADING_END = u"</FONT></B>";
+
 constexpr Piece START_PAGE_REST[] = {
     text(uR"P(</TD><TD BGCOLOR="#AA6666">)P"),
-    text(uR"P(<B><FONT COLOR="#FFFFFF" SIZE=+1>この画面について</FONT></B>)P"),
+    text(HEADING_START),
+    words(u"この画面について", u"About this page"),
+    text(HEADING_END),
     text(u"</TD>"),
     text(u"</TR><TR>"),
     text(uR"P(<TD VALIGN="TOP">)P"),
-    text(u"この画面は、ダイヤルアップサーバーに接続している間に表示されるページです。接続は"),
+    words(u"この画面は、ダイヤルアップサーバーに接続している間に表示されるページです。接続は",
+          u"This page is shown while the connection to the dial-up server is being made. You "
+          u"will be taken to the server"),
     value(Slot::DelayPhrase),
-    text(u"に開始されます。しばらくお待ちください。<BR><BR>"),
+    words(u"に開始されます。しばらくお待ちください。", u". Please wait a moment."),
+    text(u"<BR><BR>"),
     text(u"</TD><TD>"),
     text(u"</TR><TR>"),
     text(uR"P(<TD BGCOLOR="#AA6666">)P"),
-    text(uR"P(<B><FONT COLOR="#FFFFFF" SIZE=+1>サーバーに接続できない場合</FONT></B>)P"),
+    text(HEADING_START),
+    words(u"サーバーに接続できない場合", u"If you cannot reach the server"),
+    text(HEADING_END),
     text(u"</TD>"),
     text(u"</TR><TR>"),
     text(uR"P(<TD VALIGN="TOP">)P"),
-    text(
-        uR"P(このまましばらく待ってもサーバーに接続できない場合は、<A HREF="JavaScript:location.reload();">ここ</A>を押してみてください。それでも解決しない場合は、次の可能性があります。)P"),
+    words(
+        uR"P(このまましばらく待ってもサーバーに接続できない場合は、<A HREF="JavaScript:location.reload();">ここ</A>を押してみてください。それでも解決しない場合は、次の可能性があります。)P",
+        uR"P(If you still cannot reach the server after waiting a while, <A HREF="JavaScript:location.reload();">click here</A>. If that does not help, one of the following may be the case.)P"),
     text(uR"P(<UL TYPE="DISC">)P"),
-    text(u"<LI>サーバー管理者がサーバーへの転送の終了を指示し忘れた。</LI>"),
-    text(u"<LI>サーバーマシンで HTTPd が起動していない。</LI>"),
-    text(u"<LI>サーバーマシンが起動していないか、ネットワークに接続されていない。</LI>"),
-    text(u"<LI>その他何らかの理由でサーバー管理者が転送を拒否している。</LI>"),
+    words(u"<LI>サーバー管理者がサーバーへの転送の終了を指示し忘れた。</LI>",
+          u"<LI>The server's administrator forgot to announce that the server has stopped.</LI>"),
+    words(u"<LI>サーバーマシンで HTTPd が起動していない。</LI>",
+          u"<LI>No HTTP server is running on the server machine.</LI>"),
+    words(u"<LI>サーバーマシンが起動していないか、ネットワークに接続されていない。</LI>",
+          u"<LI>The server machine is not running or not connected to the network.</LI>"),
+    words(u"<LI>その他何らかの理由でサーバー管理者が転送を拒否している。</LI>",
+          u"<LI>The server's administrator is keeping visitors away for some other reason.</LI>"),
     text(u"</UL>"),
-    text(u"いずれの場合でも、システム管理者が転送を許可しない限りサーバーの利用はできません。多くの"
-         u"場合は一時的なものですが、このまま次回にサーバーマシンがネットワークに接続するまで、この"
-         u"ページは更新されません。"),
-    text(uR"P(このことを<A HREF="mailto:)P"),
+    words(u"いずれの場合でも、システム管理者が転送を許可しない限りサーバーの利用はできません。多"
+          u"くの場合は一時的なものですが、このまま次回にサーバーマシンがネットワークに接続するま"
+          u"で、このページは更新されません。",
+          u"In any of these cases the server cannot be used until its administrator lets "
+          u"visitors in again. Mostly this is temporary, but this page will not change until the "
+          u"server machine connects to the network the next time. "),
+    words(u"このことを", u"Please tell "),
+    text(uR"P(<A HREF="mailto:)P"),
     value(Slot::AdminEmail),
     text(uR"P(">)P"),
     value(Slot::AdminName),
-    text(u"</A>に連絡するか、サーバーが使用可能になるまでお待ちください。"),
+    text(u"</A>"),
+    words(u"に連絡するか、サーバーが使用可能になるまでお待ちください。",
+          u" about it, or wait until the server is available."),
 };
 
 constexpr Piece END_PAGE_REST[] = {
     text(uR"P(</TD><TD BGCOLOR="#6666AA">)P"),
-    text(uR"P(<B><FONT COLOR="#FFFFFF" SIZE=+1>この画面について</FONT></B>)P"),
+    text(HEADING_START),
+    words(u"この画面について", u"About this page"),
+    text(HEADING_END),
     text(u"</TD>"),
     text(u"</TR><TR>"),
     text(uR"P(<TD VALIGN="TOP">)P"),
-    text(u"この画面は、ダイヤルアップサーバーが終了しているときに表示されるページです。<BR><BR>"),
+    words(u"この画面は、ダイヤルアップサーバーが終了しているときに表示されるページです。",
+          u"This page is shown while the dial-up server is stopped."),
+    text(u"<BR><BR>"),
     text(u"</TD><TD>"),
     text(u"</TR><TR>"),
     text(uR"P(<TD BGCOLOR="#6666AA">)P"),
-    text(uR"P(<B><FONT COLOR="#FFFFFF" SIZE=+1>この画面が表示される理由</FONT></B>)P"),
+    text(HEADING_START),
+    words(u"この画面が表示される理由", u"Why you see this page"),
+    text(HEADING_END),
     text(u"</TD>"),
     text(u"</TR><TR>"),
     text(uR"P(<TD VALIGN="TOP">)P"),
-    text(u"ダイヤルアップサーバーに接続できるはずの時間帯であっても、この画面が表示されている場合、"
-         u"左の「お知らせ」に、理由が記されていることがあります。特に情報がない場合、次の可能性があ"
-         u"ります。"),
+    words(u"ダイヤルアップサーバーに接続できるはずの時間帯であっても、この画面が表示されている場"
+          u"合、左の「お知らせ」に、理由が記されていることがあります。特に情報がない場合、次の可"
+          u"能性があります。",
+          u"If you see this page at a time when the dial-up server should be reachable, the "
+          u"\"Notice\" on the left may give the reason. Where it gives none, one of the "
+          u"following may be the case."),
     text(uR"P(<UL TYPE="DISC">)P"),
-    text(u"<LI>サーバー管理者がサーバーへの転送の開始を指示し忘れた。</LI>"),
-    text(u"<LI>サーバーマシンが起動していないか、ネットワークに接続されていない。</LI>"),
-    text(u"<LI>その他何らかの理由でサーバー管理者が転送を拒否している。</LI>"),
+    words(u"<LI>サーバー管理者がサーバーへの転送の開始を指示し忘れた。</LI>",
+          u"<LI>The server's administrator forgot to announce that the server has started.</LI>"),
+    words(u"<LI>サーバーマシンが起動していないか、ネットワークに接続されていない。</LI>",
+          u"<LI>The server machine is not running or not connected to the network.</LI>"),
+    words(u"<LI>その他何らかの理由でサーバー管理者が転送を拒否している。</LI>",
+          u"<LI>The server's administrator is keeping visitors away for some other reason.</LI>"),
     text(u"</UL>"),
-    text(u"いずれの場合でも、システム管理者が転送を許可しない限りサーバーの利用はできません。サーバ"
-         u"ーが使用可能になるまでお待ちください。"),
+    words(u"いずれの場合でも、システム管理者が転送を許可しない限りサーバーの利用はできません。サ"
+          u"ーバーが使用可能になるまでお待ちください。",
+          u"In any of these cases the server cannot be used until its administrator lets "
+          u"visitors in again. Please wait until the server is available."),
     text(u"</TD>"),
     text(u"</TR><TR>"),
     text(uR"P(<TD BGCOLOR="#6666AA">)P"),
-    text(uR"P(<B><FONT COLOR="#FFFFFF" SIZE=+1>ブラウザーのキャッシュについて</FONT></B>)P"),
+    text(HEADING_START),
+    words(u"ブラウザーのキャッシュについて", u"About your browser's cache"),
+    text(HEADING_END),
     text(u"</TD>"),
     text(u"</TR><TR>"),
     text(uR"P(<TD VALIGN="TOP">)P"),
-    text(u"ネットワークのトラフィックを減少させるため、ブラウザーは、一度読み込んだページを保存して"
-         u"おき、以後、再びそのページにアクセスするときには、保存しておいたものを使う場合があります"
-         u"。この機能がオンになっている場合、リアルタイムな情報が必要な、このようなページでは、間違"
-         u"った過去の情報が送られてしまうことがあります。ページの右上の最終更新時刻が、現在の時刻よ"
-         u"りもかなり前の場合、ページを更新するとサーバーに接続できるようになるかも知れません。"),
-};
-
-constexpr Piece START_PAGE_REST_EN[] = {
-    text(uR"P(</TD><TD BGCOLOR="#AA6666">)P"),
-    text(uR"P(<B><FONT COLOR="#FFFFFF" SIZE=+1>About this page</FONT></B>)P"),
-    text(u"</TD>"),
-    text(u"</TR><TR>"),
-    text(uR"P(<TD VALIGN="TOP">)P"),
-    text(u"This page is shown while the connection to the dial-up server is being made. You will "
-         u"be taken to the server"),
-    value(Slot::DelayPhrase),
-    text(u". Please wait a moment.<BR><BR>"),
-    text(u"</TD><TD>"),
-    text(u"</TR><TR>"),
-    text(uR"P(<TD BGCOLOR="#AA6666">)P"),
-    text(uR"P(<B><FONT COLOR="#FFFFFF" SIZE=+1>If you cannot reach the server</FONT></B>)P"),
-    text(u"</TD>"),
-    text(u"</TR><TR>"),
-    text(uR"P(<TD VALIGN="TOP">)P"),
-    text(
-        uR"P(If you still cannot reach the server after waiting a while, <A HREF="JavaScript:location.reload();">click here</A>. If that does not help, one of the following may be the case.)P"),
-    text(uR"P(<UL TYPE="DISC">)P"),
-    text(u"<LI>The server's administrator forgot to announce that the server has stopped.</LI>"),
-    text(u"<LI>No HTTP server is running on the server machine.</LI>"),
-    text(u"<LI>The server machine is not running or not connected to the network.</LI>"),
-    text(u"<LI>The server's administrator is keeping visitors away for some other reason.</LI>"),
-    text(u"</UL>"),
-    text(u"In any of these cases the server cannot be used until its administrator lets visitors "
-         u"in again. Mostly this is temporary, but this page will not change until the server "
-         u"machine connects to the network the next time. "),
-    text(uR"P(Please tell <A HREF="mailto:)P"),
-    value(Slot::AdminEmail),
-    text(uR"P(">)P"),
-    value(Slot::AdminName),
-    text(u"</A> about it, or wait until the server is available."),
-};
-
-constexpr Piece END_PAGE_REST_EN[] = {
-    text(uR"P(</TD><TD BGCOLOR="#6666AA">)P"),
-    text(uR"P(<B><FONT COLOR="#FFFFFF" SIZE=+1>About this page</FONT></B>)P"),
-    text(u"</TD>"),
-    text(u"</TR><TR>"),
-    text(uR"P(<TD VALIGN="TOP">)P"),
-    text(u"This page is shown while the dial-up server is stopped.<BR><BR>"),
-    text(u"</TD><TD>"),
-    text(u"</TR><TR>"),
-    text(uR"P(<TD BGCOLOR="#6666AA">)P"),
-    text(uR"P(<B><FONT COLOR="#FFFFFF" SIZE=+1>Why you see this page</FONT></B>)P"),
-    text(u"</TD>"),
-    text(u"</TR><TR>"),
-    text(uR"P(<TD VALIGN="TOP">)P"),
-    text(u"If you see this page at a time when the dial-up server should be reachable, the "
-         u"\"Notice\" on the left may give the reason. Where it gives none, one of the following "
-         u"may be the case."),
-    text(uR"P(<UL TYPE="DISC">)P"),
-    text(u"<LI>The server's administrator forgot to announce that the server has started.</LI>"),
-    text(u"<LI>The server machine is not running or not connected to the network.</LI>"),
-    text(u"<LI>The server's administrator is keeping visitors away for some other reason.</LI>"),
-    text(u"</UL>"),
-    text(u"In any of these cases the server cannot be used until its administrator lets visitors "
-         u"in again. Please wait until the server is available."),
-    text(u"</TD>"),
-    text(u"</TR><TR>"),
-    text(uR"P(<TD BGCOLOR="#6666AA">)P"),
-    text(uR"P(<B><FONT COLOR="#FFFFFF" SIZE=+1>About your browser's cache</FONT></B>)P"),
-    text(u"</TD>"),
-    text(u"</TR><TR>"),
-    text(uR"P(<TD VALIGN="TOP">)P"),
-    text(u"To reduce network traffic, a browser may keep the pages it has loaded and show the kept "
-         u"copy when you visit a page again. For a page like this one, whose news must be current, "
-         u"the kept copy may be out of date. If the last modified time at the top right of this "
-         u"page is well before the current time, reloading the page may take you to the server."),
+    words(u"ネットワークのトラフィックを減少させるため、ブラウザーは、一度読み込んだページを保存"
+          u"しておき、以後、再びそのページにアクセスするときには、保存しておいたものを使う場合が"
+          u"あります。この機能がオンになっている場合、リアルタイムな情報が必要な、このようなペー"
+          u"ジでは、間違った過去の情報が送られてしまうことがあります。ページの右上の最終更新時刻"
+          u"が、現在の時刻よりもかなり前の場合、ページを更新するとサーバーに接続できるようになる"
+          u"かも知れません。",
+          u"To reduce network traffic, a browser may keep the pages it has loaded and show the "
+          u"kept copy when you visit a page again. For a page like this one, whose news must be "
+          u"current, the kept copy may be out of date. If the last modified time at the top "
+          u"right of this page is well before the current time, reloading the page may take you "
+          u"to the server."),
 };
 
 constexpr Piece FOOTER[] = {
@@ -341,19 +305,6 @@ QStringView valueOf(Slot slot, const PageValues& v)
     return {};
 }
 
-bool belongsTo(Lang lang, PageLanguage language)
-{
-    switch (lang) {
-    case Lang::Both:
-        return true;
-    case Lang::Japanese:
-        return language == PageLanguage::Japanese;
-    case Lang::English:
-        return language == PageLanguage::English;
-    }
-    return false;
-}
-
 bool belongsTo(Only only, BuiltInPage page, const PageValues& v)
 {
     switch (only) {
@@ -374,19 +325,16 @@ using Section = std::span<const Piece>;
 constexpr Section REDIRECT_SECTIONS[] = {REDIRECT_PAGE};
 constexpr Section START_SECTIONS[] = {HEAD_AND_BANNER, START_PAGE_REST, FOOTER};
 constexpr Section END_SECTIONS[] = {HEAD_AND_BANNER, END_PAGE_REST, FOOTER};
-constexpr Section START_SECTIONS_EN[] = {HEAD_AND_BANNER, START_PAGE_REST_EN, FOOTER};
-constexpr Section END_SECTIONS_EN[] = {HEAD_AND_BANNER, END_PAGE_REST_EN, FOOTER};
 
-std::span<const Section> sectionsOf(BuiltInPage page, PageLanguage language)
+std::span<const Section> sectionsOf(BuiltInPage page)
 {
-    const bool english = language == PageLanguage::English;
     switch (page) {
     case BuiltInPage::Redirect:
         return REDIRECT_SECTIONS;
     case BuiltInPage::Start:
-        return english ? START_SECTIONS_EN : START_SECTIONS;
+        return START_SECTIONS;
     case BuiltInPage::End:
-        return english ? END_SECTIONS_EN : END_SECTIONS;
+        return END_SECTIONS;
     }
     return {};
 }
@@ -395,12 +343,17 @@ std::span<const Section> sectionsOf(BuiltInPage page, PageLanguage language)
 
 QString composePage(BuiltInPage page, const PageValues& values)
 {
+    const bool english = values.language == PageLanguage::English;
     QString out;
     out.reserve(4096);
-    for (Section section : sectionsOf(page, values.language)) {
+    for (Section section : sectionsOf(page)) {
         for (const Piece& piece : section) {
-            if (belongsTo(piece.only, page, values) && belongsTo(piece.lang, values.language))
-                out += piece.slot == Slot::Text ? piece.text : valueOf(piece.slot, values);
+            if (!belongsTo(piece.only, page, values))
+                continue;
+            if (piece.slot != Slot::Text)
+                out += valueOf(piece.slot, values);
+            else
+                out += english ? piece.english : piece.japanese;
         }
     }
     return out;
