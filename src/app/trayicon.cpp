@@ -3,8 +3,10 @@
 #include "traytip.h"
 
 #include <QIconEngine>
+#include <QImageReader>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <memory>
 
 // The resources live in this static library; naming them here keeps the
 // linker from dropping them from the executable.
@@ -28,13 +30,15 @@ public:
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override
     {
-        QSvgRenderer(m_svgFile).render(painter, rect);
+        if (!m_renderer)
+            m_renderer = std::make_unique<QSvgRenderer>(m_svgFile);
+        m_renderer->render(painter, rect);
     }
 
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
     {
         if (size == m_pngSize)
-            return QPixmap(m_pngFile);
+            return drawnPicture();
         QPixmap picture(size);
         picture.fill(Qt::transparent);
         QPainter painter(&picture);
@@ -50,9 +54,19 @@ public:
     }
 
 private:
+    // Told its format, the reader goes straight to the built-in PNG reader;
+    // guessing would load every image format plugin to ask it first.
+    QPixmap drawnPicture() const
+    {
+        QImageReader reader(m_pngFile, "png");
+        reader.setAutoDetectImageFormat(false);
+        return QPixmap::fromImage(reader.read());
+    }
+
     QString m_svgFile;
     QString m_pngFile;
     QSize m_pngSize;
+    std::unique_ptr<QSvgRenderer> m_renderer;
 };
 
 QIcon loadIcon(const QString& name)

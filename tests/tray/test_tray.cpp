@@ -135,6 +135,15 @@ void TestTray::iconsComeFromTheLibrarysResources()
     const QImage failed = imageOf(failedIcon());
     QCOMPARE(failed.size(), QSize(32, 32));
     QVERIFY(failed != idle && failed != active);
+    QCOMPARE(idleIcon().pixmap(22, 22).size(), QSize(22, 22));
+    // Guessing a picture's format loads every image format plugin (and
+    // libjpeg) to ask it: the icons are drawn at start, so they must not.
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    QVERIFY(!maps.readAll().contains("/imageformats/"));
+    // At 32 px the icon is the drawn picture, not the SVG scaled down.
+    QCOMPARE(idle,
+             QImage(QStringLiteral(":/icons/rivo-idle-32.png")).convertToFormat(idle.format()));
 }
 
 void TestTray::updateTrayIcon_data()
