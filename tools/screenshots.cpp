@@ -4,6 +4,7 @@
 // (docs/review-*.png) and the three review dialogs (docs/dialog-*.png).
 // Run it under an X server (Xvfb) with the Japanese fonts installed; it uses
 // the settings of the current user, so point HOME and XDG_* at a scratch folder.
+// The language is the program's: RIVO_LANG=ja or en chooses it.
 #include "formchangereview.h"
 #include "formdeletereview.h"
 #include "formmain.h"
@@ -12,6 +13,7 @@
 #include "qtfilechooser.h"
 #include "qtmessageboxes.h"
 #include "trayicon.h"
+#include "uilanguage.h"
 
 #include <QApplication>
 #include <QDir>
@@ -33,6 +35,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("VEQ"));
     QApplication::setApplicationName(QStringLiteral("RIVO"));
+    UiTranslations translations;
+    translations.installForEnvironment();
     const QString outputDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     QDir().mkpath(outputDir);
 

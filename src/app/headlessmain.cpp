@@ -9,6 +9,7 @@
 #include "settingseditor.h"
 #include "singleinstanceguard.h"
 #include "tracewriter.h"
+#include "uilanguage.h"
 #include "unixsignals.h"
 
 #include <QCoreApplication>
@@ -33,12 +34,13 @@ int refuse(const QString& message)
     return 1;
 }
 
-const char USAGE[] = "使い方:\n"
-                     "  rivo --headless                 窓なしで動かす（サービス用）\n"
-                     "  rivo --status                   動いている RIVO の状況を表示する\n"
-                     "  rivo --set KEY=VALUE ...        設定を書き込む\n"
-                     "  rivo --set-password REVIEW      パスワードを標準入力から読んで記憶する\n"
-                     "  rivo --show-settings            設定を表示する（パスワードは伏せる）\n";
+const char* const USAGE = QT_TRANSLATE_NOOP(
+    "HeadlessMain", "使い方:\n"
+                    "  rivo --headless                 窓なしで動かす（サービス用）\n"
+                    "  rivo --status                   動いている RIVO の状況を表示する\n"
+                    "  rivo --set KEY=VALUE ...        設定を書き込む\n"
+                    "  rivo --set-password REVIEW      パスワードを標準入力から読んで記憶する\n"
+                    "  rivo --show-settings            設定を表示する（パスワードは伏せる）\n");
 
 int runHeadless(QCoreApplication& app)
 {
@@ -48,12 +50,15 @@ int runHeadless(QCoreApplication& app)
         break;
     case SingleInstanceGuard::Result::RunningElsewhere: {
         const QString holder = lockHolderText(guard.lockFilePath());
-        return refuse(holder.isEmpty()
-                          ? QStringLiteral("既に RIVO が動いています。")
-                          : QStringLiteral("既に RIVO（%1）が動いています。").arg(holder));
+        return refuse(
+            holder.isEmpty()
+                ? QCoreApplication::translate("HeadlessMain", "既に RIVO が動いています。")
+                : QCoreApplication::translate("HeadlessMain", "既に RIVO（%1）が動いています。")
+                      .arg(holder));
     }
     case SingleInstanceGuard::Result::Unavailable:
-        printLine(stderr, QStringLiteral("RIVO: %1 を作成できません。多重起動を防げません。")
+        printLine(stderr, QCoreApplication::translate(
+                              "HeadlessMain", "RIVO: %1 を作成できません。多重起動を防げません。")
                               .arg(guard.lockFilePath()));
         break;
     }
@@ -76,7 +81,7 @@ int runHeadless(QCoreApplication& app)
         {.status = [&program] { return program.statusText(); },
          .requestSend = [&program](MessageKind kind) { program.requestSend(kind); }});
     if (const QString error = server.listen(); !error.isEmpty())
-        trace.write(QStringLiteral("! %1 で待ち受けられません: %2")
+        trace.write(QCoreApplication::translate("HeadlessMain", "! %1 で待ち受けられません: %2")
                         .arg(controlSocketPath(guard.lockFilePath()), error));
     QObject::connect(&program, &HeadlessProgram::finished, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
@@ -89,7 +94,7 @@ int printStatus()
     const std::optional<QByteArray> answer = askRunningCopy(
         controlSocketPath(SingleInstanceGuard::defaultLockFilePath()), ControlRequest::STATUS);
     if (!answer)
-        return refuse(QStringLiteral("RIVO は動いていません。"));
+        return refuse(QCoreApplication::translate("HeadlessMain", "RIVO は動いていません。"));
     std::fwrite(answer->constData(), 1, static_cast<size_t>(answer->size()), stdout);
     return 0;
 }
@@ -97,12 +102,14 @@ int printStatus()
 int setSettings(const QStringList& assignments)
 {
     if (assignments.isEmpty())
-        return refuse(QStringLiteral("--set には KEY=VALUE を一つ以上指定してください。"));
+        return refuse(QCoreApplication::translate(
+            "HeadlessMain", "--set には KEY=VALUE を一つ以上指定してください。"));
     const QStringList refusals = SettingsEditor().set(assignments);
     for (const QString& refusal : refusals)
         printLine(stderr, QStringLiteral("RIVO: ") + refusal);
     if (!refusals.isEmpty())
-        return refuse(QStringLiteral("設定は何も書き込んでいません。"));
+        return refuse(
+            QCoreApplication::translate("HeadlessMain", "設定は何も書き込んでいません。"));
     return 0;
 }
 
@@ -121,7 +128,8 @@ std::optional<QString> readPassword(const QString& review)
 {
     const bool terminal = ::isatty(STDIN_FILENO);
     if (terminal) {
-        printLine(stderr, QStringLiteral("「%1」のパスワード:").arg(review));
+        printLine(stderr,
+                  QCoreApplication::translate("HeadlessMain", "「%1」のパスワード:").arg(review));
         ::tcgetattr(STDIN_FILENO, &savedTerminal);
         termios quiet = savedTerminal;
         quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
@@ -154,15 +162,18 @@ std::optional<QString> readPassword(const QString& review)
 int setPassword(const QStringList& arguments)
 {
     if (arguments.size() != 1)
-        return refuse(QStringLiteral("--set-password にはレビュー名を一つ指定してください。"));
+        return refuse(QCoreApplication::translate(
+            "HeadlessMain", "--set-password にはレビュー名を一つ指定してください。"));
     const std::optional<QString> password = readPassword(arguments.first());
     if (!password)
         return refuse(
-            QStringLiteral("パスワードが長すぎます（%1 バイトまで）。何も書き込んでいません。")
+            QCoreApplication::translate(
+                "HeadlessMain", "パスワードが長すぎます（%1 バイトまで）。何も書き込んでいません。")
                 .arg(MAX_PASSWORD_BYTES));
     const QString refusal = SettingsEditor().setPassword(arguments.first(), *password);
     if (!refusal.isEmpty())
-        return refuse(refusal + QStringLiteral("。何も書き込んでいません。"));
+        return refuse(refusal +
+                      QCoreApplication::translate("HeadlessMain", "。何も書き込んでいません。"));
     return 0;
 }
 
@@ -181,6 +192,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("RIVO"));
     QCoreApplication::setOrganizationName(QStringLiteral("VEQ"));
+    UiTranslations translations;
+    translations.installForEnvironment();
 
     const QString mode = arguments.value(0);
     const QStringList rest = arguments.mid(1);
@@ -198,6 +211,6 @@ int main(int argc, char** argv)
     } catch (const RivoError& error) {
         return refuse(error.message());
     }
-    std::fputs(USAGE, stderr);
+    std::fputs(qUtf8Printable(QCoreApplication::translate("HeadlessMain", USAGE)), stderr);
     return 2;
 }

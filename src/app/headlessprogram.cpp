@@ -4,6 +4,7 @@
 #include "settingsstore.h"
 #include "tracewriter.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 
 namespace {
@@ -27,7 +28,7 @@ void HeadlessControls::showAddress(const QString& text)
     if (text == m_address)
         return;
     m_address = text;
-    m_trace.write(QStringLiteral("アドレス: ") + text);
+    m_trace.write(QCoreApplication::translate("HeadlessProgram", "アドレス: ") + text);
 }
 
 void HeadlessControls::showReviewName(const QString& text)
@@ -37,8 +38,9 @@ void HeadlessControls::showReviewName(const QString& text)
 
 void HeadlessControls::showTransferState(const QString& text)
 {
-    if (text != NOT_SENT_TEXT)
-        m_trace.write(QStringLiteral("「%1」: %2").arg(m_review, text));
+    if (text != NOT_SENT_TEXT())
+        m_trace.write(
+            QCoreApplication::translate("HeadlessProgram", "「%1」: %2").arg(m_review, text));
 }
 
 void HeadlessControls::appendTrace(const QString& line)
@@ -81,7 +83,8 @@ HeadlessProgram::HeadlessProgram(const Clock& clock, DialUp& dialUp, TraceWriter
       m_retry(m_values, m_settings, m_controls, m_controls, m_transfer, clock,
               {.check = [this] { guarded([this] { m_monitor.timrCheckTimer(); }); }}),
       m_status(
-          QStringLiteral("ヘッドレス"), m_values, m_settings, m_transfer, clock,
+          QCoreApplication::translate("HeadlessProgram", "ヘッドレス"), m_values, m_settings,
+          m_transfer, clock,
           [this, &clock]() -> std::optional<QDateTime> {
               QTimer& timer = m_controls.timrCheck();
               if (!timer.isActive())
@@ -127,11 +130,14 @@ template <class F> void HeadlessProgram::guarded(F&& step)
 
 void HeadlessProgram::start()
 {
-    m_trace.write(QStringLiteral("RIVO %1 をヘッドレスで開始しました。").arg(m_values.versionText));
+    m_trace.write(
+        QCoreApplication::translate("HeadlessProgram", "RIVO %1 をヘッドレスで開始しました。")
+            .arg(m_values.versionText));
     load();
     if (!m_settings.ras())
-        m_trace.write(
-            QStringLiteral("! 定期的な接続チェックはオフです（rivo --set check=on で入れます）。"));
+        m_trace.write(QCoreApplication::translate(
+            "HeadlessProgram",
+            "! 定期的な接続チェックはオフです（rivo --set check=on で入れます）。"));
     if (m_settings.ras() && !m_transfer.inProgress())
         guarded([this] { m_monitor.timrCheckTimer(); });
 }
@@ -143,10 +149,11 @@ void HeadlessProgram::load()
     try {
         const QStringList lost = m_settings.load(m_values.reviewTable);
         for (const QString& review : lost)
-            m_controls.showMessage(
-                QStringLiteral("サーバーレビュー「%1」のパスワードを読み出せませんでした。"
-                               "rivo --set-password %1 で入れ直してください。")
-                    .arg(review));
+            m_controls.showMessage(QCoreApplication::translate(
+                                       "HeadlessProgram",
+                                       "サーバーレビュー「%1」のパスワードを読み出せませんでした。"
+                                       "rivo --set-password %1 で入れ直してください。")
+                                       .arg(review));
     } catch (const RivoError& error) {
         m_controls.showMessage(error.message());
     }
@@ -176,7 +183,7 @@ void HeadlessProgram::reload()
         m_reloadAfterSend = true;
         return;
     }
-    m_trace.write(QStringLiteral("設定を読み直します。"));
+    m_trace.write(QCoreApplication::translate("HeadlessProgram", "設定を読み直します。"));
     load();
 }
 
@@ -184,10 +191,10 @@ void HeadlessProgram::terminate()
 {
     if (m_transfer.inProgress()) {
         m_transfer.ftpcTransfer().abort();
-        m_trace.write(QStringLiteral("! 転送を中断しました。"));
+        m_trace.write(QCoreApplication::translate("HeadlessProgram", "! 転送を中断しました。"));
     }
     m_controls.timrCheck().stop();
-    m_trace.write(QStringLiteral("RIVO を終了します。"));
+    m_trace.write(QCoreApplication::translate("HeadlessProgram", "RIVO を終了します。"));
     emit finished();
 }
 

@@ -15,6 +15,7 @@ namespace {
 const QString CONTENTS_PAGE = QStringLiteral("index.html");
 const QString SEARCH_PAGE = QStringLiteral("search.html");
 const QString HELP_ON_HELP_PAGE = QStringLiteral("howto.html");
+const QString ENGLISH_FOLDER = QStringLiteral("en/");
 
 const std::array<std::pair<int, QString>, 3> CONTEXT_PAGES{{
     {HELP_CONTEXT_USER, QStringLiteral("user.html")},
@@ -48,8 +49,10 @@ std::optional<int> helpContextForPage(int pageIndex)
     }
 }
 
-HelpEngine::HelpEngine(UrlOpener& opener, MessageBoxes& messages, QString helpDirectory)
-    : m_opener(opener), m_messages(messages), m_helpDirectory(std::move(helpDirectory))
+HelpEngine::HelpEngine(UrlOpener& opener, MessageBoxes& messages, QString helpDirectory,
+                       UiLanguage language)
+    : m_opener(opener), m_messages(messages), m_helpDirectory(std::move(helpDirectory)),
+      m_language(language)
 {
 }
 
@@ -106,14 +109,20 @@ void HelpEngine::openForPage(int pageIndex)
 
 void HelpEngine::openPage(const QString& fileName)
 {
-    const QString path =
-        m_helpDirectory.isEmpty() ? fileName : QDir(m_helpDirectory).filePath(fileName);
+    QString path = m_helpDirectory.isEmpty() ? fileName : QDir(m_helpDirectory).filePath(fileName);
+    if (m_language == UiLanguage::English && !m_helpDirectory.isEmpty()) {
+        const QString english = QDir(m_helpDirectory).filePath(ENGLISH_FOLDER + fileName);
+        if (QFileInfo(english).isFile())
+            path = english;
+    }
     if (m_helpDirectory.isEmpty() || !QFileInfo(path).isFile()) {
-        m_messages.showMessage(QStringLiteral("ヘルプファイル %1 が見つかりません。")
-                                   .arg(QDir::toNativeSeparators(path)));
+        m_messages.showMessage(
+            QCoreApplication::translate("HelpEngine", "ヘルプファイル %1 が見つかりません。")
+                .arg(QDir::toNativeSeparators(path)));
         return;
     }
     if (!m_opener.openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath())))
         m_messages.showMessage(
-            QStringLiteral("ヘルプファイル %1 を開けません。").arg(QDir::toNativeSeparators(path)));
+            QCoreApplication::translate("HelpEngine", "ヘルプファイル %1 を開けません。")
+                .arg(QDir::toNativeSeparators(path)));
 }

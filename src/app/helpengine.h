@@ -1,5 +1,7 @@
 #pragma once
 
+#include "uilanguage.h"
+
 #include <QString>
 #include <QUrl>
 #include <optional>
@@ -28,10 +30,13 @@ inline constexpr int HELP_CONTEXT_MISC = 23;
 std::optional<int> helpContextForPage(int pageIndex);
 
 // The program's help: HTML pages in one folder, opened in the user's browser.
-// A page that is missing or cannot be opened is reported in a message box.
+// The English pages have the same names in its folder "en"; where one is
+// missing the Japanese page is opened. A page that is missing or cannot be
+// opened is reported in a message box.
 class HelpEngine {
 public:
-    HelpEngine(UrlOpener& opener, MessageBoxes& messages, QString helpDirectory);
+    HelpEngine(UrlOpener& opener, MessageBoxes& messages, QString helpDirectory,
+               UiLanguage language = UiLanguage::Japanese);
 
     // The installed help folder, or the source tree's in a build that is not
     // installed; empty when neither exists.
@@ -51,4 +56,5 @@ private:
     UrlOpener& m_opener;
     MessageBoxes& m_messages;
     QString m_helpDirectory;
+    UiLanguage m_language;
 };

@@ -1,5 +1,6 @@
 #include "lockholder.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QLockFile>
 
@@ -12,7 +13,8 @@ QString lockHolderText(const QString& lockFilePath)
         return {};
     const QFileInfo executable(QStringLiteral("/proc/%1/exe").arg(pid));
     const bool headless = QFileInfo(executable.symLinkTarget()).fileName() == HEADLESS_EXECUTABLE;
-    return QStringLiteral("%1、pid %2")
-        .arg(headless ? QStringLiteral("ヘッドレス") : QStringLiteral("デスクトップ"))
+    return QCoreApplication::translate("LockHolder", "%1、pid %2")
+        .arg(headless ? QCoreApplication::translate("LockHolder", "ヘッドレス")
+                      : QCoreApplication::translate("LockHolder", "デスクトップ"))
         .arg(pid);
 }

@@ -143,7 +143,9 @@ int main(int argc, char** argv)
     DesktopUrlOpener urlOpener;
     app.setErrorBox(&boxes);
 
-    Program program(arguments, {clock, dialUp, boxes, files, urlOpener, settingsFileIsBlank()});
+    OutsideWorld world{clock, dialUp, boxes, files, urlOpener, settingsFileIsBlank()};
+    world.language = app.language();
+    Program program(arguments, world);
     // SIGTERM, SIGINT and SIGHUP end the program as 終了 does, dropping the
     // session of a running send: the lock and the socket are let go.
     // Caught before the socket appears: whoever sees it may already signal.

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
@@ -40,9 +41,9 @@ Program::Program(QStringList arguments, OutsideWorld world)
       m_retry(m_values, m_window, m_controls, m_tray, m_transfer, world.clock,
               {.check = [this] { m_monitor.timrCheckTimer(); }}),
       m_failures(m_window, m_transfer, m_tray),
-      m_help(world.urlOpener, world.boxes, HelpEngine::defaultHelpDirectory()),
+      m_help(world.urlOpener, world.boxes, HelpEngine::defaultHelpDirectory(), world.language),
       m_status(
-          QStringLiteral("デスクトップ"), m_values, m_window, m_transfer, world.clock,
+          QCoreApplication::translate("Program", "デスクトップ"), m_values, m_window, m_transfer, world.clock,
           [this]() -> std::optional<QDateTime> {
               const QTimer* timer = m_window.parts().timrCheck;
               if (!timer->isActive())
@@ -81,23 +82,24 @@ bool settingsFileIsBlank()
 void Program::addLogEntries()
 {
     QMenu* tray = m_window.parts().pmnuTray;
-    auto* fromTray = new QAction(QStringLiteral("ログを開く(&L)"), tray);
+    auto* fromTray = new QAction(QCoreApplication::translate("Program", "ログを開く(&L)"), tray);
     tray->insertAction(m_window.parts().pmnuTray_X, fromTray);
     QObject::connect(fromTray, &QAction::triggered, &m_window, [this] { openLog(); });
     QMenu* help = m_window.parts().pmnuHelp;
     help->addSeparator();
-    QAction* fromWindow = help->addAction(QStringLiteral("ログを開く(&L)"));
+    QAction* fromWindow = help->addAction(QCoreApplication::translate("Program", "ログを開く(&L)"));
     QObject::connect(fromWindow, &QAction::triggered, &m_window, [this] { openLog(); });
 }
 
 void Program::openLog()
 {
     if (!QFile::exists(m_log.path())) {
-        m_world.boxes.showMessage(QStringLiteral("ログはまだありません。"));
+        m_world.boxes.showMessage(QCoreApplication::translate("Program", "ログはまだありません。"));
         return;
     }
     if (!m_world.urlOpener.openUrl(QUrl::fromLocalFile(m_log.path())))
-        m_world.boxes.showMessage(QStringLiteral("%1 を開けません。").arg(m_log.path()));
+        m_world.boxes.showMessage(
+            QCoreApplication::translate("Program", "%1 を開けません。").arg(m_log.path()));
 }
 
 // The test takes the review as the page shows it, before OK: the user
@@ -119,14 +121,16 @@ void Program::FormCreate()
     } catch (const RivoError& error) {
         m_world.boxes.showMessage(error.message());
     }
-    m_tray.UpdateTrayIcon(TrayAdd, NOT_SENT_TEXT, false);
+    m_tray.UpdateTrayIcon(TrayAdd, NOT_SENT_TEXT(), false);
     // The program must never start out of reach: without a notification
     // area the window is the only way in.
     if (m_world.firstRun)
-        openWindowWithHint(QStringLiteral("はじめに: リモートのページでFTPサーバー、アカウント、"
-                                          "パスワードを入れて OK を押してください。"));
+        openWindowWithHint(QCoreApplication::translate(
+            "Program", "はじめに: リモートのページでFTPサーバー、アカウント、"
+                       "パスワードを入れて OK を押してください。"));
     else if (!m_world.trayAvailable())
-        openWindowWithHint(QStringLiteral("通知領域がないため、設定ウィンドウを開きました。"));
+        openWindowWithHint(QCoreApplication::translate(
+            "Program", "通知領域がないため、設定ウィンドウを開きました。"));
     if (const auto kind = requestedMessage(m_arguments)) {
         m_values.sendKind = *kind;
         m_values.sendRequested = true;

@@ -39,6 +39,8 @@ struct OutsideWorld {
     // No settings were ever saved: the window opens at start to be filled in.
     bool firstRun = false;
     std::function<bool()> trayAvailable = &QSystemTrayIcon::isSystemTrayAvailable;
+    // The language of the texts, which the help pages follow.
+    UiLanguage language = UiLanguage::Japanese;
 };
 
 // Whether the settings file is missing or empty, as before the first save.

@@ -3,9 +3,6 @@
 #include "messageboxes.h"
 #include "rivoerror.h"
 
-#include <QLibraryInfo>
-#include <QLocale>
-
 RivoApplication::RivoApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("RIVO"));
@@ -14,11 +11,7 @@ RivoApplication::RivoApplication(int& argc, char** argv) : QApplication(argc, ar
     // every caption that does not already end with it ("新規レビュー作成 — RIVO").
     // Where a caption is not given, the application name "RIVO" serves.
     setQuitOnLastWindowClosed(false);
-    // The program speaks Japanese whatever the locale, and so do the texts
-    // that Qt's own dialogs and buttons show.
-    if (m_qtTexts.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),
-                       QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        installTranslator(&m_qtTexts);
+    m_translations.installForEnvironment();
 }
 
 bool RivoApplication::notify(QObject* receiver, QEvent* event)

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "uilanguage.h"
+
 #include <QApplication>
-#include <QTranslator>
 
 class MessageBoxes;
 
@@ -13,11 +14,14 @@ public:
 
     void setErrorBox(MessageBoxes* boxes) { m_errorBox = boxes; }
 
+    // The language chosen at start from the locale and RIVO_LANG.
+    UiLanguage language() const { return m_translations.language(); }
+
     bool notify(QObject* receiver, QEvent* event) override;
 
 private:
     void showError(const QString& message);
 
     MessageBoxes* m_errorBox = nullptr;
-    QTranslator m_qtTexts;
+    UiTranslations m_translations;
 };

@@ -11,6 +11,7 @@
 #include "settingsstore.h"
 #include "storedsettings.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <functional>
 #include <optional>
@@ -52,7 +53,7 @@ bool hasControlCharacter(const QString& text)
 std::optional<QString> line(const QString& value, QString& refusal)
 {
     if (hasControlCharacter(value)) {
-        refusal = QStringLiteral("改行や制御文字は使えません");
+        refusal = QCoreApplication::translate("SettingsEditor", "改行や制御文字は使えません");
         return std::nullopt;
     }
     return value;
@@ -61,7 +62,7 @@ std::optional<QString> line(const QString& value, QString& refusal)
 std::optional<QString> requiredLine(const QString& value, QString& refusal)
 {
     if (value.isEmpty()) {
-        refusal = QStringLiteral("省略できません");
+        refusal = QCoreApplication::translate("SettingsEditor", "省略できません");
         return std::nullopt;
     }
     return line(value, refusal);
@@ -78,7 +79,8 @@ std::optional<QString> server(const QString& value, QString& refusal)
     if (!requiredLine(value, refusal))
         return std::nullopt;
     if (value.contains(QRegularExpression(QStringLiteral("\\s"))) || !parseFtpHostField(value)) {
-        refusal = QStringLiteral("host か host:port（ポートは 1〜65535）で指定してください");
+        refusal = QCoreApplication::translate(
+            "SettingsEditor", "host か host:port（ポートは 1〜65535）で指定してください");
         return std::nullopt;
     }
     return value;
@@ -91,7 +93,7 @@ std::optional<QString> flag(const QString& value, QString& refusal)
         return QStringLiteral("1");
     if (QStringList{"0", "off", "no", "false"}.contains(word))
         return QStringLiteral("0");
-    refusal = QStringLiteral("on か off で指定してください");
+    refusal = QCoreApplication::translate("SettingsEditor", "on か off で指定してください");
     return std::nullopt;
 }
 
@@ -109,7 +111,8 @@ std::optional<int> wholeNumber(const QString& value, int minimum, int maximum)
 std::optional<QString> delay(const QString& value, QString& refusal)
 {
     if (!wholeNumber(value, 0, 99999)) {
-        refusal = QStringLiteral("0〜99999 の秒数で指定してください");
+        refusal =
+            QCoreApplication::translate("SettingsEditor", "0〜99999 の秒数で指定してください");
         return std::nullopt;
     }
     return QString::number(value.toInt());
@@ -122,7 +125,8 @@ std::optional<QString> addressSource(const QString& value, QString& refusal)
 {
     const int kind = ADDRESS_SOURCE_NAMES.indexOf(value.toLower());
     if (kind < 0) {
-        refusal = QStringLiteral("dialup、interface、router か web で指定してください");
+        refusal = QCoreApplication::translate("SettingsEditor",
+                                              "dialup、interface、router か web で指定してください");
         return std::nullopt;
     }
     return QString::number(kind);
@@ -154,7 +158,7 @@ std::optional<QString> pageLanguage(const QString& value, QString& refusal)
 {
     const int index = QStringList{"ja", "en"}.indexOf(value.toLower());
     if (index < 0) {
-        refusal = QStringLiteral("ja か en で指定してください");
+        refusal = QCoreApplication::translate("SettingsEditor", "ja か en で指定してください");
         return std::nullopt;
     }
     return QString::number(index);
@@ -164,7 +168,7 @@ std::optional<QString> protocol(const QString& value, QString& refusal)
 {
     const int index = QStringList{"http", "ftp"}.indexOf(value.toLower());
     if (index < 0) {
-        refusal = QStringLiteral("http か ftp で指定してください");
+        refusal = QCoreApplication::translate("SettingsEditor", "http か ftp で指定してください");
         return std::nullopt;
     }
     return QString::number(index);
@@ -176,7 +180,7 @@ Conversion oneOf(const QStringList& words)
     return [words](const QString& value, QString& refusal) -> std::optional<QString> {
         const int index = words.indexOf(value.toLower());
         if (index < 0) {
-            refusal = QStringLiteral("%1 のどれかで指定してください")
+            refusal = QCoreApplication::translate("SettingsEditor", "%1 のどれかで指定してください")
                           .arg(words.join(QStringLiteral(" / ")));
             return std::nullopt;
         }
@@ -191,7 +195,8 @@ std::optional<QString> fingerprint(const QString& value, QString& refusal)
     static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{64}$"));
     const QString digits = value.toLower().remove(u':');
     if (!value.isEmpty() && !hex.match(digits).hasMatch()) {
-        refusal = QStringLiteral(
+        refusal = QCoreApplication::translate(
+            "SettingsEditor",
             "SHA-256 フィンガープリント（16 進 64 桁、: 区切り可）で指定してください");
         return std::nullopt;
     }
@@ -233,7 +238,8 @@ std::optional<QString> lines(const QString& value, QString& refusal)
 {
     const QString text = unescapedLines(value);
     if (hasControlCharacter(QString(text).remove(QStringLiteral("\r\n")))) {
-        refusal = QStringLiteral("制御文字は使えません（改行は \\n で書きます）");
+        refusal = QCoreApplication::translate("SettingsEditor",
+                                              "制御文字は使えません（改行は \\n で書きます）");
         return std::nullopt;
     }
     return text;
@@ -266,7 +272,8 @@ std::optional<QStringList> reviewList(const QString& value, QString& refusal)
 {
     const QStringList names = value.split(REVIEW_SEPARATOR);
     if (names.size() > REVIEW_SLOTS) {
-        refusal = QStringLiteral("レビューは %1 件までです").arg(REVIEW_SLOTS);
+        refusal = QCoreApplication::translate("SettingsEditor", "レビューは %1 件までです")
+                      .arg(REVIEW_SLOTS);
         return std::nullopt;
     }
     QStringList seen;
@@ -277,7 +284,8 @@ std::optional<QStringList> reviewList(const QString& value, QString& refusal)
             return std::nullopt;
         }
         if (hasControlCharacter(name)) {
-            refusal = QStringLiteral("レビュー名に改行や制御文字は使えません");
+            refusal = QCoreApplication::translate("SettingsEditor",
+                                                  "レビュー名に改行や制御文字は使えません");
             return std::nullopt;
         }
         seen.append(name);
@@ -323,7 +331,8 @@ const std::vector<ProgramKey>& programKeys()
          [](const QString& value, QString& refusal) -> std::optional<std::vector<StoredValue>> {
              const auto seconds = wholeNumber(value, MIN_INTERVAL_SECONDS, MAX_INTERVAL_SECONDS);
              if (!seconds) {
-                 refusal = QStringLiteral("%1〜%2 の秒数で指定してください")
+                 refusal = QCoreApplication::translate("SettingsEditor",
+                                                       "%1〜%2 の秒数で指定してください")
                                .arg(MIN_INTERVAL_SECONDS)
                                .arg(MAX_INTERVAL_SECONDS);
                  return std::nullopt;
@@ -343,7 +352,8 @@ const std::vector<ProgramKey>& programKeys()
              const auto hour = parts.size() == 2 ? wholeNumber(parts[0], 0, 23) : std::nullopt;
              const auto minute = parts.size() == 2 ? wholeNumber(parts[1], 0, 59) : std::nullopt;
              if (!hour || !minute) {
-                 refusal = QStringLiteral("時:分（0:00〜23:59）で指定してください");
+                 refusal = QCoreApplication::translate("SettingsEditor",
+                                                       "時:分（0:00〜23:59）で指定してください");
                  return std::nullopt;
              }
              return std::vector<StoredValue>{{MISC_SECTION, END_HOUR, QString::number(*hour)},
@@ -518,8 +528,9 @@ QStringList SettingsEditor::set(const QStringList& assignments)
     for (const QString& assignment : assignments) {
         const qsizetype equals = assignment.indexOf(u'=');
         if (equals <= 0) {
-            refusals.append(
-                QStringLiteral("'%1': KEY=VALUE の形で指定してください").arg(assignment));
+            refusals.append(QCoreApplication::translate("SettingsEditor",
+                                                        "'%1': KEY=VALUE の形で指定してください")
+                                .arg(assignment));
             continue;
         }
         parsed.push_back({assignment.left(equals), assignment.mid(equals + 1)});
@@ -542,7 +553,9 @@ QStringList SettingsEditor::set(const QStringList& assignments)
             const auto it = std::find_if(keys.begin(), keys.end(),
                                          [&](const ProgramKey& k) { return k.key == key; });
             if (it == keys.end()) {
-                refusals.append(refusalOf(key, QStringLiteral("そのようなキーはありません")));
+                refusals.append(
+                    refusalOf(key, QCoreApplication::translate("SettingsEditor",
+                                                               "そのようなキーはありません")));
             } else if (const auto stored = it->convert(value, refusal)) {
                 values.insert(values.end(), stored->begin(), stored->end());
             } else {
@@ -559,16 +572,20 @@ QStringList SettingsEditor::set(const QStringList& assignments)
         const auto it = std::find_if(keys.begin(), keys.end(),
                                      [&](const ReviewKey& k) { return k.field == field; });
         if (review.isEmpty() || it == keys.end()) {
-            refusals.append(refusalOf(
-                key, QStringLiteral("そのようなキーはありません（review.<レビュー名>.<項目>）")));
+            refusals.append(
+                refusalOf(key, QCoreApplication::translate(
+                                   "SettingsEditor",
+                                   "そのようなキーはありません（review.<レビュー名>.<項目>）")));
         } else if (!names.contains(review)) {
             refusals.append(refusalOf(
-                key,
-                QStringLiteral("レビュー「%1」はありません（reviews= で加えます）").arg(review)));
+                key, QCoreApplication::translate(
+                         "SettingsEditor", "レビュー「%1」はありません（reviews= で加えます）")
+                         .arg(review)));
         } else if (!it->convert) {
             refusals.append(refusalOf(
-                key,
-                QStringLiteral("パスワードは rivo --set-password %1 で設定します").arg(review)));
+                key, QCoreApplication::translate("SettingsEditor",
+                                                 "パスワードは rivo --set-password %1 で設定します")
+                         .arg(review)));
         } else if (const auto text = it->convert(value, refusal)) {
             values.push_back({reviewSection(review, it->section), it->name, *text});
         } else {
@@ -592,11 +609,13 @@ QString SettingsEditor::setPassword(const QString& review, const QString& passwo
 {
     SettingsStore store;
     if (!storedReviewNames(store).contains(review))
-        return QStringLiteral("レビュー「%1」はありません").arg(review);
+        return QCoreApplication::translate("SettingsEditor", "レビュー「%1」はありません")
+            .arg(review);
     if (password.isEmpty())
-        return QStringLiteral("パスワードが空です");
+        return QCoreApplication::translate("SettingsEditor", "パスワードが空です");
     if (hasControlCharacter(password))
-        return QStringLiteral("パスワードに改行や制御文字は使えません");
+        return QCoreApplication::translate("SettingsEditor",
+                                           "パスワードに改行や制御文字は使えません");
     PasswordProtector passwords;
     store.writeText(reviewSection(review, QStringLiteral("Remote")),
                     QStringLiteral("editPassword|Text"), passwords.protect(password));
@@ -619,9 +638,10 @@ QStringList SettingsEditor::show() const
         for (const ReviewKey& key : reviewKeys()) {
             QString value;
             if (!key.shown)
-                value = lostPasswords.contains(names[i]) ? QStringLiteral("(読み出せません)")
-                        : review.editPassword.isEmpty()  ? QString()
-                                                         : PASSWORD_MASK;
+                value = lostPasswords.contains(names[i])
+                            ? QCoreApplication::translate("SettingsEditor", "(読み出せません)")
+                        : review.editPassword.isEmpty() ? QString()
+                                                        : PASSWORD_MASK;
             else
                 value = key.shown(review);
             shown.append(REVIEW_PREFIX + names[i] + u'.' + key.field + u'=' + value);

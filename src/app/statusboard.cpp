@@ -20,30 +20,34 @@ QString timeText(const QDateTime& time)
 QString formatStatus(const StatusSnapshot& status)
 {
     QStringList lines;
-    lines << QStringLiteral("RIVO: %1（pid %2）").arg(status.copy).arg(status.pid);
-    lines << QStringLiteral("アドレス: %1").arg(status.address);
-    lines << QStringLiteral("取得元: %1").arg(status.source);
-    lines << QStringLiteral("転送: %1")
+    lines << QCoreApplication::translate("StatusBoard", "RIVO: %1（pid %2）")
+                 .arg(status.copy)
+                 .arg(status.pid);
+    lines << QCoreApplication::translate("StatusBoard", "アドレス: %1").arg(status.address);
+    lines << QCoreApplication::translate("StatusBoard", "取得元: %1").arg(status.source);
+    lines << QCoreApplication::translate("StatusBoard", "転送: %1")
                  .arg(status.sendingReview
-                          ? QStringLiteral("転送中（%1）").arg(*status.sendingReview)
-                          : QStringLiteral("待機中"));
-    lines << QStringLiteral("次の確認: %1")
+                          ? QCoreApplication::translate("StatusBoard", "転送中（%1）").arg(*status.sendingReview)
+                          : QCoreApplication::translate("StatusBoard", "待機中"));
+    lines << QCoreApplication::translate("StatusBoard", "次の確認: %1")
                  .arg(status.nextCheck ? timeText(*status.nextCheck)
-                                       : QStringLiteral("定期確認はオフです"));
-    lines << QStringLiteral("次の再送: %1")
-                 .arg(status.nextRetry ? QStringLiteral("%1（%2 回目）")
+                                       : QCoreApplication::translate("StatusBoard", "定期確認はオフです"));
+    lines << QCoreApplication::translate("StatusBoard", "次の再送: %1")
+                 .arg(status.nextRetry ? QCoreApplication::translate("StatusBoard", "%1（%2 回目）")
                                              .arg(timeText(status.nextRetry->at))
                                              .arg(status.nextRetry->attempt)
-                                       : QStringLiteral("なし"));
+                                       : QCoreApplication::translate("StatusBoard", "なし"));
     for (const QString& review : status.reviews) {
         const ReviewOutcome outcome = status.outcomes.value(review);
-        const QString success =
-            outcome.lastSuccess.isValid() ? timeText(outcome.lastSuccess) : QStringLiteral("なし");
+        const QString success = outcome.lastSuccess.isValid()
+                                    ? timeText(outcome.lastSuccess)
+                                    : QCoreApplication::translate("StatusBoard", "なし");
         const QString failure =
             outcome.lastFailure.isValid()
                 ? timeText(outcome.lastFailure) + QStringLiteral(" ") + outcome.failure
-                : QStringLiteral("なし");
-        lines << QStringLiteral("レビュー「%1」: 最後の成功 %2 / 最後の失敗 %3")
+                : QCoreApplication::translate("StatusBoard", "なし");
+        lines << QCoreApplication::translate("StatusBoard",
+                                             "レビュー「%1」: 最後の成功 %2 / 最後の失敗 %3")
                      .arg(review, success, failure);
     }
     return lines.join(u'\n') + u'\n';
@@ -55,15 +59,16 @@ QString addressSourceText(const AddressSourceChoice& choice)
     case AddressSourceKind::DialUp:
         break;
     case AddressSourceKind::NetworkInterface:
-        return QStringLiteral("インターフェース %1（%2）")
+        return QCoreApplication::translate("StatusBoard", "インターフェース %1（%2）")
             .arg(choice.interfaceName,
                  choice.ipv6 ? QStringLiteral("IPv6") : QStringLiteral("IPv4"));
     case AddressSourceKind::Router:
-        return QStringLiteral("ルーター");
+        return QCoreApplication::translate("StatusBoard", "ルーター");
     case AddressSourceKind::WebService:
-        return QStringLiteral("Web サービス %1").arg(choice.webServiceUrl);
+        return QCoreApplication::translate("StatusBoard", "Web サービス %1")
+            .arg(choice.webServiceUrl);
     }
-    return QStringLiteral("ダイヤルアップ");
+    return QCoreApplication::translate("StatusBoard", "ダイヤルアップ");
 }
 
 StatusBoard::StatusBoard(QString copy, const ProgramValues& values, const LiveSettings& settings,
@@ -96,7 +101,7 @@ StatusSnapshot StatusBoard::snapshot() const
     StatusSnapshot status;
     status.copy = m_copy;
     status.pid = QCoreApplication::applicationPid();
-    status.address = m_values.currentIp.isEmpty() ? NOT_CONNECTED_TEXT : m_values.currentIp;
+    status.address = m_values.currentIp.isEmpty() ? NOT_CONNECTED_TEXT() : m_values.currentIp;
     status.source = m_source();
     const QStringList names = m_settings.reviewNames();
     if (m_transfer.inProgress() && m_values.transferIndex < names.size())

@@ -1,5 +1,6 @@
 #include "addresssourcechoice.h"
 
+#include <QCoreApplication>
 #include <QUrl>
 #include <algorithm>
 
@@ -36,17 +37,21 @@ QString addressSourceRefusal(const AddressSourceChoice& choice)
     switch (choice.kind) {
     case AddressSourceKind::NetworkInterface:
         if (choice.interfaceName.isEmpty())
-            return QStringLiteral(
+            return QCoreApplication::translate(
+                "AddressSourceChoice",
                 "アドレスを調べるネットワークインターフェースを指定してください。");
         if (!isInterfaceName(choice.interfaceName))
-            return QStringLiteral("ネットワークインターフェース名「%1」は正しくありません。")
+            return QCoreApplication::translate(
+                       "AddressSourceChoice",
+                       "ネットワークインターフェース名「%1」は正しくありません。")
                 .arg(choice.interfaceName);
         return {};
     case AddressSourceKind::WebService: {
         const QUrl url(choice.webServiceUrl, QUrl::StrictMode);
         if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty())
-            return QStringLiteral("アドレスを調べる Web サービスの URL は、"
-                                  "https:// で始まる正しい URL で指定してください。");
+            return QCoreApplication::translate("AddressSourceChoice",
+                                               "アドレスを調べる Web サービスの URL は、"
+                                               "https:// で始まる正しい URL で指定してください。");
         return {};
     }
     case AddressSourceKind::DialUp:

@@ -2,6 +2,7 @@
 
 #include "serverreview.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 enum class MessageKind { StartMessage, EndMessage };
@@ -19,5 +20,11 @@ struct ProgramValues {
     ReviewTable reviewTable;
 };
 
-inline const QString NOT_CONNECTED_TEXT = QStringLiteral("未接続です。");
-inline const QString NOT_SENT_TEXT = QStringLiteral("まだ転送していません。");
+inline QString NOT_CONNECTED_TEXT()
+{
+    return QCoreApplication::translate("ProgramValues", "未接続です。");
+}
+inline QString NOT_SENT_TEXT()
+{
+    return QCoreApplication::translate("ProgramValues", "まだ転送していません。");
+}

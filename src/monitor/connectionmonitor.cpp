@@ -2,6 +2,8 @@
 
 #include "rivoerror.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 constexpr int DEFAULT_END_HOUR = 8;
@@ -19,7 +21,9 @@ int numberOf(const QString& text)
     bool ok = false;
     const int value = text.toInt(&ok);
     if (!ok)
-        throw RivoError(QStringLiteral("'%1' は正しい整数値ではありません").arg(text));
+        throw RivoError(
+            QCoreApplication::translate("ConnectionMonitor", "'%1' は正しい整数値ではありません")
+                .arg(text));
     return value;
 }
 
@@ -57,7 +61,7 @@ void ConnectionMonitor::timrCheckTimer()
     // only shows the address: the running send keeps its address and status
     // texts, and a request or a new address waits for the first check after it.
     if (m_hooks.sendInProgress()) {
-        m_controls.showAddress(address.value_or(NOT_CONNECTED_TEXT));
+        m_controls.showAddress(address.value_or(NOT_CONNECTED_TEXT()));
         return;
     }
 
@@ -71,9 +75,9 @@ void ConnectionMonitor::timrCheckTimer()
 
     m_values.currentIp = address.value_or(QString());
     if (!connected) {
-        m_controls.showAddress(NOT_CONNECTED_TEXT);
-        m_controls.showReviewName(NOT_SENT_TEXT);
-        m_controls.showTransferState(NOT_SENT_TEXT);
+        m_controls.showAddress(NOT_CONNECTED_TEXT());
+        m_controls.showReviewName(NOT_SENT_TEXT());
+        m_controls.showTransferState(NOT_SENT_TEXT());
         // The dropped request takes its kind with it: the next new address
         // is a server coming up, never one stopping.
         m_values.sendRequested = false;

@@ -1,5 +1,6 @@
 #include "linuxdialup.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -125,13 +126,14 @@ void LinuxDialUp::hangUp(const QString& interfaceName,
     const QString pidPath = QDir(m_pidDirectory).filePath(interfaceName + QLatin1String(".pid"));
     QFile pidFile(pidPath);
     if (!pidFile.open(QIODevice::ReadOnly)) {
-        note(
-            QStringLiteral("! %1 を切断できません。%2 を読めません。").arg(interfaceName, pidPath));
+        note(QCoreApplication::translate("LinuxDialUp", "! %1 を切断できません。%2 を読めません。")
+                 .arg(interfaceName, pidPath));
         return;
     }
     const auto pid = pidFromPidFile(pidFile.read(PID_FILE_LIMIT));
     if (!pid) {
-        note(QStringLiteral("! %1 を切断できません。%2 にプロセス番号がありません。")
+        note(QCoreApplication::translate("LinuxDialUp",
+                                         "! %1 を切断できません。%2 にプロセス番号がありません。")
                  .arg(interfaceName, pidPath));
         return;
     }
@@ -139,11 +141,13 @@ void LinuxDialUp::hangUp(const QString& interfaceName,
         return;
     const int error = errno;
     if (error == ESRCH) {
-        note(QStringLiteral("! %1 を切断できません。%2 のプロセス %3 はもうありません。")
+        note(QCoreApplication::translate(
+                 "LinuxDialUp", "! %1 を切断できません。%2 のプロセス %3 はもうありません。")
                  .arg(interfaceName, pidPath)
                  .arg(*pid));
     } else {
-        note(QStringLiteral("! %1 を切断できません。プロセス %2 に終了を求められません（%3）。")
+        note(QCoreApplication::translate(
+                 "LinuxDialUp", "! %1 を切断できません。プロセス %2 に終了を求められません（%3）。")
                  .arg(interfaceName)
                  .arg(*pid)
                  .arg(QString::fromLocal8Bit(std::strerror(error))));

@@ -2,6 +2,7 @@
 
 #include "rivoerror.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -62,8 +63,8 @@ void writeTransferFile(const QString& path, QByteArrayView page)
     QDir().mkpath(info.absolutePath());
     QFile file;
     if (!openNewSibling(file, info))
-        throw RivoError(
-            QStringLiteral("ファイル %1 を作成できません").arg(info.absoluteFilePath()));
+        throw RivoError(QCoreApplication::translate("TransferFile", "ファイル %1 を作成できません")
+                            .arg(info.absoluteFilePath()));
     const QByteArray bytes = withCrLfLines(page);
     const bool written = file.write(bytes) == bytes.size();
     file.close();
@@ -71,6 +72,7 @@ void writeTransferFile(const QString& path, QByteArrayView page)
         std::rename(QFile::encodeName(file.fileName()).constData(),
                     QFile::encodeName(info.absoluteFilePath()).constData()) != 0) {
         file.remove();
-        throw RivoError(QStringLiteral("ストリームへの書き込みエラー"));
+        throw RivoError(
+            QCoreApplication::translate("TransferFile", "ストリームへの書き込みエラー"));
     }
 }

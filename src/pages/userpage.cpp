@@ -4,6 +4,7 @@
 #include "shiftjis.h"
 #include "transferfile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <algorithm>
@@ -67,7 +68,8 @@ QByteArray readUserPage(const QString& path)
 {
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
-        throw RivoError(QStringLiteral("ファイル %1 は開けません").arg(path));
+        throw RivoError(
+            QCoreApplication::translate("UserPage", "ファイル %1 は開けません").arg(path));
     return withCrLfLines(file.readAll());
 }
 

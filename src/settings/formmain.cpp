@@ -17,6 +17,7 @@
 #include "windowstyle.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QMenu>
@@ -36,9 +37,12 @@ const QString MISC_SECTION = QStringLiteral("Misc");
 const QString DEFAULT_REVIEW_NAME = QStringLiteral("メインレビュー");
 const QString DEFAULT_HOME_PAGE = QStringLiteral("https://rivo.example.org/");
 const QString DEFAULT_SUPPORT_MAIL = QStringLiteral("support@rivo.example.org");
-const QString HANG_UP_NEEDS_DIAL_UP =
-    QStringLiteral("切断できるのはダイヤルアップ接続だけです。"
-                   "IPアドレスの取得元がダイヤルアップのときに使えます。");
+QString HANG_UP_NEEDS_DIAL_UP()
+{
+    return QCoreApplication::translate("FormMain",
+                                       "切断できるのはダイヤルアップ接続だけです。"
+                                       "IPアドレスの取得元がダイヤルアップのときに使えます。");
+}
 
 // A memo holds its lines with LF breaks; the program speaks of them with CR LF.
 void setMemoText(QPlainTextEdit* memo, const QString& text)
@@ -352,11 +356,11 @@ QString FormMain::lostPasswordsMessage(const QStringList& reviewNames)
 {
     QStringList quoted;
     for (const QString& name : reviewNames)
-        quoted.append(QStringLiteral("「%1」").arg(name));
-    return QStringLiteral("サーバーレビュー %1 のパスワードを読み出せませんでした。"
+        quoted.append(QCoreApplication::translate("FormMain", "「%1」").arg(name));
+    return QCoreApplication::translate("FormMain", "サーバーレビュー %1 のパスワードを読み出せませんでした。"
                           "パスワードの鍵が変わったか、失われています。"
                           "パスワードを入力し直して、記憶してください。")
-        .arg(quoted.join(QStringLiteral("、")));
+        .arg(quoted.join(QCoreApplication::translate("FormMain", "、")));
 }
 
 void FormMain::SaveSettings()
@@ -705,7 +709,7 @@ void FormMain::updateAddressSourceControls()
     ui->editServiceUrl->setVisible(kind == AddressSourceKind::WebService);
     const bool dialUp = kind == AddressSourceKind::DialUp;
     ui->cboxRASDisconnect->setEnabled(dialUp);
-    ui->cboxRASDisconnect->setToolTip(dialUp ? QString() : HANG_UP_NEEDS_DIAL_UP);
+    ui->cboxRASDisconnect->setToolTip(dialUp ? QString() : HANG_UP_NEEDS_DIAL_UP());
 }
 
 // The list offers the interfaces there are now; the typed name stays, also

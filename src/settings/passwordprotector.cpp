@@ -2,6 +2,7 @@
 
 #include "rivoerror.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,7 +19,8 @@ void initialiseSodium()
 {
     static const bool initialised = sodium_init() >= 0;
     if (!initialised)
-        throw RivoError(QStringLiteral("暗号ライブラリを初期化できません"));
+        throw RivoError(
+            QCoreApplication::translate("PasswordProtector", "暗号ライブラリを初期化できません"));
 }
 
 // Overwrites a key in memory once it is no longer needed.
@@ -39,7 +41,9 @@ private:
 
 RivoError unusableKeyError(const QString& path)
 {
-    return RivoError(QStringLiteral("パスワードの鍵ファイル '%1' を使用できません。").arg(path));
+    return RivoError(QCoreApplication::translate("PasswordProtector",
+                                                 "パスワードの鍵ファイル '%1' を使用できません。")
+                         .arg(path));
 }
 
 bool writeAll(int fd, const QByteArray& data)

@@ -1,5 +1,6 @@
 #include "qtfilechooser.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 
 QtFileChooser::QtFileChooser(QWidget* parent) : m_parent(parent) {}
@@ -14,11 +15,14 @@ QFileDialog* QtFileChooser::dialog()
         return m_openHTML.get();
     m_openHTML = std::make_unique<QFileDialog>(m_parent);
     m_openHTML->setObjectName(QStringLiteral("openHTML"));
-    m_openHTML->setWindowTitle(QStringLiteral("オリジナル HTML ファイル"));
+    m_openHTML->setWindowTitle(
+        QCoreApplication::translate("QtFileChooser", "オリジナル HTML ファイル"));
     m_openHTML->setAcceptMode(QFileDialog::AcceptOpen);
     m_openHTML->setFileMode(QFileDialog::ExistingFile);
-    const QString htmlFilter = QStringLiteral("ハイパーテキストファイル (*.html *.htm)");
-    m_openHTML->setNameFilters({htmlFilter, QStringLiteral("全てのファイル (*)")});
+    const QString htmlFilter =
+        QCoreApplication::translate("QtFileChooser", "ハイパーテキストファイル (*.html *.htm)");
+    m_openHTML->setNameFilters(
+        {htmlFilter, QCoreApplication::translate("QtFileChooser", "全てのファイル (*)")});
     m_openHTML->selectNameFilter(htmlFilter);
     // The choices read "ハイパーテキストファイル" and "全てのファイル", without
     // their patterns.

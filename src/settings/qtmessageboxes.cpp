@@ -1,6 +1,7 @@
 #include "qtmessageboxes.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QMessageBox>
 
 void QtMessageBoxes::showMessage(const QString& text)
@@ -16,7 +17,9 @@ bool QtMessageBoxes::askYesNo(const QString& text)
                     QMessageBox::Yes | QMessageBox::No, m_parent);
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::No);
-    box.button(QMessageBox::Yes)->setText(QStringLiteral("はい(&Y)"));
-    box.button(QMessageBox::No)->setText(QStringLiteral("いいえ(&N)"));
+    box.button(QMessageBox::Yes)
+        ->setText(QCoreApplication::translate("QtMessageBoxes", "はい(&Y)"));
+    box.button(QMessageBox::No)
+        ->setText(QCoreApplication::translate("QtMessageBoxes", "いいえ(&N)"));
     return box.exec() == QMessageBox::Yes;
 }

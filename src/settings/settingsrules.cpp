@@ -2,6 +2,7 @@
 
 #include "listtext.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 
 QStringList reviewNamesFromListText(const QString& listText)
@@ -26,7 +27,7 @@ CheckInterval loadedCheckInterval(int storedMinutes, int storedSeconds)
 
 QString protocolLabel(const QString& protocol)
 {
-    return protocol + QStringLiteral("://現在のIPアドレス/");
+    return protocol + QCoreApplication::translate("SettingsRules", "://現在のIPアドレス/");
 }
 
 QString withCrLfBreaks(const QString& text)
@@ -56,15 +57,15 @@ QString missingRequiredFields(const QStringList& names, ReviewTable& table)
         ServerReview& review = table[static_cast<size_t>(i)];
         const QString& name = names[i];
         if (review.editRemote.isEmpty())
-            missing += name + QStringLiteral(" の サーバー名、");
+            missing += name + QCoreApplication::translate("SettingsRules", " の サーバー名、");
         if (review.editAccount.isEmpty())
-            missing += name + QStringLiteral(" の アカウント、");
+            missing += name + QCoreApplication::translate("SettingsRules", " の アカウント、");
         if (review.editPassword.isEmpty())
-            missing += name + QStringLiteral(" の パスワード、");
+            missing += name + QCoreApplication::translate("SettingsRules", " の パスワード、");
         if (review.editDirectory.isEmpty())
             review.editDirectory = QStringLiteral("./");
         if (review.editFile.isEmpty())
-            missing += name + QStringLiteral(" の ファイル名、");
+            missing += name + QCoreApplication::translate("SettingsRules", " の ファイル名、");
     }
     return missing;
 }
@@ -72,7 +73,8 @@ QString missingRequiredFields(const QStringList& names, ReviewTable& table)
 QString requiredFieldMessage(const QString& missingFields)
 {
     return missingFields +
-           QStringLiteral(
+           QCoreApplication::translate(
+               "SettingsRules",
                "が入力されていません。これらは省略できない要素なので、必ず入力してください。");
 }
 
@@ -100,16 +102,20 @@ bool storeKeepsApart(const QString& name)
 QString reviewNameRefusal(const QString& name, const QStringList& names, const QString& currentName)
 {
     if (name.isEmpty())
-        return QStringLiteral("レビュー名が入力されていません。レビュー名を入力してください。");
+        return QCoreApplication::translate(
+            "SettingsRules", "レビュー名が入力されていません。レビュー名を入力してください。");
     if (hasLineBreakOrControl(name))
-        return QStringLiteral(
+        return QCoreApplication::translate(
+            "SettingsRules",
             "レビュー名に改行や制御文字は使えません。一行のレビュー名を入力してください。");
     if (!storeKeepsApart(name))
-        return QStringLiteral(
+        return QCoreApplication::translate(
+            "SettingsRules",
             "レビュー名に「/」は使えません。「\\」はレビュー名の先頭と末尾に"
             "置けず、二つ続けることもできません。別のレビュー名を入力してください。");
     if (name != currentName && names.contains(name))
-        return QStringLiteral(
+        return QCoreApplication::translate(
+                   "SettingsRules",
                    "「%1」という名前のレビューは既にあります。別のレビュー名を入力してください。")
             .arg(name);
     return QString();

@@ -2,6 +2,7 @@
 
 #include "rivoerror.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -198,7 +199,8 @@ QString SettingsStore::readText(const QString& section, const QString& name,
                                 const QString& defaultText) const
 {
     if (!m_readable)
-        throw RivoError(QStringLiteral("'%1' の取得に失敗しました").arg(name));
+        throw RivoError(
+            QCoreApplication::translate("SettingsStore", "'%1' の取得に失敗しました").arg(name));
     const QString key = keyOf(section, name);
     if (!m_settings->contains(key))
         return defaultText;
@@ -206,7 +208,8 @@ QString SettingsStore::readText(const QString& section, const QString& name,
     bool plain = true;
     const QString asWritten = handWrittenText(m_asWritten.value(key), plain);
     if (plain && value.typeId() != QMetaType::QString)
-        throw RivoError(QStringLiteral("'%1' のデータ型が不正です").arg(name));
+        throw RivoError(
+            QCoreApplication::translate("SettingsStore", "'%1' のデータ型が不正です").arg(name));
     // A stored text ends at its first zero character, as one written with a
     // zero in it reads back.
     const QString text = plain ? value.toString() : asWritten;
@@ -293,5 +296,6 @@ bool SettingsStore::canWrite() const
 
 void SettingsStore::throwWriteFailure(const QString& name)
 {
-    throw RivoError(QStringLiteral("'%1' の設定に失敗しました").arg(name));
+    throw RivoError(
+        QCoreApplication::translate("SettingsStore", "'%1' の設定に失敗しました").arg(name));
 }

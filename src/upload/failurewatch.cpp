@@ -4,6 +4,7 @@
 #include "transfer.h"
 #include "trayiconupdater.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 FailureNotice FailureState::record(const QString& review, bool succeeded, const QString& reason)
@@ -29,11 +30,13 @@ FailureNotice FailureState::afterChange(bool wasFailing, const QString& review,
     FailureNotice notice;
     notice.failing = !m_failures.isEmpty();
     if (!wasFailing && notice.failing)
-        notice.notification = {QStringLiteral("RIVO: 転送できませんでした"),
-                               QStringLiteral("「%1」: %2").arg(review, reason)};
+        notice.notification = {
+            QCoreApplication::translate("FailureWatch", "RIVO: 転送できませんでした"),
+            QCoreApplication::translate("FailureWatch", "「%1」: %2").arg(review, reason)};
     else if (wasFailing && !notice.failing)
-        notice.notification = {QStringLiteral("RIVO: 転送できました"),
-                               QStringLiteral("すべてのレビューを転送しました。")};
+        notice.notification = {
+            QCoreApplication::translate("FailureWatch", "RIVO: 転送できました"),
+            QCoreApplication::translate("FailureWatch", "すべてのレビューを転送しました。")};
     return notice;
 }
 

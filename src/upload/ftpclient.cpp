@@ -3,6 +3,7 @@
 #include "rivoerror.h"
 #include "tracetext.h"
 
+#include <QCoreApplication>
 #include <QHostAddress>
 #include <QRegularExpression>
 #include <QSignalBlocker>
@@ -26,9 +27,10 @@ constexpr qint64 CONTROL_READ_BUFFER = 64 * 1024;
 void requireValue(const QString& value, const QString& what)
 {
     if (value.isEmpty())
-        throw RivoError(what + QStringLiteral("が指定されていません。"));
+        throw RivoError(what + QCoreApplication::translate("FtpClient", "が指定されていません。"));
     if (value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n')))
-        throw RivoError(what + QStringLiteral("に改行を含めることはできません。"));
+        throw RivoError(
+            what + QCoreApplication::translate("FtpClient", "に改行を含めることはできません。"));
 }
 
 std::optional<quint16> portNumber(const QString& text)
@@ -239,22 +241,25 @@ bool FtpClient::connected() const
 void FtpClient::requireIdle() const
 {
     if (busy())
-        throw RivoError(QStringLiteral("前の要求がまだ終わっていません。"));
+        throw RivoError(
+            QCoreApplication::translate("FtpClient", "前の要求がまだ終わっていません。"));
 }
 
 void FtpClient::requireConnectedAndIdle() const
 {
     requireIdle();
     if (!m_sessionOpen)
-        throw RivoError(QStringLiteral("FTPサーバーに接続していません。"));
+        throw RivoError(
+            QCoreApplication::translate("FtpClient", "FTPサーバーに接続していません。"));
 }
 
 void FtpClient::OpenAsync()
 {
     requireIdle();
     if (m_sessionOpen || m_control->state() != QAbstractSocket::UnconnectedState)
-        throw RivoError(QStringLiteral("すでにFTPサーバーに接続しています。"));
-    requireValue(m_hostName, QStringLiteral("FTPサーバー"));
+        throw RivoError(
+            QCoreApplication::translate("FtpClient", "すでにFTPサーバーに接続しています。"));
+    requireValue(m_hostName, QCoreApplication::translate("FtpClient", "FTPサーバー"));
     begin(RequestOpen);
     releaseBuffers();
     m_openStage = OpenStage::Welcome;
@@ -284,7 +289,7 @@ void FtpClient::OpenAsync()
 void FtpClient::UserAsync()
 {
     requireConnectedAndIdle();
-    requireValue(m_userName, QStringLiteral("アカウント名"));
+    requireValue(m_userName, QCoreApplication::translate("FtpClient", "アカウント名"));
     begin(RequestUser);
     sendCommand("USER", m_userName);
 }
@@ -292,7 +297,7 @@ void FtpClient::UserAsync()
 void FtpClient::PassAsync()
 {
     requireConnectedAndIdle();
-    requireValue(m_passWord, QStringLiteral("パスワード"));
+    requireValue(m_passWord, QCoreApplication::translate("FtpClient", "パスワード"));
     begin(RequestPass);
     sendCommand("PASS", m_passWord);
 }
@@ -300,7 +305,7 @@ void FtpClient::PassAsync()
 void FtpClient::CwdAsync()
 {
     requireConnectedAndIdle();
-    requireValue(m_hostDirName, QStringLiteral("ディレクトリー"));
+    requireValue(m_hostDirName, QCoreApplication::translate("FtpClient", "ディレクトリー"));
     begin(RequestCwd);
     sendCommand("CWD", m_hostDirName);
 }
@@ -308,8 +313,8 @@ void FtpClient::CwdAsync()
 void FtpClient::PutAsync()
 {
     requireConnectedAndIdle();
-    requireValue(m_hostFileName, QStringLiteral("ファイル名"));
-    requireValue(m_localFileName, QStringLiteral("転送するファイル"));
+    requireValue(m_hostFileName, QCoreApplication::translate("FtpClient", "ファイル名"));
+    requireValue(m_localFileName, QCoreApplication::translate("FtpClient", "転送するファイル"));
     begin(RequestPut);
     m_toTemporary = m_atomicSwap;
     m_restartAfterDelete = false;

@@ -6,6 +6,7 @@
 #include "transfer.h"
 #include "trayiconupdater.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 
 namespace {
@@ -13,7 +14,10 @@ namespace {
 constexpr int FIRST_DELAY_SECONDS = 30;
 constexpr int LONGEST_DELAY_SECONDS = 30 * 60;
 
-const QString NOT_REACHED = QStringLiteral("認証されなかったため、転送していません。");
+QString NOT_REACHED()
+{
+    return QCoreApplication::translate("RetrySchedule", "認証されなかったため、転送していません。");
+}
 
 } // namespace
 
@@ -42,7 +46,7 @@ QString RetrySchedule::retryText() const
 {
     if (!retryPending())
         return {};
-    return QStringLiteral("再試行 %1 回目: %2 に再送します")
+    return QCoreApplication::translate("RetrySchedule", "再試行 %1 回目: %2 に再送します")
         .arg(m_attempt)
         .arg(m_retryAt.toString(QStringLiteral("HH:mm")));
 }
@@ -85,7 +89,7 @@ void RetrySchedule::sendEnded()
     const QStringList names = m_settings.reviewNames();
     for (const QString& name : std::as_const(m_unsent)) {
         if (names.contains(name) && !m_failed.contains(name))
-            m_failed.insert(name, NOT_REACHED);
+            m_failed.insert(name, NOT_REACHED());
     }
     m_unsent.clear();
     if (m_failed.isEmpty()) {
@@ -137,9 +141,10 @@ void RetrySchedule::retryNow()
     m_controls.setSendEnabled(false);
     m_values.sendKind = m_kind;
     m_values.transferIndex = 0;
-    m_controls.appendTrace(QStringLiteral("再試行 %1 回目: %2 を再送します。")
-                               .arg(m_attempt)
-                               .arg(reviews.join(QStringLiteral("、"))));
+    m_controls.appendTrace(
+        QCoreApplication::translate("RetrySchedule", "再試行 %1 回目: %2 を再送します。")
+            .arg(m_attempt)
+            .arg(reviews.join(QCoreApplication::translate("RetrySchedule", "、"))));
     m_transfer.StartRetry(reviews);
 }
 
@@ -150,7 +155,7 @@ QString RetrySchedule::tip() const
     QStringList lines;
     for (const auto* failures : {&m_failed, &m_givenUp}) {
         for (auto it = failures->cbegin(); it != failures->cend(); ++it)
-            lines << QStringLiteral("「%1」%2 %3")
+            lines << QCoreApplication::translate("RetrySchedule", "「%1」%2 %3")
                          .arg(it.key(),
                               m_failedAt.value(it.key()).toString(QStringLiteral("HH:mm")),
                               it.value());

@@ -130,7 +130,7 @@ void ConnectionMonitorTest::addressChangesDecideTheSends()
 
     f.dialUp.disconnect();
     f.monitor.timrCheckTimer();
-    QCOMPARE(f.controls.editIP, NOT_CONNECTED_TEXT);
+    QCOMPARE(f.controls.editIP, NOT_CONNECTED_TEXT());
     QCOMPARE(f.values.shownIp, FIRST_ADDRESS);
     QCOMPARE(f.values.lastIp, FIRST_ADDRESS);
 
@@ -171,9 +171,9 @@ void ConnectionMonitorTest::noConnection()
     f.monitor.pmnuSend_EClick();
 
     QVERIFY(f.sends.isEmpty());
-    QCOMPARE(f.controls.editIP, NOT_CONNECTED_TEXT);
-    QCOMPARE(f.controls.editReview, NOT_SENT_TEXT);
-    QCOMPARE(f.controls.editTransfer, NOT_SENT_TEXT);
+    QCOMPARE(f.controls.editIP, NOT_CONNECTED_TEXT());
+    QCOMPARE(f.controls.editReview, NOT_SENT_TEXT());
+    QCOMPARE(f.controls.editTransfer, NOT_SENT_TEXT());
     QVERIFY(!f.values.sendRequested);
     QCOMPARE(f.values.shownIp, FIRST_ADDRESS);
     QCOMPARE(f.values.lastIp, FIRST_ADDRESS);
@@ -317,7 +317,7 @@ void ConnectionMonitorTest::tickDuringSendStartsNothing()
 
     f.dialUp.disconnect();
     f.monitor.timrCheckTimer();
-    QCOMPARE(f.controls.editIP, NOT_CONNECTED_TEXT);
+    QCOMPARE(f.controls.editIP, NOT_CONNECTED_TEXT());
     QCOMPARE(f.controls.editTransfer, QStringLiteral("接続を要求しています。"));
     QVERIFY(f.values.sendRequested);
 

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <tuple>
 
 namespace {
 
@@ -57,6 +58,8 @@ Q_DECLARE_METATYPE(QList<TrayStep>)
 Q_DECLARE_METATYPE(ShownIcon)
 Q_DECLARE_METATYPE(MenuAlignment)
 
+Q_DECLARE_METATYPE(UiLanguage)
+
 class TestTray : public QObject {
     Q_OBJECT
 
@@ -85,6 +88,7 @@ private slots:
     void helpFailuresAreReported_data();
     void helpFailuresAreReported();
     void helpDirectoryPrefersAnInstalledCopy();
+    void helpPagesLinkOnlyToShippedPages_data();
     void helpPagesLinkOnlyToShippedPages();
 };
 
@@ -359,27 +363,39 @@ void TestTray::helpItems_data()
 {
     QTest::addColumn<QString>("item");
     QTest::addColumn<int>("pageInFront");
+    QTest::addColumn<UiLanguage>("language");
     QTest::addColumn<QString>("page");
 
-    QTest::newRow("この状況のヘルプ on ユーザー") << u"N"_qs << 0 << u"user.html"_qs;
-    QTest::newRow("この状況のヘルプ on サービス") << u"N"_qs << 1 << u"service.html"_qs;
-    QTest::newRow("この状況のヘルプ on その他") << u"N"_qs << 2 << u"misc.html"_qs;
-    QTest::newRow("この状況のヘルプ on 著作権情報") << u"N"_qs << 3 << u"index.html"_qs;
-    QTest::newRow("この状況のヘルプ with no page") << u"N"_qs << -1 << u"index.html"_qs;
-    QTest::newRow("タイトル") << u"T"_qs << 0 << u"index.html"_qs;
-    QTest::newRow("トピックの検索") << u"S"_qs << 0 << u"search.html"_qs;
-    QTest::newRow("ヘルプの使い方") << u"H"_qs << 0 << u"howto.html"_qs;
+    // The English pages stand in "en" under the same names.
+    for (const auto& [language, suffix, folder] :
+         {std::tuple{UiLanguage::Japanese, QString(), QString()},
+          std::tuple{UiLanguage::English, u", English"_qs, u"en/"_qs}}) {
+        const auto row = [&](const char* name, const QString& item, int pageInFront,
+                             const QString& page) {
+            QTest::newRow(qPrintable(QString::fromUtf8(name) + suffix))
+                << item << pageInFront << language << folder + page;
+        };
+        row("この状況のヘルプ on ユーザー", u"N"_qs, 0, u"user.html"_qs);
+        row("この状況のヘルプ on サービス", u"N"_qs, 1, u"service.html"_qs);
+        row("この状況のヘルプ on その他", u"N"_qs, 2, u"misc.html"_qs);
+        row("この状況のヘルプ on 著作権情報", u"N"_qs, 3, u"index.html"_qs);
+        row("この状況のヘルプ with no page", u"N"_qs, -1, u"index.html"_qs);
+        row("タイトル", u"T"_qs, 0, u"index.html"_qs);
+        row("トピックの検索", u"S"_qs, 0, u"search.html"_qs);
+        row("ヘルプの使い方", u"H"_qs, 0, u"howto.html"_qs);
+    }
 }
 
 void TestTray::helpItems()
 {
     QFETCH(QString, item);
     QFETCH(int, pageInFront);
+    QFETCH(UiLanguage, language);
     QFETCH(QString, page);
 
     FakeUrlOpener opener;
     RecordingMessageBoxes boxes;
-    HelpEngine help(opener, boxes, QStringLiteral(RIVO_HELP_DIR));
+    HelpEngine help(opener, boxes, QStringLiteral(RIVO_HELP_DIR), language);
 
     if (item == u"N")
         help.openForPage(pageInFront);
@@ -449,11 +465,21 @@ void TestTray::helpDirectoryPrefersAnInstalledCopy()
     QCOMPARE(HelpEngine::defaultHelpDirectory(), installed);
 }
 
+void TestTray::helpPagesLinkOnlyToShippedPages_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("Japanese") << QString();
+    QTest::newRow("English") << u"en"_qs;
+}
+
 void TestTray::helpPagesLinkOnlyToShippedPages()
 {
-    const QDir help(QStringLiteral(RIVO_HELP_DIR));
+    QFETCH(QString, folder);
+    const QDir japanese(QStringLiteral(RIVO_HELP_DIR));
+    const QDir help(japanese.filePath(folder));
     const QStringList pages = help.entryList({QStringLiteral("*.html")}, QDir::Files);
-    QVERIFY(pages.contains(u"index.html"_qs));
+    // Every topic in both languages, so that each context opens in either.
+    QCOMPARE(pages, japanese.entryList({QStringLiteral("*.html")}, QDir::Files));
 
     QHash<QString, QString> texts;
     for (const QString& name : pages) {

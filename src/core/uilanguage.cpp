@@ -1,0 +1,70 @@
+#include "uilanguage.h"
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+
+#include <cstdio>
+
+std::optional<UiLanguage> languageOfSetting(const QString& setting)
+{
+    const QString code = setting.trimmed().toLower();
+    if (code == u"ja")
+        return UiLanguage::Japanese;
+    if (code == u"en")
+        return UiLanguage::English;
+    return std::nullopt;
+}
+
+UiLanguage chooseUiLanguage(const QLocale& system, const QString& setting)
+{
+    if (const std::optional<UiLanguage> chosen = languageOfSetting(setting))
+        return *chosen;
+    return system.language() == QLocale::Japanese ? UiLanguage::Japanese : UiLanguage::English;
+}
+
+UiTranslations::~UiTranslations()
+{
+    remove();
+}
+
+UiLanguage UiTranslations::installForEnvironment()
+{
+    const QString setting = qEnvironmentVariable("RIVO_LANG");
+    const UiLanguage language = chooseUiLanguage(QLocale::system(), setting);
+    install(language);
+    if (!setting.isEmpty() && !languageOfSetting(setting))
+        std::fprintf(
+            stderr, "RIVO: %s\n",
+            qUtf8Printable(QCoreApplication::translate("UiTranslations",
+                                                       "RIVO_LANG=%1 は ja でも en でもありません。"
+                                                       "言語はロケールで決めます。")
+                               .arg(setting)));
+    return language;
+}
+
+bool UiTranslations::install(UiLanguage language)
+{
+    remove();
+    m_language = language;
+    const bool english = language == UiLanguage::English;
+    // Qt's own dialogs and buttons speak the program's language.
+    const QLocale qtLocale = english ? QLocale(QLocale::English, QLocale::UnitedStates)
+                                     : QLocale(QLocale::Japanese, QLocale::Japan);
+    if (m_qt.load(qtLocale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                  QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        m_qtInstalled = QCoreApplication::installTranslator(&m_qt);
+    if (!english)
+        return true;
+    if (m_program.load(QStringLiteral(":/i18n/rivo_en.qm")))
+        m_programInstalled = QCoreApplication::installTranslator(&m_program);
+    return m_programInstalled;
+}
+
+void UiTranslations::remove()
+{
+    if (m_programInstalled)
+        QCoreApplication::removeTranslator(&m_program);
+    if (m_qtInstalled)
+        QCoreApplication::removeTranslator(&m_qt);
+    m_programInstalled = m_qtInstalled = false;
+}

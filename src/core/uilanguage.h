@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+#include <QTranslator>
+
+#include <optional>
+
+class QCoreApplication;
+
+// The language of the program's own texts. Japanese is the language the texts
+// are written in; English comes from the translation built into the program.
+enum class UiLanguage { Japanese, English };
+
+// The language RIVO_LANG asks for: "ja" or "en" in any case; none for an
+// empty or any other value.
+std::optional<UiLanguage> languageOfSetting(const QString& setting);
+
+// RIVO_LANG's language when it names one; otherwise Japanese for a Japanese
+// locale and English for any other.
+UiLanguage chooseUiLanguage(const QLocale& system, const QString& setting);
+
+// The program's translation and Qt's own for one language, installed into
+// the application for as long as this object lives.
+class UiTranslations {
+public:
+    UiTranslations() = default;
+    UiTranslations(const UiTranslations&) = delete;
+    UiTranslations& operator=(const UiTranslations&) = delete;
+    ~UiTranslations();
+
+    // Chooses the language from the locale and RIVO_LANG and installs its
+    // texts. Says so on standard error when RIVO_LANG names no language.
+    UiLanguage installForEnvironment();
+
+    // Returns false when the program's own translation cannot be loaded; the
+    // texts then stay Japanese.
+    bool install(UiLanguage language);
+
+    UiLanguage language() const { return m_language; }
+
+private:
+    void remove();
+
+    UiLanguage m_language = UiLanguage::Japanese;
+    QTranslator m_program;
+    QTranslator m_qt;
+    bool m_programInstalled = false;
+    bool m_qtInstalled = false;
+};

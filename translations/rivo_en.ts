@@ -1,0 +1,1466 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US" sourcelanguage="ja_JP">
+<context>
+    <name>AddressSourceChoice</name>
+    <message>
+        <source>アドレスを調べるネットワークインターフェースを指定してください。</source>
+        <translation>Choose the network interface whose address is read.</translation>
+    </message>
+    <message>
+        <source>ネットワークインターフェース名「%1」は正しくありません。</source>
+        <translation>The network interface name &quot;%1&quot; is not valid.</translation>
+    </message>
+    <message>
+        <source>アドレスを調べる Web サービスの URL は、https:// で始まる正しい URL で指定してください。</source>
+        <translation>Give the web service that tells the address as a valid URL starting with https://.</translation>
+    </message>
+</context>
+<context>
+    <name>ConnectionMonitor</name>
+    <message>
+        <source>&apos;%1&apos; は正しい整数値ではありません</source>
+        <translation>&apos;%1&apos; is not a valid whole number</translation>
+    </message>
+</context>
+<context>
+    <name>FailureWatch</name>
+    <message>
+        <source>RIVO: 転送できませんでした</source>
+        <translation>RIVO: sending failed</translation>
+    </message>
+    <message>
+        <source>「%1」: %2</source>
+        <translation>&quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>RIVO: 転送できました</source>
+        <translation>RIVO: sending works again</translation>
+    </message>
+    <message>
+        <source>すべてのレビューを転送しました。</source>
+        <translation>Every review was sent.</translation>
+    </message>
+</context>
+<context>
+    <name>FormMain</name>
+    <message>
+        <source>切断できるのはダイヤルアップ接続だけです。IPアドレスの取得元がダイヤルアップのときに使えます。</source>
+        <translation>Only a dial-up connection can be hung up. This works when the address source is the dial-up link.</translation>
+    </message>
+    <message>
+        <source>転送</source>
+        <translation>Send</translation>
+    </message>
+    <message>
+        <source>開始メッセージ</source>
+        <translation>Start message</translation>
+    </message>
+    <message>
+        <source>終了メッセージ</source>
+        <translation>End message</translation>
+    </message>
+    <message>
+        <source>メッセージ</source>
+        <translation>Message</translation>
+    </message>
+    <message>
+        <source>オプション</source>
+        <translation>Options</translation>
+    </message>
+    <message>
+        <source>設定</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>終了</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>この状況のヘルプ(&amp;N)</source>
+        <translation>Help on this page(&amp;N)</translation>
+    </message>
+    <message>
+        <source>タイトル(&amp;T)</source>
+        <translation>Contents(&amp;T)</translation>
+    </message>
+    <message>
+        <source>トピックの検索(&amp;S)</source>
+        <translation>Search topics(&amp;S)</translation>
+    </message>
+    <message>
+        <source>ヘルプの使い方(&amp;H)</source>
+        <translation>How to use help(&amp;H)</translation>
+    </message>
+    <message>
+        <source>「%1」</source>
+        <translation>&quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>サーバーレビュー %1 のパスワードを読み出せませんでした。パスワードの鍵が変わったか、失われています。パスワードを入力し直して、記憶してください。</source>
+        <translation>The passwords of the server reviews %1 could not be read. The password key has changed or is lost. Enter the passwords again and save them.</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+</context>
+<context>
+    <name>FtpClient</name>
+    <message>
+        <source>が指定されていません。</source>
+        <translation> is not set.</translation>
+    </message>
+    <message>
+        <source>に改行を含めることはできません。</source>
+        <translation> cannot contain a line break.</translation>
+    </message>
+    <message>
+        <source>前の要求がまだ終わっていません。</source>
+        <translation>The previous request has not finished yet.</translation>
+    </message>
+    <message>
+        <source>FTPサーバーに接続していません。</source>
+        <translation>Not connected to the FTP server.</translation>
+    </message>
+    <message>
+        <source>すでにFTPサーバーに接続しています。</source>
+        <translation>Already connected to the FTP server.</translation>
+    </message>
+    <message>
+        <source>FTPサーバー</source>
+        <translation>The FTP server</translation>
+    </message>
+    <message>
+        <source>アカウント名</source>
+        <translation>account name</translation>
+    </message>
+    <message>
+        <source>パスワード</source>
+        <translation>The password</translation>
+    </message>
+    <message>
+        <source>ディレクトリー</source>
+        <translation>The directory</translation>
+    </message>
+    <message>
+        <source>ファイル名</source>
+        <translation>The file name</translation>
+    </message>
+    <message>
+        <source>転送するファイル</source>
+        <translation>The file to send</translation>
+    </message>
+</context>
+<context>
+    <name>HeadlessMain</name>
+    <message>
+        <source>既に RIVO が動いています。</source>
+        <translation>RIVO is already running.</translation>
+    </message>
+    <message>
+        <source>既に RIVO（%1）が動いています。</source>
+        <translation>RIVO (%1) is already running.</translation>
+    </message>
+    <message>
+        <source>RIVO: %1 を作成できません。多重起動を防げません。</source>
+        <translation>RIVO: cannot create %1. A second copy cannot be kept from starting.</translation>
+    </message>
+    <message>
+        <source>! %1 で待ち受けられません: %2</source>
+        <translation>! Cannot listen on %1: %2</translation>
+    </message>
+    <message>
+        <source>RIVO は動いていません。</source>
+        <translation>RIVO is not running.</translation>
+    </message>
+    <message>
+        <source>--set には KEY=VALUE を一つ以上指定してください。</source>
+        <translation>--set needs one KEY=VALUE or more.</translation>
+    </message>
+    <message>
+        <source>設定は何も書き込んでいません。</source>
+        <translation>Nothing was written to the settings.</translation>
+    </message>
+    <message>
+        <source>「%1」のパスワード:</source>
+        <translation>Password of &quot;%1&quot;:</translation>
+    </message>
+    <message>
+        <source>--set-password にはレビュー名を一つ指定してください。</source>
+        <translation>--set-password needs one review name.</translation>
+    </message>
+    <message>
+        <source>パスワードが長すぎます（%1 バイトまで）。何も書き込んでいません。</source>
+        <translation>The password is too long (at most %1 bytes). Nothing was written.</translation>
+    </message>
+    <message>
+        <source>。何も書き込んでいません。</source>
+        <translation>. Nothing was written.</translation>
+    </message>
+    <message>
+        <source>使い方:
+  rivo --headless                 窓なしで動かす（サービス用）
+  rivo --status                   動いている RIVO の状況を表示する
+  rivo --set KEY=VALUE ...        設定を書き込む
+  rivo --set-password REVIEW      パスワードを標準入力から読んで記憶する
+  rivo --show-settings            設定を表示する（パスワードは伏せる）
+</source>
+        <translation>Usage:
+  rivo --headless                 run without a window (as a service)
+  rivo --status                   show the state of the running RIVO
+  rivo --set KEY=VALUE ...        write settings
+  rivo --set-password REVIEW      read a password from standard input and save it
+  rivo --show-settings            show the settings (the password masked)
+</translation>
+    </message>
+</context>
+<context>
+    <name>HeadlessProgram</name>
+    <message>
+        <source>アドレス: </source>
+        <translation>Address: </translation>
+    </message>
+    <message>
+        <source>「%1」: %2</source>
+        <translation>&quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>ヘッドレス</source>
+        <translation>headless</translation>
+    </message>
+    <message>
+        <source>RIVO %1 をヘッドレスで開始しました。</source>
+        <translation>RIVO %1 started without a display.</translation>
+    </message>
+    <message>
+        <source>! 定期的な接続チェックはオフです（rivo --set check=on で入れます）。</source>
+        <translation>! The regular connection check is off (rivo --set check=on turns it on).</translation>
+    </message>
+    <message>
+        <source>サーバーレビュー「%1」のパスワードを読み出せませんでした。rivo --set-password %1 で入れ直してください。</source>
+        <translation>The password of the server review &quot;%1&quot; could not be read. Set it again with rivo --set-password %1.</translation>
+    </message>
+    <message>
+        <source>設定を読み直します。</source>
+        <translation>Reading the settings again.</translation>
+    </message>
+    <message>
+        <source>! 転送を中断しました。</source>
+        <translation>! The send was stopped.</translation>
+    </message>
+    <message>
+        <source>RIVO を終了します。</source>
+        <translation>RIVO is ending.</translation>
+    </message>
+</context>
+<context>
+    <name>HelpEngine</name>
+    <message>
+        <source>ヘルプファイル %1 が見つかりません。</source>
+        <translation>The help file %1 cannot be found.</translation>
+    </message>
+    <message>
+        <source>ヘルプファイル %1 を開けません。</source>
+        <translation>Cannot open the help file %1.</translation>
+    </message>
+</context>
+<context>
+    <name>LinuxDialUp</name>
+    <message>
+        <source>! %1 を切断できません。%2 を読めません。</source>
+        <translation>! Cannot hang up %1. Cannot read %2.</translation>
+    </message>
+    <message>
+        <source>! %1 を切断できません。%2 にプロセス番号がありません。</source>
+        <translation>! Cannot hang up %1. %2 holds no process id.</translation>
+    </message>
+    <message>
+        <source>! %1 を切断できません。%2 のプロセス %3 はもうありません。</source>
+        <translation>! Cannot hang up %1. The process %3 of %2 is gone.</translation>
+    </message>
+    <message>
+        <source>! %1 を切断できません。プロセス %2 に終了を求められません（%3）。</source>
+        <translation>! Cannot hang up %1. Cannot ask the process %2 to end (%3).</translation>
+    </message>
+</context>
+<context>
+    <name>LockHolder</name>
+    <message>
+        <source>%1、pid %2</source>
+        <translation>%1, pid %2</translation>
+    </message>
+    <message>
+        <source>ヘッドレス</source>
+        <translation>headless</translation>
+    </message>
+    <message>
+        <source>デスクトップ</source>
+        <translation>desktop</translation>
+    </message>
+</context>
+<context>
+    <name>PasswordProtector</name>
+    <message>
+        <source>暗号ライブラリを初期化できません</source>
+        <translation>Cannot start the encryption library</translation>
+    </message>
+    <message>
+        <source>パスワードの鍵ファイル &apos;%1&apos; を使用できません。</source>
+        <translation>Cannot use the password key file &apos;%1&apos;.</translation>
+    </message>
+</context>
+<context>
+    <name>Program</name>
+    <message>
+        <source>デスクトップ</source>
+        <translation>desktop</translation>
+    </message>
+    <message>
+        <source>ログを開く(&amp;L)</source>
+        <translation>Open the log(&amp;L)</translation>
+    </message>
+    <message>
+        <source>ログはまだありません。</source>
+        <translation>There is no log yet.</translation>
+    </message>
+    <message>
+        <source>%1 を開けません。</source>
+        <translation>Cannot open %1.</translation>
+    </message>
+    <message>
+        <source>はじめに: リモートのページでFTPサーバー、アカウント、パスワードを入れて OK を押してください。</source>
+        <translation>To begin: enter the FTP server, the account and the password on the Remote page and press OK.</translation>
+    </message>
+    <message>
+        <source>通知領域がないため、設定ウィンドウを開きました。</source>
+        <translation>There is no notification area, so the settings window is open.</translation>
+    </message>
+</context>
+<context>
+    <name>ProgramValues</name>
+    <message>
+        <source>未接続です。</source>
+        <translation>Not connected.</translation>
+    </message>
+    <message>
+        <source>まだ転送していません。</source>
+        <translation>Not sent yet.</translation>
+    </message>
+</context>
+<context>
+    <name>QtFileChooser</name>
+    <message>
+        <source>オリジナル HTML ファイル</source>
+        <translation>Own HTML file</translation>
+    </message>
+    <message>
+        <source>ハイパーテキストファイル (*.html *.htm)</source>
+        <translation>Hypertext files (*.html *.htm)</translation>
+    </message>
+    <message>
+        <source>全てのファイル (*)</source>
+        <translation>All files (*)</translation>
+    </message>
+</context>
+<context>
+    <name>QtMessageBoxes</name>
+    <message>
+        <source>はい(&amp;Y)</source>
+        <translation>&amp;Yes</translation>
+    </message>
+    <message>
+        <source>いいえ(&amp;N)</source>
+        <translation>&amp;No</translation>
+    </message>
+</context>
+<context>
+    <name>RetrySchedule</name>
+    <message>
+        <source>認証されなかったため、転送していません。</source>
+        <translation>Not sent: the login was refused.</translation>
+    </message>
+    <message>
+        <source>再試行 %1 回目: %2 に再送します</source>
+        <translation>Retry %1: sending again at %2</translation>
+    </message>
+    <message>
+        <source>再試行 %1 回目: %2 を再送します。</source>
+        <translation>Retry %1: sending %2 again.</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>「%1」: %2</source>
+        <translation>&quot;%1&quot;: %2</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsEditor</name>
+    <message>
+        <source>改行や制御文字は使えません</source>
+        <translation>line breaks and control characters are not allowed</translation>
+    </message>
+    <message>
+        <source>省略できません</source>
+        <translation>cannot be empty</translation>
+    </message>
+    <message>
+        <source>host か host:port（ポートは 1〜65535）で指定してください</source>
+        <translation>give host or host:port (port 1 to 65535)</translation>
+    </message>
+    <message>
+        <source>on か off で指定してください</source>
+        <translation>give on or off</translation>
+    </message>
+    <message>
+        <source>0〜99999 の秒数で指定してください</source>
+        <translation>give seconds from 0 to 99999</translation>
+    </message>
+    <message>
+        <source>dialup か interface で指定してください</source>
+        <translation>give dialup or interface</translation>
+    </message>
+    <message>
+        <source>ja か en で指定してください</source>
+        <translation>give ja or en</translation>
+    </message>
+    <message>
+        <source>http か ftp で指定してください</source>
+        <translation>give http or ftp</translation>
+    </message>
+    <message>
+        <source>%1 のどれかで指定してください</source>
+        <translation>give one of %1</translation>
+    </message>
+    <message>
+        <source>SHA-256 フィンガープリント（16 進 64 桁、: 区切り可）で指定してください</source>
+        <translation>give a SHA-256 fingerprint (64 hex digits, colons allowed)</translation>
+    </message>
+    <message>
+        <source>制御文字は使えません（改行は \n で書きます）</source>
+        <translation>control characters are not allowed (write a line break as \n)</translation>
+    </message>
+    <message>
+        <source>レビューは %1 件までです</source>
+        <translation>at most %1 reviews</translation>
+    </message>
+    <message>
+        <source>レビュー名に改行や制御文字は使えません</source>
+        <translation>a review name cannot hold line breaks or control characters</translation>
+    </message>
+    <message>
+        <source>%1〜%2 の秒数で指定してください</source>
+        <translation>give seconds from %1 to %2</translation>
+    </message>
+    <message>
+        <source>時:分（0:00〜23:59）で指定してください</source>
+        <translation>give hours:minutes (0:00 to 23:59)</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos;: KEY=VALUE の形で指定してください</source>
+        <translation>&apos;%1&apos;: give KEY=VALUE</translation>
+    </message>
+    <message>
+        <source>そのようなキーはありません</source>
+        <translation>no such key</translation>
+    </message>
+    <message>
+        <source>そのようなキーはありません（review.&lt;レビュー名&gt;.&lt;項目&gt;）</source>
+        <translation>no such key (review.&lt;review name&gt;.&lt;field&gt;)</translation>
+    </message>
+    <message>
+        <source>レビュー「%1」はありません（reviews= で加えます）</source>
+        <translation>there is no review &quot;%1&quot; (reviews= adds it)</translation>
+    </message>
+    <message>
+        <source>パスワードは rivo --set-password %1 で設定します</source>
+        <translation>set the password with rivo --set-password %1</translation>
+    </message>
+    <message>
+        <source>レビュー「%1」はありません</source>
+        <translation>there is no review &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>パスワードが空です</source>
+        <translation>the password is empty</translation>
+    </message>
+    <message>
+        <source>パスワードに改行や制御文字は使えません</source>
+        <translation>a password cannot hold line breaks or control characters</translation>
+    </message>
+    <message>
+        <source>(読み出せません)</source>
+        <translation>(cannot be read)</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsRules</name>
+    <message>
+        <source>://現在のIPアドレス/</source>
+        <translation>://current IP address/</translation>
+    </message>
+    <message>
+        <source> の サーバー名、</source>
+        <translation>: server name, </translation>
+    </message>
+    <message>
+        <source> の アカウント、</source>
+        <translation>: account, </translation>
+    </message>
+    <message>
+        <source> の パスワード、</source>
+        <translation>: password, </translation>
+    </message>
+    <message>
+        <source> の ファイル名、</source>
+        <translation>: file name, </translation>
+    </message>
+    <message>
+        <source>が入力されていません。これらは省略できない要素なので、必ず入力してください。</source>
+        <translation>not entered. These are required; please enter them.</translation>
+    </message>
+    <message>
+        <source>レビュー名が入力されていません。レビュー名を入力してください。</source>
+        <translation>No review name was entered. Please enter a review name.</translation>
+    </message>
+    <message>
+        <source>レビュー名に改行や制御文字は使えません。一行のレビュー名を入力してください。</source>
+        <translation>A review name cannot hold line breaks or control characters. Please enter a review name of one line.</translation>
+    </message>
+    <message>
+        <source>レビュー名に「/」は使えません。「\」はレビュー名の先頭と末尾に置けず、二つ続けることもできません。別のレビュー名を入力してください。</source>
+        <translation>A review name cannot hold &quot;/&quot;. A &quot;\&quot; cannot stand at its start or end, nor two in a row. Please enter another review name.</translation>
+    </message>
+    <message>
+        <source>「%1」という名前のレビューは既にあります。別のレビュー名を入力してください。</source>
+        <translation>A review named &quot;%1&quot; already exists. Please enter another review name.</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsStore</name>
+    <message>
+        <source>&apos;%1&apos; の取得に失敗しました</source>
+        <translation>cannot read &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; のデータ型が不正です</source>
+        <translation>&apos;%1&apos; has a wrong type</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; の設定に失敗しました</source>
+        <translation>cannot write &apos;%1&apos;</translation>
+    </message>
+</context>
+<context>
+    <name>StatusBoard</name>
+    <message>
+        <source>RIVO: %1（pid %2）</source>
+        <translation>RIVO: %1 (pid %2)</translation>
+    </message>
+    <message>
+        <source>アドレス: %1</source>
+        <translation>Address: %1</translation>
+    </message>
+    <message>
+        <source>取得元: %1</source>
+        <translation>Source: %1</translation>
+    </message>
+    <message>
+        <source>転送: %1</source>
+        <translation>Sending: %1</translation>
+    </message>
+    <message>
+        <source>転送中（%1）</source>
+        <translation>sending (%1)</translation>
+    </message>
+    <message>
+        <source>待機中</source>
+        <translation>waiting</translation>
+    </message>
+    <message>
+        <source>次の確認: %1</source>
+        <translation>Next check: %1</translation>
+    </message>
+    <message>
+        <source>定期確認はオフです</source>
+        <translation>regular check is off</translation>
+    </message>
+    <message>
+        <source>なし</source>
+        <translation>none</translation>
+    </message>
+    <message>
+        <source>レビュー「%1」: 最後の成功 %2 / 最後の失敗 %3</source>
+        <translation>Review &quot;%1&quot;: last success %2 / last failure %3</translation>
+    </message>
+    <message>
+        <source>インターフェース %1（%2）</source>
+        <translation>interface %1 (%2)</translation>
+    </message>
+    <message>
+        <source>ルーター</source>
+        <translation>router</translation>
+    </message>
+    <message>
+        <source>Web サービス %1</source>
+        <translation>web service %1</translation>
+    </message>
+    <message>
+        <source>ダイヤルアップ</source>
+        <translation>dial-up</translation>
+    </message>
+</context>
+<context>
+    <name>TformChangeReview</name>
+    <message>
+        <source>レビュー名変更</source>
+        <translation>Rename review</translation>
+    </message>
+    <message>
+        <source>レビュー名を変更します。</source>
+        <translation>Renames the review.</translation>
+    </message>
+    <message>
+        <source>現在のレビュー名：</source>
+        <translation>Current name:</translation>
+    </message>
+    <message>
+        <source>新しいレビュー名：</source>
+        <translation>New name:</translation>
+    </message>
+    <message>
+        <source>変更</source>
+        <translation>Rename</translation>
+    </message>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>TformDeleteReview</name>
+    <message>
+        <source>レビューの消去</source>
+        <translation>Delete review</translation>
+    </message>
+    <message>
+        <source>レビューを消去してもよろしいですか？</source>
+        <translation>Delete the review?</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>TformMain</name>
+    <message>
+        <source>設定 - RIVO</source>
+        <translation>Settings - RIVO</translation>
+    </message>
+    <message>
+        <source>ユーザー</source>
+        <translation>User</translation>
+    </message>
+    <message>
+        <source>管理者</source>
+        <translation>Administrator</translation>
+    </message>
+    <message>
+        <source>ユーザー名：</source>
+        <translation>User name:</translation>
+    </message>
+    <message>
+        <source>このプログラムの使用者の名前です。</source>
+        <translation>The name of this program&apos;s user.</translation>
+    </message>
+    <message>
+        <source>Emailアドレス：</source>
+        <translation>E-mail address:</translation>
+    </message>
+    <message>
+        <source>このプログラムの使用者の電子メールアドレスです。</source>
+        <translation>The e-mail address of this program&apos;s user.</translation>
+    </message>
+    <message>
+        <source>管理者名、および連絡用アドレスとして、転送されます。サーバーに問題があったときの報告に使われますので、正しく書いてください。</source>
+        <translation>Sent as the administrator&apos;s name and contact address. Visitors use them to report problems with the server, so write them correctly.</translation>
+    </message>
+    <message>
+        <source>現在の状況</source>
+        <translation>Current state</translation>
+    </message>
+    <message>
+        <source>ネットワークの現在の状況を表示します。</source>
+        <translation>Shows the current state of the network.</translation>
+    </message>
+    <message>
+        <source>IP：</source>
+        <translation>IP:</translation>
+    </message>
+    <message>
+        <source>現在のこのコンピューターのIPアドレスです。</source>
+        <translation>This computer&apos;s current IP address.</translation>
+    </message>
+    <message>
+        <source>未接続です。</source>
+        <translation>Not connected.</translation>
+    </message>
+    <message>
+        <source>レビュー：</source>
+        <translation>Review:</translation>
+    </message>
+    <message>
+        <source>まだ転送していません。</source>
+        <translation>Not sent yet.</translation>
+    </message>
+    <message>
+        <source>状態：</source>
+        <translation>State:</translation>
+    </message>
+    <message>
+        <source>このプログラムがファイルを転送したかどうかを表示します。</source>
+        <translation>Shows whether this program has sent the file.</translation>
+    </message>
+    <message>
+        <source>サービス</source>
+        <translation>Service</translation>
+    </message>
+    <message>
+        <source>HTMLファイルの転送先サーバー（リモートサーバー）とダイヤルアップサーバー（ダイナミックサーバー）の情報を指定します。パブリッシュやメッセージの情報などもあわせ、RIVOが転送する一つのHTMLファイルの分の情報をまとめて、サーバーレビューと呼びます。</source>
+        <translation>Enter the server the HTML file goes to (remote server) and the dial-up server (dynamic server). All that belongs to one HTML file RIVO sends, messages and publishing included, is called a server review.</translation>
+    </message>
+    <message>
+        <source>サーバーレビュー：</source>
+        <translation>Server review:</translation>
+    </message>
+    <message>
+        <source>名前変更</source>
+        <translation>Rename</translation>
+    </message>
+    <message>
+        <source>新規レビュー</source>
+        <translation>New review</translation>
+    </message>
+    <message>
+        <source>削除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>リモート</source>
+        <translation>Remote</translation>
+    </message>
+    <message>
+        <source>RIVOファイルを転送するサーバーについての情報を指定してください。*があるものは省略できません。</source>
+        <translation>Enter the server RIVO sends its file to. Fields marked * are required.</translation>
+    </message>
+    <message>
+        <source>*サーバー：</source>
+        <translation>*Server:</translation>
+    </message>
+    <message>
+        <source>あなたのプロバイダーのFTPサーバーのアドレスを入力してください。</source>
+        <translation>Enter the address of your provider&apos;s FTP server.</translation>
+    </message>
+    <message>
+        <source>*アカウント：</source>
+        <translation>*Account:</translation>
+    </message>
+    <message>
+        <source>あなたのアカウント名を入力してください。</source>
+        <translation>Enter your account name.</translation>
+    </message>
+    <message>
+        <source>*パスワード：</source>
+        <translation>*Password:</translation>
+    </message>
+    <message>
+        <source> ディレクトリー：</source>
+        <translation> Directory:</translation>
+    </message>
+    <message>
+        <source>*ファイル：</source>
+        <translation>*File:</translation>
+    </message>
+    <message>
+        <source>自分のサーバーへ転送するタイミングを指定する</source>
+        <translation>Set when visitors are taken to my server</translation>
+    </message>
+    <message>
+        <source>転送のタイミング</source>
+        <translation>Timing</translation>
+    </message>
+    <message>
+        <source>5</source>
+        <translation>5</translation>
+    </message>
+    <message>
+        <source>秒待ってから転送する。</source>
+        <translation>seconds, then take visitors on.</translation>
+    </message>
+    <message>
+        <source>リモートII</source>
+        <translation>Remote II</translation>
+    </message>
+    <message>
+        <source>オリジナルの HTML ファイルを転送する</source>
+        <translation>Send my own HTML files</translation>
+    </message>
+    <message>
+        <source>オリジナル HTML ファイル</source>
+        <translation>Own HTML files</translation>
+    </message>
+    <message>
+        <source>開始：</source>
+        <translation>Start:</translation>
+    </message>
+    <message>
+        <source>終了：</source>
+        <translation>End:</translation>
+    </message>
+    <message>
+        <source>◆ 注意 ◆</source>
+        <translation>◆ Note ◆</translation>
+    </message>
+    <message>
+        <source>オリジナルの HTML ファイルを使用する場合、その HTML ファイル中のマクロ文字列を、現在の設定に合わせて置き換え、それを転送します。現在対応しているマクロ文字列は、次の通りです。これ以外の部分は、指定した HTML ファイルの通りに転送します。</source>
+        <translation>With your own HTML files, RIVO replaces the macros in them with the current values and sends the result. It knows the macros below. Everything else is sent as the file has it.</translation>
+    </message>
+    <message>
+        <source>%LOCAL_IPADDRESS%  現在の IP アドレス</source>
+        <translation>%LOCAL_IPADDRESS%  the current IP address</translation>
+    </message>
+    <message>
+        <source>ダイナミック</source>
+        <translation>Dynamic</translation>
+    </message>
+    <message>
+        <source>ディレクトリー、ファイルを指定してください。</source>
+        <translation>Enter the directory and the file.</translation>
+    </message>
+    <message>
+        <source>プロトコル</source>
+        <translation>Protocol</translation>
+    </message>
+    <message>
+        <source>転送するプロトコルを</source>
+        <translation>Visitors are taken on by</translation>
+    </message>
+    <message>
+        <source>http</source>
+        <translation>http</translation>
+    </message>
+    <message>
+        <source>ftp</source>
+        <translation>ftp</translation>
+    </message>
+    <message>
+        <source>にする。</source>
+        <translation>.</translation>
+    </message>
+    <message>
+        <source>メッセージ</source>
+        <translation>Message</translation>
+    </message>
+    <message>
+        <source>開始メッセージと共にテキストを転送する</source>
+        <translation>Send a text with the start message</translation>
+    </message>
+    <message>
+        <source>開始テキスト</source>
+        <translation>Start text</translation>
+    </message>
+    <message>
+        <source>終了メッセージと共にテキストを転送する</source>
+        <translation>Send a text with the end message</translation>
+    </message>
+    <message>
+        <source>終了テキスト</source>
+        <translation>End text</translation>
+    </message>
+    <message>
+        <source>ページの言語：</source>
+        <translation>Page language:</translation>
+    </message>
+    <message>
+        <source>開始、終了メッセージのページを、訪問者が読む言語で書きます。日本語は Shift_JIS、English は UTF-8 で送ります。</source>
+        <translation>The language visitors read the start and end message pages in. Japanese pages are sent in Shift_JIS, English pages in UTF-8.</translation>
+    </message>
+    <message>
+        <source>開始、終了メッセージを転送しない設定です。</source>
+        <translation>Start and end messages are set not to be sent.</translation>
+    </message>
+    <message>
+        <source>パブリッシュ</source>
+        <translation>Publish</translation>
+    </message>
+    <message>
+        <source>サーチエンジンに登録するときに必要になる情報です。開始、終了メッセージの両方に使用されます。</source>
+        <translation>The details a search engine needs. Both the start and the end message use them.</translation>
+    </message>
+    <message>
+        <source>サーバーの情報を転送する</source>
+        <translation>Send the server&apos;s details</translation>
+    </message>
+    <message>
+        <source>サーバーの情報</source>
+        <translation>Server details</translation>
+    </message>
+    <message>
+        <source>サーバー名：</source>
+        <translation>Server name:</translation>
+    </message>
+    <message>
+        <source>サーバーの説明：</source>
+        <translation>Description:</translation>
+    </message>
+    <message>
+        <source>キーワード：</source>
+        <translation>Keywords:</translation>
+    </message>
+    <message>
+        <source>接続</source>
+        <translation>Connection</translation>
+    </message>
+    <message>
+        <source>FTPサーバーとの接続のしかたです。サーバーの案内に合わせてください。</source>
+        <translation>How RIVO connects to the FTP server. Follow your server&apos;s instructions.</translation>
+    </message>
+    <message>
+        <source>データ接続：</source>
+        <translation>Data connection:</translation>
+    </message>
+    <message>
+        <source>ルーターやファイアウォールの内側からは、パッシブか自動を選んでください。</source>
+        <translation>Behind a router or a firewall, choose passive or automatic.</translation>
+    </message>
+    <message>
+        <source>アクティブ</source>
+        <translation>Active</translation>
+    </message>
+    <message>
+        <source>パッシブ</source>
+        <translation>Passive</translation>
+    </message>
+    <message>
+        <source>自動</source>
+        <translation>Automatic</translation>
+    </message>
+    <message>
+        <source>暗号化：</source>
+        <translation>Encryption:</translation>
+    </message>
+    <message>
+        <source>明示的 FTPS では、パスワードもページも暗号化して送ります。サーバーが TLS に対応していないと転送しません。</source>
+        <translation>Explicit FTPS encrypts both the password and the page. Nothing is sent to a server without TLS.</translation>
+    </message>
+    <message>
+        <source>なし</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>明示的 FTPS (TLS 必須)</source>
+        <translation>Explicit FTPS (TLS required)</translation>
+    </message>
+    <message>
+        <source>転送モード：</source>
+        <translation>Transfer mode:</translation>
+    </message>
+    <message>
+        <source>バイナリでは、ページの改行をそのまま送ります。</source>
+        <translation>Binary sends the page&apos;s line ends as they are.</translation>
+    </message>
+    <message>
+        <source>指定しない</source>
+        <translation>Not set</translation>
+    </message>
+    <message>
+        <source>バイナリ</source>
+        <translation>Binary</translation>
+    </message>
+    <message>
+        <source>その他</source>
+        <translation>Other</translation>
+    </message>
+    <message>
+        <source>転送が完了したら終了する</source>
+        <translation>Exit when the transfer is complete</translation>
+    </message>
+    <message>
+        <source>サーバーの開始、終了メッセージを転送する</source>
+        <translation>Send the server&apos;s start and end messages</translation>
+    </message>
+    <message>
+        <source>終了メッセージの送信後、RAS 接続を切断する</source>
+        <translation>Hang up the dial-up connection after the end message</translation>
+    </message>
+    <message>
+        <source>RAS接続チェックを定期的に行う</source>
+        <translation>Check the dial-up connection regularly</translation>
+    </message>
+    <message>
+        <source>終了メッセージの送信時刻を指定する</source>
+        <translation>Send the end message at a set time</translation>
+    </message>
+    <message>
+        <source>RAS接続チェック間隔</source>
+        <translation>Connection check interval</translation>
+    </message>
+    <message>
+        <source>インターネットに接続されているかどうかのチェックを</source>
+        <translation>Check the connection to the Internet every</translation>
+    </message>
+    <message>
+        <source>0</source>
+        <translation>0</translation>
+    </message>
+    <message>
+        <source>分</source>
+        <translation>min</translation>
+    </message>
+    <message>
+        <source>10</source>
+        <translation>10</translation>
+    </message>
+    <message>
+        <source>秒間隔で行う。</source>
+        <translation>sec.</translation>
+    </message>
+    <message>
+        <source>0分</source>
+        <translation>0m</translation>
+    </message>
+    <message>
+        <source>1分</source>
+        <translation>1m</translation>
+    </message>
+    <message>
+        <source>2分</source>
+        <translation>2m</translation>
+    </message>
+    <message>
+        <source>3分</source>
+        <translation>3m</translation>
+    </message>
+    <message>
+        <source>4分</source>
+        <translation>4m</translation>
+    </message>
+    <message>
+        <source>5分</source>
+        <translation>5m</translation>
+    </message>
+    <message>
+        <source>6分</source>
+        <translation>6m</translation>
+    </message>
+    <message>
+        <source>7分</source>
+        <translation>7m</translation>
+    </message>
+    <message>
+        <source>8分</source>
+        <translation>8m</translation>
+    </message>
+    <message>
+        <source>9分</source>
+        <translation>9m</translation>
+    </message>
+    <message>
+        <source>0秒</source>
+        <translation>0s</translation>
+    </message>
+    <message>
+        <source>10秒</source>
+        <translation>10s</translation>
+    </message>
+    <message>
+        <source>20秒</source>
+        <translation>20s</translation>
+    </message>
+    <message>
+        <source>30秒</source>
+        <translation>30s</translation>
+    </message>
+    <message>
+        <source>40秒</source>
+        <translation>40s</translation>
+    </message>
+    <message>
+        <source>50秒</source>
+        <translation>50s</translation>
+    </message>
+    <message>
+        <source>終了メッセージの送信時刻</source>
+        <translation>Time of the end message</translation>
+    </message>
+    <message>
+        <source>終了メッセージを、</source>
+        <translation>Send the end message at</translation>
+    </message>
+    <message>
+        <source>：</source>
+        <translation>:</translation>
+    </message>
+    <message>
+        <source>に送信する。</source>
+        <translation>.</translation>
+    </message>
+    <message>
+        <source>時刻は 24 時間制で入力してクダサイ。この時間でも、オンラインでなければ、ファイルの転送は行われません。RAS 接続チェックを定期的に行うように設定しているときのみ有効です。</source>
+        <translation>Enter the time on the 24-hour clock. Nothing is sent at that time while offline. Works only while the dial-up connection is checked regularly.</translation>
+    </message>
+    <message>
+        <source>IPアドレスの取得元</source>
+        <translation>Address source</translation>
+    </message>
+    <message>
+        <source>公開する IP アドレスをどこから調べるかを選びます。</source>
+        <translation>Where RIVO finds the IP address it publishes.</translation>
+    </message>
+    <message>
+        <source>ダイヤルアップ</source>
+        <translation>Dial-up</translation>
+    </message>
+    <message>
+        <source>インターフェース</source>
+        <translation>Interface</translation>
+    </message>
+    <message>
+        <source>アドレスを調べるネットワークインターフェースの名前です。</source>
+        <translation>The name of the network interface whose address is read.</translation>
+    </message>
+    <message>
+        <source>https://</source>
+        <translation>https://</translation>
+    </message>
+    <message>
+        <source>アクセス元の IP アドレスだけを返す Web サービスの URL です（https のみ）。</source>
+        <translation>The URL of a web service that answers with the caller&apos;s IP address only (https only).</translation>
+    </message>
+    <message>
+        <source>IPv6</source>
+        <translation>IPv6</translation>
+    </message>
+    <message>
+        <source>IPv4 アドレスの代わりに IPv6 アドレスを公開します。</source>
+        <translation>Publishes the IPv6 address instead of the IPv4 one.</translation>
+    </message>
+    <message>
+        <source>著作権情報</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>VEQ-RIVO</source>
+        <translation>VEQ-RIVO</translation>
+    </message>
+    <message>
+        <source>TM</source>
+        <translation>TM</translation>
+    </message>
+    <message>
+        <source>Version.1.11.203 Release 4</source>
+        <translation>Version.1.11.203 Release 4</translation>
+    </message>
+    <message>
+        <source>サポート情報、web ページのご案内</source>
+        <translation>Support and web page</translation>
+    </message>
+    <message>
+        <source>RIVO の最新版は、</source>
+        <translation>The newest RIVO is published at</translation>
+    </message>
+    <message>
+        <source>で公開されています。不具合や要望がありましたら、</source>
+        <translation>. For bugs and wishes, feel free to write to</translation>
+    </message>
+    <message>
+        <source>までお気軽にメールしてクダサイ。</source>
+        <translation>.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>現在のデータを記憶し、ウィンドウを閉じます。</source>
+        <translation>Saves the current data and closes the window.</translation>
+    </message>
+    <message>
+        <source>記憶</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>現在のデータを保存します。</source>
+        <translation>Saves the current data.</translation>
+    </message>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>このウィンドウを開いてからの変更を無効にし、ウィンドウを閉じます。</source>
+        <translation>Drops the changes made since the window opened and closes it.</translation>
+    </message>
+    <message>
+        <source>ヘルプ</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>ヘルプを起動します。</source>
+        <translation>Opens the help.</translation>
+    </message>
+    <message>
+        <source>今すぐ転送</source>
+        <translation>Send now</translation>
+    </message>
+    <message>
+        <source>現在のデータで、今すぐファイルを転送します。</source>
+        <translation>Sends the file now with the current data.</translation>
+    </message>
+    <message>
+        <source>終了</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>前回の成功：</source>
+        <translation>Last success:</translation>
+    </message>
+    <message>
+        <source>このレビューのページを最後に転送できた時刻です。</source>
+        <translation>When this review&apos;s page was last sent.</translation>
+    </message>
+    <message>
+        <source>前回の失敗：</source>
+        <translation>Last failure:</translation>
+    </message>
+    <message>
+        <source>このレビューの転送が最後に失敗した時刻と理由です。</source>
+        <translation>When and why this review&apos;s send last failed.</translation>
+    </message>
+    <message>
+        <source>接続テスト</source>
+        <translation>Test connection</translation>
+    </message>
+    <message>
+        <source>このレビューのFTPサーバーに接続し、ログインしてディレクトリーを確かめます。公開中のページには触れません。</source>
+        <translation>Connects to this review&apos;s FTP server, logs in and checks the directory. The published page is not touched.</translation>
+    </message>
+</context>
+<context>
+    <name>TformNewReview</name>
+    <message>
+        <source>新規レビュー作成</source>
+        <translation>New review</translation>
+    </message>
+    <message>
+        <source>新しいサーバーレビューを作成します。</source>
+        <translation>Creates a new server review.</translation>
+    </message>
+    <message>
+        <source>レビュー名：</source>
+        <translation>Review name:</translation>
+    </message>
+    <message>
+        <source>作成</source>
+        <translation>Create</translation>
+    </message>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>Transfer</name>
+    <message>
+        <source>FTPサーバーが応答しません。切断しました。</source>
+        <translation>The FTP server does not answer. Disconnected.</translation>
+    </message>
+    <message>
+        <source>FTPサーバーとの接続が切れました。</source>
+        <translation>The connection to the FTP server was lost.</translation>
+    </message>
+    <message>
+        <source>FTPサーバーが見つかりません。</source>
+        <translation>The FTP server cannot be found.</translation>
+    </message>
+    <message>
+        <source>FTPサーバーの応答が正しくありません。切断しました。</source>
+        <translation>The FTP server gave a wrong answer. Disconnected.</translation>
+    </message>
+    <message>
+        <source>FTPサーバーと暗号化して接続できません。切断しました。</source>
+        <translation>Cannot connect to the FTP server with encryption. Disconnected.</translation>
+    </message>
+    <message>
+        <source>FTPサーバーの証明書を確認できません。切断しました。</source>
+        <translation>Cannot verify the FTP server&apos;s certificate. Disconnected.</translation>
+    </message>
+    <message>
+        <source>FTPサーバーに接続できません。</source>
+        <translation>Cannot connect to the FTP server.</translation>
+    </message>
+    <message>
+        <source>ディレクトリーを変更できません。切断しました。</source>
+        <translation>Cannot change the directory. Disconnected.</translation>
+    </message>
+    <message>
+        <source>アップロードできません。切断しました。</source>
+        <translation>Cannot upload. Disconnected.</translation>
+    </message>
+    <message>
+        <source>ページを作成できません。</source>
+        <translation>Cannot write the page.</translation>
+    </message>
+    <message>
+        <source>接続を要求しています。</source>
+        <translation>Asking for a connection.</translation>
+    </message>
+    <message>
+        <source>転送中です（</source>
+        <translation>Sending (</translation>
+    </message>
+    <message>
+        <source>：</source>
+        <translation>: </translation>
+    </message>
+    <message>
+        <source>）</source>
+        <translation>)</translation>
+    </message>
+    <message>
+        <source>FTPサーバーが例のままです。リモートのページでFTPサーバーのアドレスを入力してください。</source>
+        <translation>The FTP server is still the example. Enter the FTP server&apos;s address on the Remote page.</translation>
+    </message>
+    <message>
+        <source>FTPサーバーのアドレスが正しくありません。</source>
+        <translation>The FTP server&apos;s address is not valid.</translation>
+    </message>
+    <message>
+        <source>FTPサーバーの証明書が、信頼した証明書と違います。切断しました。（SHA-256 %1）</source>
+        <translation>The FTP server&apos;s certificate is not the one you trusted. Disconnected. (SHA-256 %1)</translation>
+    </message>
+    <message>
+        <source>接続しました。認証情報を送信しています。</source>
+        <translation>Connected. Sending the login.</translation>
+    </message>
+    <message>
+        <source>送信しました。認証中です。</source>
+        <translation>Sent. Logging in.</translation>
+    </message>
+    <message>
+        <source>認証されました。ディレクトリーを変更しています。</source>
+        <translation>Logged in. Changing the directory.</translation>
+    </message>
+    <message>
+        <source>変更しました。ファイルをアップロードしています。</source>
+        <translation>Changed. Uploading the file.</translation>
+    </message>
+    <message>
+        <source>アップロードしました。切断しています。</source>
+        <translation>Uploaded. Disconnecting.</translation>
+    </message>
+    <message>
+        <source>転送は終了しました。</source>
+        <translation>The transfer is complete.</translation>
+    </message>
+    <message>
+        <source>FTPサーバー %1 の証明書を確認できません。
+%2
+
+SHA-256 フィンガープリント:
+%3
+
+この証明書がサーバーのものであることを確かめましたか？「はい」を選ぶと、レビュー「%4」ではこの証明書を信頼します。</source>
+        <translation>The certificate of the FTP server %1 cannot be verified.
+%2
+
+SHA-256 fingerprint:
+%3
+
+Have you made sure that this certificate is the server&apos;s? With &quot;Yes&quot;, the review &quot;%4&quot; trusts this certificate.</translation>
+    </message>
+    <message>
+        <source>! 証明書を信頼しました（SHA-256 %1）</source>
+        <translation>! Trusted the certificate (SHA-256 %1)</translation>
+    </message>
+    <message>
+        <source>! ダイヤルアップ接続を調べられません。切断しませんでした。</source>
+        <translation>! Cannot look at the dial-up connection. Did not hang up.</translation>
+    </message>
+    <message>
+        <source>。</source>
+        <translation>.</translation>
+    </message>
+    <message>
+        <source>認証されません。切断しました。</source>
+        <translation>Login refused. Disconnected.</translation>
+    </message>
+    <message>
+        <source>ログイン名、またはパスワードが違います。
+確かめてください。</source>
+        <translation>The login name or the password is wrong.
+Please check them.</translation>
+    </message>
+    <message>
+        <source>%1 件のレビューを転送できませんでした</source>
+        <translation>%1 review(s) could not be sent</translation>
+    </message>
+    <message>
+        <source>（</source>
+        <translation> (</translation>
+    </message>
+    <message>
+        <source>転送しました</source>
+        <translation>Sent</translation>
+    </message>
+    <message>
+        <source>! 前のレビューの接続を続けて使います。</source>
+        <translation>! Going on with the previous review&apos;s connection.</translation>
+    </message>
+    <message>
+        <source>! 前の接続は使えません。接続し直します。</source>
+        <translation>! The previous connection cannot be used. Connecting again.</translation>
+    </message>
+    <message>
+        <source>! 接続を次のレビューに引き継ぎます。</source>
+        <translation>! Handing the connection on to the next review.</translation>
+    </message>
+</context>
+<context>
+    <name>TransferFile</name>
+    <message>
+        <source>ファイル %1 を作成できません</source>
+        <translation>Cannot create the file %1</translation>
+    </message>
+    <message>
+        <source>ストリームへの書き込みエラー</source>
+        <translation>Error writing to the stream</translation>
+    </message>
+</context>
+<context>
+    <name>UiTranslations</name>
+    <message>
+        <source>RIVO_LANG=%1 は ja でも en でもありません。言語はロケールで決めます。</source>
+        <translation>RIVO_LANG=%1 is neither ja nor en; the locale decides the language.</translation>
+    </message>
+</context>
+<context>
+    <name>UserPage</name>
+    <message>
+        <source>ファイル %1 は開けません</source>
+        <translation>Cannot open the file %1</translation>
+    </message>
+</context>
+</TS>
