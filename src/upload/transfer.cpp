@@ -10,6 +10,7 @@
 #include "sendcontrols.h"
 #include "trayiconupdater.h"
 
+#include <QCoreApplication>
 #include <QScopeGuard>
 
 #include <exception>
@@ -33,29 +34,33 @@ QString reviewFailureText(int step, int error)
 {
     switch (error) {
     case FtpClient::ErrorTimedOut:
-        return QStringLiteral("FTPサーバーが応答しません。切断しました。");
+        return QCoreApplication::translate("Transfer", "FTPサーバーが応答しません。切断しました。");
     case FtpClient::ErrorConnectionLost:
-        return QStringLiteral("FTPサーバーとの接続が切れました。");
+        return QCoreApplication::translate("Transfer", "FTPサーバーとの接続が切れました。");
     case FtpClient::ErrorHostNotFound:
-        return QStringLiteral("FTPサーバーが見つかりません。");
+        return QCoreApplication::translate("Transfer", "FTPサーバーが見つかりません。");
     case FtpClient::ErrorProtocol:
-        return QStringLiteral("FTPサーバーの応答が正しくありません。切断しました。");
+        return QCoreApplication::translate("Transfer",
+                                           "FTPサーバーの応答が正しくありません。切断しました。");
     case FtpClient::ErrorTls:
-        return QStringLiteral("FTPサーバーと暗号化して接続できません。切断しました。");
+        return QCoreApplication::translate("Transfer",
+                                           "FTPサーバーと暗号化して接続できません。切断しました。");
     case FtpClient::ErrorCertificateUntrusted:
-        return QStringLiteral("FTPサーバーの証明書を確認できません。切断しました。");
+        return QCoreApplication::translate("Transfer",
+                                           "FTPサーバーの証明書を確認できません。切断しました。");
     default:
         break;
     }
     switch (step) {
     case StepOpen:
-        return QStringLiteral("FTPサーバーに接続できません。");
+        return QCoreApplication::translate("Transfer", "FTPサーバーに接続できません。");
     case StepCwd:
-        return QStringLiteral("ディレクトリーを変更できません。切断しました。");
+        return QCoreApplication::translate("Transfer",
+                                           "ディレクトリーを変更できません。切断しました。");
     case StepPut:
-        return QStringLiteral("アップロードできません。切断しました。");
+        return QCoreApplication::translate("Transfer", "アップロードできません。切断しました。");
     default:
-        return QStringLiteral("FTPサーバーとの接続が切れました。");
+        return QCoreApplication::translate("Transfer", "FTPサーバーとの接続が切れました。");
     }
 }
 
@@ -102,10 +107,23 @@ QString messageOf(const std::exception_ptr& error, const QString& fallback)
     }
 }
 
-const QString PAGE_NOT_BUILT = QStringLiteral("ページを作成できません。");
-const QString SESSION_NOT_STARTED = QStringLiteral("FTPサーバーに接続できません。");
-const QString LOGGED_IN = QStringLiteral("認証されました。ディレクトリーを変更しています。");
-const QString ENDED = QStringLiteral("転送は終了しました。");
+QString PAGE_NOT_BUILT()
+{
+    return QCoreApplication::translate("Transfer", "ページを作成できません。");
+}
+QString SESSION_NOT_STARTED()
+{
+    return QCoreApplication::translate("Transfer", "FTPサーバーに接続できません。");
+}
+QString LOGGED_IN()
+{
+    return QCoreApplication::translate("Transfer",
+                                       "認証されました。ディレクトリーを変更しています。");
+}
+QString ENDED()
+{
+    return QCoreApplication::translate("Transfer", "転送は終了しました。");
+}
 
 } // namespace
 
@@ -183,10 +201,12 @@ void Transfer::startReview(int index)
     const ServerReview& review = m_values.reviewTable[index];
     const bool reuse = keptSessionFits(review);
     m_controls.showReviewName(name);
-    m_controls.showTransferState(reuse ? LOGGED_IN : QStringLiteral("接続を要求しています。"));
+    m_controls.showTransferState(
+        reuse ? LOGGED_IN() : QCoreApplication::translate("Transfer", "接続を要求しています。"));
     m_tray.UpdateTrayIcon(TrayChange,
-                          QStringLiteral("転送中です（") + name + QStringLiteral("：") +
-                              m_values.shownIp + QStringLiteral("）"),
+                          QCoreApplication::translate("Transfer", "転送中です（") + name +
+                              QCoreApplication::translate("Transfer", "：") + m_values.shownIp +
+                              QCoreApplication::translate("Transfer", "）"),
                           true);
 
     // Whatever keeps the page from being built or the session from starting
@@ -194,7 +214,7 @@ void Transfer::startReview(int index)
     try {
         m_pageBuilder.BuildPage(m_values.currentIp, index);
     } catch (...) {
-        failReview(messageOf(std::current_exception(), PAGE_NOT_BUILT), true);
+        failReview(messageOf(std::current_exception(), PAGE_NOT_BUILT()), true);
         return;
     }
 
@@ -208,7 +228,8 @@ void Transfer::startReview(int index)
 // directory means what it means in a session of its own.
 void Transfer::continueSession(const ServerReview& review)
 {
-    ftpcTransferDisplay(QStringLiteral("! 前のレビューの接続を続けて使います。"));
+    ftpcTransferDisplay(
+        QCoreApplication::translate("Transfer", "! 前のレビューの接続を続けて使います。"));
     try {
         m_ftpcTransfer.setHostDirName(m_ftpcTransfer.workingDirectory());
         m_ftpcTransfer.setHostFileName(review.editFile);
@@ -216,7 +237,7 @@ void Transfer::continueSession(const ServerReview& review)
         m_ftpcTransfer.setTag(StepReturnToLogIn);
         m_ftpcTransfer.CwdAsync();
     } catch (...) {
-        failReview(messageOf(std::current_exception(), SESSION_NOT_STARTED));
+        failReview(messageOf(std::current_exception(), SESSION_NOT_STARTED()));
     }
 }
 
@@ -225,14 +246,14 @@ void Transfer::openSession(const ServerReview& review)
     closeSession();
     // The example text of a new review names no server: no lookup, no wait.
     if (review.editRemote.trimmed() == ServerReview::defaults().editRemote) {
-        failReview(QStringLiteral("FTPサーバーが例のままです。リモートのページでFTPサーバーの"
+        failReview(QCoreApplication::translate("Transfer", "FTPサーバーが例のままです。リモートのページでFTPサーバーの"
                                   "アドレスを入力してください。"),
                    false, false);
         return;
     }
     const auto key = sessionKeyOf(review);
     if (!key) {
-        failReview(QStringLiteral("FTPサーバーのアドレスが正しくありません。"), false, false);
+        failReview(QCoreApplication::translate("Transfer", "FTPサーバーのアドレスが正しくありません。"), false, false);
         return;
     }
     try {
@@ -249,7 +270,7 @@ void Transfer::openSession(const ServerReview& review)
         m_sessionKey = key;
         m_ftpcTransfer.OpenAsync();
     } catch (...) {
-        failReview(messageOf(std::current_exception(), SESSION_NOT_STARTED));
+        failReview(messageOf(std::current_exception(), SESSION_NOT_STARTED()));
     }
 }
 
@@ -288,8 +309,9 @@ void Transfer::nextStep(int error)
     if (step == StepOpen && error == FtpClient::ErrorCertificateUntrusted && askTrust())
         return;
     if (step == StepOpen && error == FtpClient::ErrorCertificateChanged) {
-        failReview(QStringLiteral("FTPサーバーの証明書が、信頼した証明書と違います。"
-                                  "切断しました。（SHA-256 %1）")
+        failReview(QCoreApplication::translate("Transfer",
+                                               "FTPサーバーの証明書が、信頼した証明書と違います。"
+                                               "切断しました。（SHA-256 %1）")
                        .arg(fingerprintText(m_ftpcTransfer.peerFingerprint())),
                    true, false);
         return;
@@ -297,8 +319,10 @@ void Transfer::nextStep(int error)
     if (step == StepReturnToLogIn && error != 0) {
         // The server closed the kept session, or it no longer answers as it
         // did: the review gets a session of its own, as it would have.
-        ftpcTransferDisplay(QStringLiteral("! 前の接続は使えません。接続し直します。"));
-        m_controls.showTransferState(QStringLiteral("接続を要求しています。"));
+        ftpcTransferDisplay(
+            QCoreApplication::translate("Transfer", "! 前の接続は使えません。接続し直します。"));
+        m_controls.showTransferState(
+            QCoreApplication::translate("Transfer", "接続を要求しています。"));
         openSession(m_values.reviewTable[m_values.transferIndex]);
         return;
     }
@@ -308,18 +332,20 @@ void Transfer::nextStep(int error)
     }
     switch (step) {
     case StepOpen:
-        advance(QStringLiteral("接続しました。認証情報を送信しています。"), &FtpClient::UserAsync);
+        advance(QCoreApplication::translate("Transfer", "接続しました。認証情報を送信しています。"),
+                &FtpClient::UserAsync);
         break;
     case StepUser:
-        advance(QStringLiteral("送信しました。認証中です。"), &FtpClient::PassAsync);
+        advance(QCoreApplication::translate("Transfer", "送信しました。認証中です。"),
+                &FtpClient::PassAsync);
         break;
     case StepPass:
         if (error != 0)
             endSendRefusedLogIn();
         else if (nextReviewSharesSession())
-            advance(LOGGED_IN, &FtpClient::PwdAsync, StepPwd);
+            advance(LOGGED_IN(), &FtpClient::PwdAsync, StepPwd);
         else
-            advance(LOGGED_IN, &FtpClient::CwdAsync);
+            advance(LOGGED_IN(), &FtpClient::CwdAsync);
         break;
     case StepPwd:
         advance(QString(), &FtpClient::CwdAsync, StepCwd);
@@ -329,16 +355,19 @@ void Transfer::nextStep(int error)
         advance(QString(), &FtpClient::CwdAsync, StepCwd);
         break;
     case StepCwd:
-        advance(QStringLiteral("変更しました。ファイルをアップロードしています。"),
+        advance(QCoreApplication::translate("Transfer",
+                                            "変更しました。ファイルをアップロードしています。"),
                 &FtpClient::PutAsync);
         break;
     case StepPut:
         if (nextReviewSharesSession() && !m_ftpcTransfer.workingDirectory().isEmpty()) {
-            ftpcTransferDisplay(QStringLiteral("! 接続を次のレビューに引き継ぎます。"));
+            ftpcTransferDisplay(
+                QCoreApplication::translate("Transfer", "! 接続を次のレビューに引き継ぎます。"));
             reviewSucceeded();
         } else {
-            advance(QStringLiteral("アップロードしました。切断しています。"),
-                    &FtpClient::QuitAsync);
+            advance(
+                QCoreApplication::translate("Transfer", "アップロードしました。切断しています。"),
+                &FtpClient::QuitAsync);
         }
         break;
     case StepQuit:
@@ -350,8 +379,8 @@ void Transfer::nextStep(int error)
 
 void Transfer::reviewSucceeded()
 {
-    m_controls.showTransferState(ENDED);
-    emit reviewDone(m_values.transferIndex, true, ENDED, true);
+    m_controls.showTransferState(ENDED());
+    emit reviewDone(m_values.transferIndex, true, ENDED(), true);
     nextReview();
 }
 
@@ -370,10 +399,11 @@ bool Transfer::askTrust()
     const int index = m_values.transferIndex;
     ServerReview& review = m_values.reviewTable[index];
     const QString question =
-        QStringLiteral("FTPサーバー %1 の証明書を確認できません。\n%2\n\n"
-                       "SHA-256 フィンガープリント:\n%3\n\n"
-                       "この証明書がサーバーのものであることを確かめましたか？"
-                       "「はい」を選ぶと、レビュー「%4」ではこの証明書を信頼します。")
+        QCoreApplication::translate("Transfer",
+                                    "FTPサーバー %1 の証明書を確認できません。\n%2\n\n"
+                                    "SHA-256 フィンガープリント:\n%3\n\n"
+                                    "この証明書がサーバーのものであることを確かめましたか？"
+                                    "「はい」を選ぶと、レビュー「%4」ではこの証明書を信頼します。")
             .arg(m_ftpcTransfer.HostName(), m_ftpcTransfer.peerCertificateProblem(),
                  fingerprintText(m_ftpcTransfer.peerFingerprint()),
                  m_settings.reviewNames().at(index));
@@ -381,8 +411,9 @@ bool Transfer::askTrust()
         return false;
     review.trustedCertificate = m_ftpcTransfer.peerFingerprint();
     m_controls.keepTrustedCertificate(index, review.trustedCertificate);
-    ftpcTransferDisplay(QStringLiteral("! 証明書を信頼しました（SHA-256 %1）")
-                            .arg(fingerprintText(review.trustedCertificate)));
+    ftpcTransferDisplay(
+        QCoreApplication::translate("Transfer", "! 証明書を信頼しました（SHA-256 %1）")
+            .arg(fingerprintText(review.trustedCertificate)));
     closeSession();
     StartTransfer(index);
     return true;
@@ -398,8 +429,9 @@ void Transfer::advance(const QString& state, ClientRequest request, int step)
     try {
         (m_ftpcTransfer.*request)();
     } catch (...) {
-        failReview(messageOf(std::current_exception(),
-                             QStringLiteral("FTPサーバーとの接続が切れました。")));
+        failReview(messageOf(
+            std::current_exception(),
+            QCoreApplication::translate("Transfer", "FTPサーバーとの接続が切れました。")));
     }
 }
 
@@ -449,14 +481,15 @@ void Transfer::endSend()
         m_addressSource.canHangUp()) {
         // The end of the send goes on even when the links cannot be listed.
         if (!m_addressSource.hangUp([this](const QString& note) { ftpcTransferDisplay(note); }))
-            ftpcTransferDisplay(
-                QStringLiteral("! ダイヤルアップ接続を調べられません。切断しませんでした。"));
+            ftpcTransferDisplay(QCoreApplication::translate(
+                "Transfer", "! ダイヤルアップ接続を調べられません。切断しませんでした。"));
     }
     m_values.sendKind = MessageKind::StartMessage;
 
     if (m_failedReviews > 0)
-        m_controls.showTransferState(QStringLiteral("転送は終了しました。") + failedText() +
-                                     QStringLiteral("。"));
+        m_controls.showTransferState(
+            QCoreApplication::translate("Transfer", "転送は終了しました。") + failedText() +
+            QCoreApplication::translate("Transfer", "。"));
     if (m_settings.forward())
         m_controls.closeMainWindow();
     m_tray.UpdateTrayIcon(TrayChange, endTip(), false);
@@ -467,17 +500,18 @@ void Transfer::endSend()
 void Transfer::endSendRefusedLogIn()
 {
     ++m_failedReviews;
-    m_controls.showTransferState(QStringLiteral("認証されません。切断しました。") + failedText() +
-                                 QStringLiteral("。"));
+    m_controls.showTransferState(
+        QCoreApplication::translate("Transfer", "認証されません。切断しました。") + failedText() +
+        QCoreApplication::translate("Transfer", "。"));
     closeSession();
-    emit reviewDone(m_values.transferIndex, false, QStringLiteral("認証されません。切断しました。"),
+    emit reviewDone(m_values.transferIndex, false, QCoreApplication::translate("Transfer", "認証されません。切断しました。"),
                     true);
     {
         // The triggers stay disabled while the box is open; however the box
         // ends, the send is over.
         const auto leave = qScopeGuard([this] { leaveSend(); });
-        showBoxOncePerStreak(
-            QStringLiteral("ログイン名、またはパスワードが違います。\n確かめてください。"));
+        showBoxOncePerStreak(QCoreApplication::translate(
+            "Transfer", "ログイン名、またはパスワードが違います。\n確かめてください。"));
     }
     m_tray.UpdateTrayIcon(TrayChange, endTip(), false);
 }
@@ -492,13 +526,16 @@ void Transfer::leaveSend()
 
 QString Transfer::failedText() const
 {
-    return QStringLiteral("%1 件のレビューを転送できませんでした").arg(m_failedReviews);
+    return QCoreApplication::translate("Transfer", "%1 件のレビューを転送できませんでした")
+        .arg(m_failedReviews);
 }
 
 QString Transfer::endTip() const
 {
-    const QString address = QStringLiteral("（") + m_values.shownIp + QStringLiteral("）");
-    return m_failedReviews == 0 ? QStringLiteral("転送しました") + address : failedText() + address;
+    const QString address = QCoreApplication::translate("Transfer", "（") + m_values.shownIp +
+                            QCoreApplication::translate("Transfer", "）");
+    return m_failedReviews == 0 ? QCoreApplication::translate("Transfer", "転送しました") + address
+                                : failedText() + address;
 }
 
 // An error that escapes a step of the send would leave it marked as running
