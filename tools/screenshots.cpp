@@ -46,8 +46,13 @@ int main(int argc, char** argv)
     FormMain form(values, boxes, files);
     form.setWindowIcon(idleIcon());
     form.LoadSettings();
-    form.showTransferState(
-        QStringLiteral("転送は終了しました。1 件のレビューを転送できませんでした。"));
+    // The status as a send with one failed review leaves it, in the shown language.
+    const auto transferText = [](const char* text) {
+        return QCoreApplication::translate("Transfer", text);
+    };
+    form.showTransferState(transferText("転送は終了しました。") +
+                           transferText("%1 件のレビューを転送できませんでした").arg(1) +
+                           transferText("。"));
     form.show();
 
     auto* pages = form.findChild<QTabWidget*>(QStringLiteral("pagePreferences"));

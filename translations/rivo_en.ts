@@ -24,6 +24,161 @@
     </message>
 </context>
 <context>
+    <name>ConnectionTest</name>
+    <message>
+        <source>FTPサーバーへの接続</source>
+        <translation>Connecting to the FTP server</translation>
+    </message>
+    <message>
+        <source>ログイン</source>
+        <translation>Logging in</translation>
+    </message>
+    <message>
+        <source>ディレクトリーの変更</source>
+        <translation>Changing the directory</translation>
+    </message>
+    <message>
+        <source>テストファイルの書き込み</source>
+        <translation>Writing the test file</translation>
+    </message>
+    <message>
+        <source>テストファイルの削除</source>
+        <translation>Deleting the test file</translation>
+    </message>
+    <message>
+        <source>切断</source>
+        <translation>Disconnecting</translation>
+    </message>
+    <message>
+        <source>中止しました。</source>
+        <translation>Cancelled.</translation>
+    </message>
+    <message>
+        <source>接続テストを中止しました。</source>
+        <translation>The connection test was cancelled.</translation>
+    </message>
+    <message>
+        <source>テストファイル「%1」がサーバーに残っているかもしれません。</source>
+        <translation> The test file &quot;%1&quot; may be left on the server.</translation>
+    </message>
+    <message>
+        <source>接続テストは成功しました。</source>
+        <translation>The connection test succeeded.</translation>
+    </message>
+    <message>
+        <source>FTPサーバーが例のままです。リモートのページでFTPサーバーのアドレスを入力してください。</source>
+        <translation>The FTP server is still the example. Enter the FTP server&apos;s address on the Remote page.</translation>
+    </message>
+    <message>
+        <source>FTPサーバーのアドレスが正しくありません。</source>
+        <translation>The FTP server&apos;s address is not valid.</translation>
+    </message>
+    <message>
+        <source>テストファイルを用意できません。</source>
+        <translation>The test file cannot be prepared.</translation>
+    </message>
+    <message>
+        <source>ログインしました（パスワードは不要でした）。</source>
+        <translation>Logged in (no password was needed).</translation>
+    </message>
+    <message>
+        <source>切断しました。</source>
+        <translation>Disconnected.</translation>
+    </message>
+    <message>
+        <source>ログインしました。</source>
+        <translation>Logged in.</translation>
+    </message>
+    <message>
+        <source>ディレクトリー「%1」に移動しました。</source>
+        <translation>Changed to the directory &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>テストファイル「%1」を書き込みました。</source>
+        <translation>Wrote the test file &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>テストファイル「%1」を削除しました。</source>
+        <translation>Deleted the test file &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>%1:%2 に接続しました</source>
+        <translation>Connected to %1:%2</translation>
+    </message>
+    <message>
+        <source>（TLSで暗号化）</source>
+        <translation> (encrypted with TLS)</translation>
+    </message>
+    <message>
+        <source>。</source>
+        <translation>.</translation>
+    </message>
+    <message>
+        <source>FTPサーバーが応答しません。</source>
+        <translation>The FTP server does not answer.</translation>
+    </message>
+    <message>
+        <source>FTPサーバーとの接続が切れました。</source>
+        <translation>The connection to the FTP server was lost.</translation>
+    </message>
+    <message>
+        <source>FTPサーバー「%1」が見つかりません。</source>
+        <translation>The FTP server &quot;%1&quot; cannot be found.</translation>
+    </message>
+    <message>
+        <source>FTPサーバーに接続を断られました（ポート %1）。</source>
+        <translation>The FTP server refused the connection (port %1).</translation>
+    </message>
+    <message>
+        <source>FTPサーバーに接続できません。</source>
+        <translation>Cannot connect to the FTP server.</translation>
+    </message>
+    <message>
+        <source>FTPサーバーの応答が正しくありません。</source>
+        <translation>The FTP server&apos;s reply is not valid.</translation>
+    </message>
+    <message>
+        <source>FTPサーバーと暗号化して接続できません。</source>
+        <translation>Cannot connect to the FTP server with encryption.</translation>
+    </message>
+    <message>
+        <source>FTPサーバーの証明書を確認できません（%1）。SHA-256 %2。転送のときに、この証明書を信頼するかどうかを尋ねます。</source>
+        <translation>The FTP server&apos;s certificate cannot be verified (%1). SHA-256 %2. When sending, RIVO asks whether to trust this certificate.</translation>
+    </message>
+    <message>
+        <source>FTPサーバーの証明書が、信頼した証明書と違います。SHA-256 %1。</source>
+        <translation>The FTP server&apos;s certificate differs from the trusted one. SHA-256 %1.</translation>
+    </message>
+    <message>
+        <source>FTPサーバーが接続を受け付けません。</source>
+        <translation>The FTP server does not accept the connection.</translation>
+    </message>
+    <message>
+        <source>ログイン名、またはパスワードが違います。</source>
+        <translation>The account name or the password is wrong.</translation>
+    </message>
+    <message>
+        <source>ディレクトリー「%1」に移動できません。</source>
+        <translation>Cannot change to the directory &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>このディレクトリーにファイルを書き込めません。</source>
+        <translation>Cannot write a file in this directory.</translation>
+    </message>
+    <message>
+        <source>テストファイル「%1」を削除できません。サーバーに残っています。</source>
+        <translation>Cannot delete the test file &quot;%1&quot;. It is left on the server.</translation>
+    </message>
+    <message>
+        <source>（サーバーの応答: %1）</source>
+        <translation> (server reply: %1)</translation>
+    </message>
+    <message>
+        <source>接続テストは失敗しました: %1</source>
+        <translation>The connection test failed: %1</translation>
+    </message>
+</context>
+<context>
     <name>FailureWatch</name>
     <message>
         <source>RIVO: 転送できませんでした</source>
@@ -40,6 +195,53 @@
     <message>
         <source>すべてのレビューを転送しました。</source>
         <translation>Every review was sent.</translation>
+    </message>
+</context>
+<context>
+    <name>FormConnectionTest</name>
+    <message>
+        <source>接続テスト - RIVO</source>
+        <translation>Connection test - RIVO</translation>
+    </message>
+    <message>
+        <source>テストファイルを書き込んで削除する（公開中のページには触れません）</source>
+        <translation>Write and delete a test file (the published page is not touched)</translation>
+    </message>
+    <message>
+        <source>FTPサーバーとのやりとり：</source>
+        <translation>Talk with the FTP server:</translation>
+    </message>
+    <message>
+        <source>開始(&amp;S)</source>
+        <translation>&amp;Start</translation>
+    </message>
+    <message>
+        <source>中止(&amp;A)</source>
+        <translation>C&amp;ancel</translation>
+    </message>
+    <message>
+        <source>閉じる</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>レビュー「%1」のFTPサーバー %2 に、アカウント %3 で接続します。</source>
+        <translation>Connects to the FTP server %2 of the review &quot;%1&quot; as %3.</translation>
+    </message>
+    <message>
+        <source>実行中</source>
+        <translation>running</translation>
+    </message>
+    <message>
+        <source>成功</source>
+        <translation>passed</translation>
+    </message>
+    <message>
+        <source>失敗</source>
+        <translation>failed</translation>
+    </message>
+    <message>
+        <source>：</source>
+        <translation>: </translation>
     </message>
 </context>
 <context>
@@ -103,6 +305,10 @@
     <message>
         <source>、</source>
         <translation>, </translation>
+    </message>
+    <message>
+        <source>なし</source>
+        <translation>none</translation>
     </message>
 </context>
 <context>
@@ -253,6 +459,10 @@
         <source>RIVO を終了します。</source>
         <translation>RIVO is ending.</translation>
     </message>
+    <message>
+        <source>! 画面がないので「いいえ」としました。証明書を信頼するときは rivo --set review.&lt;レビュー名&gt;.certificate=&lt;フィンガープリント&gt; で設定します。</source>
+        <translation>! Answered &quot;No&quot;: there is no screen. To trust the certificate, set it with rivo --set review.&lt;review name&gt;.certificate=&lt;fingerprint&gt;.</translation>
+    </message>
 </context>
 <context>
     <name>HelpEngine</name>
@@ -263,6 +473,25 @@
     <message>
         <source>ヘルプファイル %1 を開けません。</source>
         <translation>Cannot open the help file %1.</translation>
+    </message>
+</context>
+<context>
+    <name>InterfaceAddressSource</name>
+    <message>
+        <source>インターフェース %1 はダウンしています</source>
+        <translation>The interface %1 is down</translation>
+    </message>
+    <message>
+        <source>インターフェース %1 にはグローバル IPv6 アドレスがありません</source>
+        <translation>The interface %1 has no global IPv6 address</translation>
+    </message>
+    <message>
+        <source>インターフェース %1 には IPv4 アドレスがありません</source>
+        <translation>The interface %1 has no IPv4 address</translation>
+    </message>
+    <message>
+        <source>インターフェース %1 がありません</source>
+        <translation>There is no interface %1</translation>
     </message>
 </context>
 <context>
@@ -393,8 +622,59 @@
         <translation>, </translation>
     </message>
     <message>
-        <source>「%1」: %2</source>
-        <translation>&quot;%1&quot;: %2</translation>
+        <source>「%1」は設定などを直すまで再試行しません。</source>
+        <translation>&quot;%1&quot; is not retried until its settings are mended.</translation>
+    </message>
+    <message>
+        <source>「%1」%2 %3</source>
+        <translation>&quot;%1&quot; %2 %3</translation>
+    </message>
+</context>
+<context>
+    <name>RouterAddressSource</name>
+    <message>
+        <source>ルーターに問い合わせています</source>
+        <translation>Asking the router</translation>
+    </message>
+    <message>
+        <source>ルーターを探せません（%1）</source>
+        <translation>Cannot look for the router (%1)</translation>
+    </message>
+    <message>
+        <source>UPnP に答えるルーターが見つかりません（%1 秒待ちました）</source>
+        <translation>No router answers UPnP (waited %1 s)</translation>
+    </message>
+    <message>
+        <source>ルーター %1 には外部アドレスを教えるサービスがありません</source>
+        <translation>The router %1 has no service that tells its external address</translation>
+    </message>
+    <message>
+        <source>ルーター %1 の答えに外部アドレスがありません</source>
+        <translation>The answer of the router %1 has no external address</translation>
+    </message>
+    <message>
+        <source>ルーター %1 には外部アドレスがありません（インターネット側が未接続です）</source>
+        <translation>The router %1 has no external address (its Internet side is not connected)</translation>
+    </message>
+    <message>
+        <source>ルーター %1 の答えた外部アドレスは使える IP アドレスではありません</source>
+        <translation>The external address the router %1 gave is not a usable IP address</translation>
+    </message>
+    <message>
+        <source>ルーター %1 に接続できません（%2）</source>
+        <translation>Cannot connect to the router %1 (%2)</translation>
+    </message>
+    <message>
+        <source>ルーター %1 が %2 秒以内に答えませんでした</source>
+        <translation>The router %1 did not answer within %2 s</translation>
+    </message>
+    <message>
+        <source>ルーター %1 の答えが長すぎます（%2 バイトまで）</source>
+        <translation>The answer of the router %1 is too long (%2 bytes at most)</translation>
+    </message>
+    <message>
+        <source>ルーター %1 が HTTP %2 で答えました</source>
+        <translation>The router %1 answered with HTTP %2</translation>
     </message>
 </context>
 <context>
@@ -418,10 +698,6 @@
     <message>
         <source>0〜99999 の秒数で指定してください</source>
         <translation>give seconds from 0 to 99999</translation>
-    </message>
-    <message>
-        <source>dialup か interface で指定してください</source>
-        <translation>give dialup or interface</translation>
     </message>
     <message>
         <source>ja か en で指定してください</source>
@@ -494,6 +770,10 @@
     <message>
         <source>(読み出せません)</source>
         <translation>(cannot be read)</translation>
+    </message>
+    <message>
+        <source>dialup、interface、router か web で指定してください</source>
+        <translation>give dialup, interface, router or web</translation>
     </message>
 </context>
 <context>
@@ -611,6 +891,14 @@
     <message>
         <source>ダイヤルアップ</source>
         <translation>dial-up</translation>
+    </message>
+    <message>
+        <source>次の再送: %1</source>
+        <translation>Next retry: %1</translation>
+    </message>
+    <message>
+        <source>%1（%2 回目）</source>
+        <translation>%1 (attempt %2)</translation>
     </message>
 </context>
 <context>
@@ -1257,6 +1545,14 @@
         <source>このレビューのFTPサーバーに接続し、ログインしてディレクトリーを確かめます。公開中のページには触れません。</source>
         <translation>Connects to this review&apos;s FTP server, logs in and checks the directory. The published page is not touched.</translation>
     </message>
+    <message>
+        <source>ルーター (UPnP)</source>
+        <translation>Router (UPnP)</translation>
+    </message>
+    <message>
+        <source>Web サービス</source>
+        <translation>Web service</translation>
+    </message>
 </context>
 <context>
     <name>TformNewReview</name>
@@ -1461,6 +1757,37 @@ Please check them.</translation>
     <message>
         <source>ファイル %1 は開けません</source>
         <translation>Cannot open the file %1</translation>
+    </message>
+</context>
+<context>
+    <name>WebServiceAddressSource</name>
+    <message>
+        <source>Web サービス %1 に問い合わせています</source>
+        <translation>Asking the web service %1</translation>
+    </message>
+    <message>
+        <source>Web サービス %1 の答えは IP アドレスではありません</source>
+        <translation>The answer of the web service %1 is not an IP address</translation>
+    </message>
+    <message>
+        <source>Web サービス %1 に接続できません（%2）</source>
+        <translation>Cannot connect to the web service %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Web サービス %1 の証明書を信頼できないため、答えを使いません（%2）</source>
+        <translation>The certificate of the web service %1 is not trusted, so its answer is not used (%2)</translation>
+    </message>
+    <message>
+        <source>Web サービス %1 が %2 秒以内に答えませんでした</source>
+        <translation>The web service %1 did not answer within %2 s</translation>
+    </message>
+    <message>
+        <source>Web サービス %1 の答えが長すぎます（%2 バイトまで）</source>
+        <translation>The answer of the web service %1 is too long (%2 bytes at most)</translation>
+    </message>
+    <message>
+        <source>Web サービス %1 が HTTP %2 で答えました</source>
+        <translation>The web service %1 answered with HTTP %2</translation>
     </message>
 </context>
 </TS>

@@ -35,6 +35,7 @@ FormConnectionTest::FormConnectionTest(QWidget* parent)
     m_lablResult->setWordWrap(true);
     m_lablResult->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto* lablDialogue = new QLabel(tr("FTPサーバーとのやりとり："), this);
+    lablDialogue->setObjectName(QStringLiteral("lablDialogue"));
     m_memoDialogue = new QPlainTextEdit(this);
     m_memoDialogue->setObjectName(QStringLiteral("memoDialogue"));
     m_memoDialogue->setReadOnly(true);
@@ -134,7 +135,7 @@ void FormConnectionTest::showSteps()
         QString state;
         switch (line.state) {
         case StepState::Waiting:
-            mark = QStringLiteral("・");
+            mark = tr("・");
             break;
         case StepState::Running:
             mark = QStringLiteral("…");
@@ -151,7 +152,7 @@ void FormConnectionTest::showSteps()
         }
         QString entry = mark + QLatin1Char(' ') + ConnectionTest::stepName(line.step);
         if (!state.isEmpty())
-            entry += QStringLiteral("：") + state;
+            entry += tr("：") + state;
         if (!line.detail.isEmpty())
             entry += QStringLiteral(" — ") + line.detail;
         text << entry;

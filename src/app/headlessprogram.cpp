@@ -59,10 +59,10 @@ void HeadlessControls::showMessage(const QString& text)
 bool HeadlessControls::askYesNo(const QString& text)
 {
     m_trace.write(QStringLiteral("? ") + text);
-    m_trace.write(
-        QStringLiteral("! 画面がないので「いいえ」としました。"
-                       "証明書を信頼するときは rivo --set "
-                       "review.<レビュー名>.certificate=<フィンガープリント> で設定します。"));
+    m_trace.write(QCoreApplication::translate(
+        "HeadlessProgram", "! 画面がないので「いいえ」としました。"
+                           "証明書を信頼するときは rivo --set "
+                           "review.<レビュー名>.certificate=<フィンガープリント> で設定します。"));
     return false;
 }
 

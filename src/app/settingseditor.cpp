@@ -125,8 +125,8 @@ std::optional<QString> addressSource(const QString& value, QString& refusal)
 {
     const int kind = ADDRESS_SOURCE_NAMES.indexOf(value.toLower());
     if (kind < 0) {
-        refusal = QCoreApplication::translate("SettingsEditor",
-                                              "dialup、interface、router か web で指定してください");
+        refusal = QCoreApplication::translate(
+            "SettingsEditor", "dialup、interface、router か web で指定してください");
         return std::nullopt;
     }
     return QString::number(kind);

@@ -27,11 +27,13 @@ QString formatStatus(const StatusSnapshot& status)
     lines << QCoreApplication::translate("StatusBoard", "取得元: %1").arg(status.source);
     lines << QCoreApplication::translate("StatusBoard", "転送: %1")
                  .arg(status.sendingReview
-                          ? QCoreApplication::translate("StatusBoard", "転送中（%1）").arg(*status.sendingReview)
+                          ? QCoreApplication::translate("StatusBoard", "転送中（%1）")
+                                .arg(*status.sendingReview)
                           : QCoreApplication::translate("StatusBoard", "待機中"));
     lines << QCoreApplication::translate("StatusBoard", "次の確認: %1")
-                 .arg(status.nextCheck ? timeText(*status.nextCheck)
-                                       : QCoreApplication::translate("StatusBoard", "定期確認はオフです"));
+                 .arg(status.nextCheck
+                          ? timeText(*status.nextCheck)
+                          : QCoreApplication::translate("StatusBoard", "定期確認はオフです"));
     lines << QCoreApplication::translate("StatusBoard", "次の再送: %1")
                  .arg(status.nextRetry ? QCoreApplication::translate("StatusBoard", "%1（%2 回目）")
                                              .arg(timeText(status.nextRetry->at))

@@ -357,9 +357,10 @@ QString FormMain::lostPasswordsMessage(const QStringList& reviewNames)
     QStringList quoted;
     for (const QString& name : reviewNames)
         quoted.append(QCoreApplication::translate("FormMain", "「%1」").arg(name));
-    return QCoreApplication::translate("FormMain", "サーバーレビュー %1 のパスワードを読み出せませんでした。"
-                          "パスワードの鍵が変わったか、失われています。"
-                          "パスワードを入力し直して、記憶してください。")
+    return QCoreApplication::translate("FormMain",
+                                       "サーバーレビュー %1 のパスワードを読み出せませんでした。"
+                                       "パスワードの鍵が変わったか、失われています。"
+                                       "パスワードを入力し直して、記憶してください。")
         .arg(quoted.join(QCoreApplication::translate("FormMain", "、")));
 }
 
@@ -469,7 +470,7 @@ void FormMain::showShownReviewOutcome()
     const auto timeText = [](const QDateTime& time) {
         return time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     };
-    const QString none = QStringLiteral("なし");
+    const QString none = QCoreApplication::translate("FormMain", "なし");
     const QString success = outcome.lastSuccess.isValid() ? timeText(outcome.lastSuccess) : none;
     const QString failure = outcome.lastFailure.isValid()
                                 ? timeText(outcome.lastFailure) + u' ' + outcome.failure

@@ -44,17 +44,17 @@ QString ConnectionTest::stepName(Step step)
 {
     switch (step) {
     case Step::Connect:
-        return QStringLiteral("FTPサーバーへの接続");
+        return tr("FTPサーバーへの接続");
     case Step::LogIn:
-        return QStringLiteral("ログイン");
+        return tr("ログイン");
     case Step::ChangeDirectory:
-        return QStringLiteral("ディレクトリーの変更");
+        return tr("ディレクトリーの変更");
     case Step::Upload:
-        return QStringLiteral("テストファイルの書き込み");
+        return tr("テストファイルの書き込み");
     case Step::Delete:
-        return QStringLiteral("テストファイルの削除");
+        return tr("テストファイルの削除");
     case Step::Disconnect:
-        return QStringLiteral("切断");
+        return tr("切断");
     }
     return {};
 }
@@ -83,13 +83,13 @@ void ConnectionTest::cancel()
         return;
     m_client.abort();
     if (m_at >= 0 && m_at < m_steps.size())
-        emit stepEnded(m_steps[m_at], false, QStringLiteral("中止しました。"));
-    QString summary = QStringLiteral("接続テストを中止しました。");
+        emit stepEnded(m_steps[m_at], false, tr("中止しました。"));
+    QString summary = tr("接続テストを中止しました。");
     const bool fileMayStay =
         m_at >= 0 && (m_steps[m_at] == Step::Upload || m_steps[m_at] == Step::Delete);
     if (fileMayStay)
-        summary += QStringLiteral("テストファイル「%1」がサーバーに残っているかもしれません。")
-                       .arg(m_testFileName);
+        summary +=
+            tr("テストファイル「%1」がサーバーに残っているかもしれません。").arg(m_testFileName);
     finish(Outcome::Cancelled, summary);
 }
 
@@ -97,7 +97,7 @@ void ConnectionTest::next()
 {
     ++m_at;
     if (m_at >= m_steps.size()) {
-        finish(Outcome::Passed, QStringLiteral("接続テストは成功しました。"));
+        finish(Outcome::Passed, tr("接続テストは成功しました。"));
         return;
     }
     const Step step = m_steps[m_at];
@@ -105,13 +105,13 @@ void ConnectionTest::next()
     switch (step) {
     case Step::Connect: {
         if (m_review.editRemote.trimmed() == ServerReview::defaults().editRemote) {
-            fail(QStringLiteral("FTPサーバーが例のままです。リモートのページでFTPサーバーの"
-                                "アドレスを入力してください。"));
+            fail(tr("FTPサーバーが例のままです。リモートのページでFTPサーバーの"
+                    "アドレスを入力してください。"));
             return;
         }
         const auto server = parseFtpHostField(m_review.editRemote);
         if (!server) {
-            fail(QStringLiteral("FTPサーバーのアドレスが正しくありません。"));
+            fail(tr("FTPサーバーのアドレスが正しくありません。"));
             return;
         }
         m_client.setHostName(server->host);
@@ -132,7 +132,7 @@ void ConnectionTest::next()
         break;
     case Step::Upload:
         if (!prepareTestFile()) {
-            fail(QStringLiteral("テストファイルを用意できません。"));
+            fail(tr("テストファイルを用意できません。"));
             return;
         }
         begin(step, &FtpClient::PutAsync);
@@ -184,7 +184,7 @@ void ConnectionTest::clientDone(FtpClient::Request, int error)
     if (step == Step::LogIn && !m_userSent && error == 0) {
         // A server that needs no password says so at once.
         if (m_lastReply.startsWith(QLatin1String("230"))) {
-            pass(QStringLiteral("ログインしました（パスワードは不要でした）。"));
+            pass(tr("ログインしました（パスワードは不要でした）。"));
             return;
         }
         m_userSent = true;
@@ -194,7 +194,7 @@ void ConnectionTest::clientDone(FtpClient::Request, int error)
     // Whether QUIT is answered changes nothing: the account works.
     if (step == Step::Disconnect) {
         m_client.abort();
-        pass(QStringLiteral("切断しました。"));
+        pass(tr("切断しました。"));
         return;
     }
     if (error != 0) {
@@ -203,16 +203,16 @@ void ConnectionTest::clientDone(FtpClient::Request, int error)
     }
     switch (step) {
     case Step::LogIn:
-        pass(QStringLiteral("ログインしました。"));
+        pass(tr("ログインしました。"));
         break;
     case Step::ChangeDirectory:
-        pass(QStringLiteral("ディレクトリー「%1」に移動しました。").arg(m_review.editDirectory));
+        pass(tr("ディレクトリー「%1」に移動しました。").arg(m_review.editDirectory));
         break;
     case Step::Upload:
-        pass(QStringLiteral("テストファイル「%1」を書き込みました。").arg(m_testFileName));
+        pass(tr("テストファイル「%1」を書き込みました。").arg(m_testFileName));
         break;
     case Step::Delete:
-        pass(QStringLiteral("テストファイル「%1」を削除しました。").arg(m_testFileName));
+        pass(tr("テストファイル「%1」を削除しました。").arg(m_testFileName));
         break;
     case Step::Connect:
     case Step::Disconnect:
@@ -222,68 +222,65 @@ void ConnectionTest::clientDone(FtpClient::Request, int error)
 
 QString ConnectionTest::connectedText() const
 {
-    QString text =
-        QStringLiteral("%1:%2 に接続しました").arg(m_client.HostName()).arg(m_client.Port());
+    QString text = tr("%1:%2 に接続しました").arg(m_client.HostName()).arg(m_client.Port());
     if (m_client.encryption() == FtpClient::Encryption::ExplicitTls)
-        text += QStringLiteral("（TLSで暗号化）");
-    return text + QStringLiteral("。");
+        text += tr("（TLSで暗号化）");
+    return text + tr("。");
 }
 
 QString ConnectionTest::failureText(int error) const
 {
     switch (error) {
     case FtpClient::ErrorTimedOut:
-        return QStringLiteral("FTPサーバーが応答しません。");
+        return tr("FTPサーバーが応答しません。");
     case FtpClient::ErrorConnectionLost:
-        return QStringLiteral("FTPサーバーとの接続が切れました。");
+        return tr("FTPサーバーとの接続が切れました。");
     case FtpClient::ErrorHostNotFound:
-        return QStringLiteral("FTPサーバー「%1」が見つかりません。").arg(m_client.HostName());
+        return tr("FTPサーバー「%1」が見つかりません。").arg(m_client.HostName());
     case FtpClient::ErrorConnectionRefused:
-        return QStringLiteral("FTPサーバーに接続を断られました（ポート %1）。")
-            .arg(m_client.Port());
+        return tr("FTPサーバーに接続を断られました（ポート %1）。").arg(m_client.Port());
     case FtpClient::ErrorSocket:
-        return QStringLiteral("FTPサーバーに接続できません。");
+        return tr("FTPサーバーに接続できません。");
     case FtpClient::ErrorProtocol:
-        return QStringLiteral("FTPサーバーの応答が正しくありません。");
+        return tr("FTPサーバーの応答が正しくありません。");
     case FtpClient::ErrorTls:
-        return QStringLiteral("FTPサーバーと暗号化して接続できません。");
+        return tr("FTPサーバーと暗号化して接続できません。");
     case FtpClient::ErrorCertificateUntrusted:
-        return QStringLiteral("FTPサーバーの証明書を確認できません（%1）。SHA-256 %2。"
-                              "転送のときに、この証明書を信頼するかどうかを尋ねます。")
+        return tr("FTPサーバーの証明書を確認できません（%1）。SHA-256 %2。"
+                  "転送のときに、この証明書を信頼するかどうかを尋ねます。")
             .arg(m_client.peerCertificateProblem(), fingerprintText(m_client.peerFingerprint()));
     case FtpClient::ErrorCertificateChanged:
-        return QStringLiteral("FTPサーバーの証明書が、信頼した証明書と違います。SHA-256 %1。")
+        return tr("FTPサーバーの証明書が、信頼した証明書と違います。SHA-256 %1。")
             .arg(fingerprintText(m_client.peerFingerprint()));
     case FtpClient::ErrorLocalFile:
-        return QStringLiteral("テストファイルを用意できません。");
+        return tr("テストファイルを用意できません。");
     default:
         break;
     }
     switch (m_steps[m_at]) {
     case Step::Connect:
-        return withServerReply(QStringLiteral("FTPサーバーが接続を受け付けません。"));
+        return withServerReply(tr("FTPサーバーが接続を受け付けません。"));
     case Step::LogIn:
-        return withServerReply(QStringLiteral("ログイン名、またはパスワードが違います。"));
+        return withServerReply(tr("ログイン名、またはパスワードが違います。"));
     case Step::ChangeDirectory:
         return withServerReply(
-            QStringLiteral("ディレクトリー「%1」に移動できません。").arg(m_review.editDirectory));
+            tr("ディレクトリー「%1」に移動できません。").arg(m_review.editDirectory));
     case Step::Upload:
-        return withServerReply(QStringLiteral("このディレクトリーにファイルを書き込めません。"));
+        return withServerReply(tr("このディレクトリーにファイルを書き込めません。"));
     case Step::Delete:
-        return withServerReply(
-            QStringLiteral("テストファイル「%1」を削除できません。サーバーに残っています。")
-                .arg(m_testFileName));
+        return withServerReply(tr("テストファイル「%1」を削除できません。サーバーに残っています。")
+                                   .arg(m_testFileName));
     case Step::Disconnect:
         break;
     }
-    return withServerReply(QStringLiteral("FTPサーバーとの接続が切れました。"));
+    return withServerReply(tr("FTPサーバーとの接続が切れました。"));
 }
 
 QString ConnectionTest::withServerReply(const QString& text) const
 {
     if (m_lastReply.isEmpty())
         return text;
-    return text + QStringLiteral("（サーバーの応答: %1）").arg(m_lastReply);
+    return text + tr("（サーバーの応答: %1）").arg(m_lastReply);
 }
 
 void ConnectionTest::clientDisplay(const QString& line)
@@ -305,11 +302,11 @@ void ConnectionTest::fail(const QString& detail)
     const Step step = m_steps[m_at];
     m_client.abort();
     emit stepEnded(step, false, detail);
-    QString summary = QStringLiteral("接続テストは失敗しました: %1").arg(detail);
+    QString summary = tr("接続テストは失敗しました: %1").arg(detail);
     if (step == Step::Upload && !m_testFileName.isEmpty() &&
         !m_lastReply.startsWith(QLatin1Char('5')) && !m_lastReply.startsWith(QLatin1Char('4')))
-        summary += QStringLiteral("テストファイル「%1」がサーバーに残っているかもしれません。")
-                       .arg(m_testFileName);
+        summary +=
+            tr("テストファイル「%1」がサーバーに残っているかもしれません。").arg(m_testFileName);
     finish(Outcome::Failed, summary);
 }
 

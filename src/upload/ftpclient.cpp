@@ -447,7 +447,7 @@ void FtpClient::PwdAsync()
 void FtpClient::DeleteAsync()
 {
     requireConnectedAndIdle();
-    requireValue(m_hostFileName, QStringLiteral("ファイル名"));
+    requireValue(m_hostFileName, QCoreApplication::translate("FtpClient", "ファイル名"));
     begin(RequestDelete);
     sendCommand("DELE", m_hostFileName);
 }

@@ -80,7 +80,9 @@ void RetrySchedule::reviewDone(int index, bool succeeded, const QString& state, 
         return;
     }
     m_givenUp.insert(name, state);
-    m_controls.appendTrace(QStringLiteral("「%1」は設定などを直すまで再試行しません。").arg(name));
+    m_controls.appendTrace(
+        QCoreApplication::translate("RetrySchedule", "「%1」は設定などを直すまで再試行しません。")
+            .arg(name));
 }
 
 void RetrySchedule::sendEnded()

@@ -246,14 +246,17 @@ void Transfer::openSession(const ServerReview& review)
     closeSession();
     // The example text of a new review names no server: no lookup, no wait.
     if (review.editRemote.trimmed() == ServerReview::defaults().editRemote) {
-        failReview(QCoreApplication::translate("Transfer", "FTPサーバーが例のままです。リモートのページでFTPサーバーの"
-                                  "アドレスを入力してください。"),
+        failReview(QCoreApplication::translate(
+                       "Transfer", "FTPサーバーが例のままです。リモートのページでFTPサーバーの"
+                                   "アドレスを入力してください。"),
                    false, false);
         return;
     }
     const auto key = sessionKeyOf(review);
     if (!key) {
-        failReview(QCoreApplication::translate("Transfer", "FTPサーバーのアドレスが正しくありません。"), false, false);
+        failReview(
+            QCoreApplication::translate("Transfer", "FTPサーバーのアドレスが正しくありません。"),
+            false, false);
         return;
     }
     try {
@@ -504,7 +507,8 @@ void Transfer::endSendRefusedLogIn()
         QCoreApplication::translate("Transfer", "認証されません。切断しました。") + failedText() +
         QCoreApplication::translate("Transfer", "。"));
     closeSession();
-    emit reviewDone(m_values.transferIndex, false, QCoreApplication::translate("Transfer", "認証されません。切断しました。"),
+    emit reviewDone(m_values.transferIndex, false,
+                    QCoreApplication::translate("Transfer", "認証されません。切断しました。"),
                     true);
     {
         // The triggers stay disabled while the box is open; however the box

@@ -1,5 +1,6 @@
 #include "filechooser.h"
 #include "formchangereview.h"
+#include "formconnectiontest.h"
 #include "formdeletereview.h"
 #include "formmain.h"
 #include "formnewreview.h"
@@ -150,6 +151,15 @@ const Window WINDOWS[] = {
     {"delete review",
      [](ProgramValues&, MessageBoxes&) -> std::unique_ptr<QWidget> {
          return std::make_unique<FormDeleteReview>();
+     }},
+    {"connection test",
+     [](ProgramValues&, MessageBoxes&) -> std::unique_ptr<QWidget> {
+         auto form = std::make_unique<FormConnectionTest>();
+         ServerReview review = ServerReview::defaults();
+         review.editRemote = QStringLiteral("ftp.example.org");
+         review.editAccount = QStringLiteral("taro");
+         form->showFor(QStringLiteral("main"), review);
+         return form;
      }},
 };
 
