@@ -243,6 +243,10 @@
         <source>：</source>
         <translation>: </translation>
     </message>
+    <message>
+        <source>・</source>
+        <translation>·</translation>
+    </message>
 </context>
 <context>
     <name>FormMain</name>
