@@ -7,8 +7,7 @@ FtpServerProcess::~FtpServerProcess()
 
 bool FtpServerProcess::start(const Options& options)
 {
-    QStringList arguments{QStringLiteral(RIVO_FTPSERVER_SCRIPT),
-                          QStringLiteral("--until-stdin-closes")};
+    QStringList arguments;
     for (const Account& account : options.accounts) {
         arguments << QStringLiteral("--user")
                   << QStringList{account.name, account.password, account.home, account.permissions}
@@ -25,39 +24,22 @@ bool FtpServerProcess::start(const Options& options)
     if (!options.closeAfter.isEmpty())
         arguments << QStringLiteral("--close-after") << options.closeAfter;
 
-    // pyftpdlib is a Debian package, importable by the system interpreter only.
-    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(QStringLiteral("/usr/bin/python3"), arguments);
-    if (!m_process.waitForStarted(10000)) {
-        m_error = QStringLiteral("cannot start /usr/bin/python3: ") + m_process.errorString();
+    if (!m_peer.start(QStringLiteral("ftpserver.py"), arguments)) {
+        m_error = m_peer.errorString();
         return false;
     }
-    while (!m_process.canReadLine()) {
-        if (!m_process.waitForReadyRead(15000)) {
-            m_error = QStringLiteral("the FTP server did not report its port");
-            stop();
-            return false;
-        }
-    }
-    bool ok = false;
-    m_port = m_process.readLine().trimmed().toUShort(&ok);
-    if (!ok) {
+    if (m_peer.ports().size() != 1) {
         m_error = QStringLiteral("the FTP server reported no port");
         stop();
         return false;
     }
+    m_port = m_peer.ports().first();
     return true;
 }
 
 void FtpServerProcess::stop()
 {
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    m_process.terminate();
-    if (!m_process.waitForFinished(5000)) {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
+    m_peer.stop();
 }
 
 QString FtpServerProcess::hostField() const
@@ -69,11 +51,10 @@ QStringList FtpServerProcess::logIns()
 {
     // The server reports a log-in before the client can act on it; a short
     // wait takes in what is still in the pipe.
-    m_process.waitForReadyRead(100);
-    while (m_process.canReadLine()) {
-        const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
+    QStringList logIns;
+    for (const QString& line : m_peer.requests(100)) {
         if (line.startsWith(QStringLiteral("login ")))
-            m_logIns << line.mid(6);
+            logIns << line.mid(6);
     }
-    return m_logIns;
+    return logIns;
 }

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "scriptpeer.h"
+
 #include <QList>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -41,8 +42,7 @@ public:
     const QString& errorString() const { return m_error; }
 
 private:
-    QProcess m_process;
+    ScriptPeer m_peer;
     quint16 m_port = 0;
     QString m_error;
-    QStringList m_logIns;
 };

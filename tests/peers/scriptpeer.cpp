@@ -1,5 +1,7 @@
 #include "scriptpeer.h"
 
+#include "childprocess.h"
+
 ScriptPeer::~ScriptPeer()
 {
     stop();
@@ -7,6 +9,9 @@ ScriptPeer::~ScriptPeer()
 
 bool ScriptPeer::start(const QString& script, const QStringList& arguments)
 {
+    m_ports.clear();
+    // The peers import Debian packages (pyftpdlib, cryptography) that only the
+    // system interpreter has.
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start(QStringLiteral("/usr/bin/python3"),
                     QStringList{QStringLiteral(RIVO_PEERS_DIR "/") + script,
@@ -39,18 +44,12 @@ bool ScriptPeer::start(const QString& script, const QStringList& arguments)
 
 void ScriptPeer::stop()
 {
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    m_process.terminate();
-    if (!m_process.waitForFinished(5000)) {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
+    stopChild(m_process);
 }
 
-QStringList ScriptPeer::requests()
+QStringList ScriptPeer::requests(int waitMs)
 {
-    m_process.waitForReadyRead(0);
+    m_process.waitForReadyRead(waitMs);
     while (m_process.canReadLine())
         m_requests << QString::fromUtf8(m_process.readLine()).trimmed();
     return m_requests;

@@ -21,8 +21,9 @@ public:
 
     // The ports of the first line.
     const QList<quint16>& ports() const { return m_ports; }
-    // The lines printed since the ports, one per request served so far.
-    QStringList requests();
+    // The lines printed since the ports, one per request served so far;
+    // waits up to waitMs for a line still on its way.
+    QStringList requests(int waitMs = 0);
     const QString& errorString() const { return m_error; }
 
 private:

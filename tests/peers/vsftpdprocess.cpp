@@ -1,8 +1,12 @@
 #include "vsftpdprocess.h"
 
+#include "childprocess.h"
+
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSslCertificate>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -56,6 +60,14 @@ QString VsftpdProcess::uploadDir() const
 QString VsftpdProcess::certificateFile() const
 {
     return m_dir.filePath(QStringLiteral("cert.pem"));
+}
+
+QString VsftpdProcess::certificateFingerprint() const
+{
+    const auto certificates = QSslCertificate::fromPath(certificateFile());
+    if (certificates.size() != 1)
+        return {};
+    return certificates.first().digest(QCryptographicHash::Sha256).toHex();
 }
 
 bool VsftpdProcess::start(const Options& options)
@@ -157,11 +169,5 @@ int VsftpdProcess::logIns() const
 
 void VsftpdProcess::stop()
 {
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    m_process.terminate();
-    if (!m_process.waitForFinished(5000)) {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
+    stopChild(m_process);
 }

@@ -34,12 +34,15 @@ public:
     quint16 port() const { return m_port; }
     QString hostField() const; // "127.0.0.1:port"
     QString uploadDir() const; // what the account sees as "www"
-    QString certificateFile() const;
+    // The SHA-256 fingerprint (hex) of the self-made certificate; empty when
+    // there is none.
+    QString certificateFingerprint() const;
     // The log-ins vsftpd has accepted so far.
     int logIns() const;
     const QString& errorString() const { return m_error; }
 
 private:
+    QString certificateFile() const;
     QString logFile() const;
 
     QTemporaryDir m_dir;

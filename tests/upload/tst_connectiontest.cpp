@@ -2,11 +2,9 @@
 #include "ftpserverprocess.h"
 #include "vsftpdprocess.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSslCertificate>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -110,9 +108,8 @@ void ConnectionTestTest::initTestCase()
         return;
     QVERIFY2(m_plain.start({.tls = false}), qPrintable(m_plain.errorString()));
     QVERIFY2(m_tls.start({.tls = true}), qPrintable(m_tls.errorString()));
-    const auto certificates = QSslCertificate::fromPath(m_tls.certificateFile());
-    QCOMPARE(certificates.size(), 1);
-    m_fingerprint = certificates.first().digest(QCryptographicHash::Sha256).toHex();
+    m_fingerprint = m_tls.certificateFingerprint();
+    QVERIFY(!m_fingerprint.isEmpty());
 }
 
 ServerReview ConnectionTestTest::reviewFor(const VsftpdProcess& server) const

@@ -6,7 +6,6 @@
 #include "vsftpdprocess.h"
 
 #include <QFile>
-#include <QSslCertificate>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -760,9 +759,8 @@ void TestFtpClient::vsftpdSessions()
              qPrintable(server.errorString()));
     QString fingerprint;
     if (serverTls) {
-        const auto certificates = QSslCertificate::fromPath(server.certificateFile());
-        QCOMPARE(certificates.size(), 1);
-        fingerprint = certificates.first().digest(QCryptographicHash::Sha256).toHex();
+        fingerprint = server.certificateFingerprint();
+        QVERIFY(!fingerprint.isEmpty());
     }
 
     QTemporaryDir dir;

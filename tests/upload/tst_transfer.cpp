@@ -11,7 +11,6 @@
 
 #include <QDateTime>
 #include <QFile>
-#include <QSslCertificate>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -602,10 +601,7 @@ void TestTransfer::ftpsReviewAgainstVsftpd()
         QSKIP(qPrintable(unavailable));
     VsftpdProcess server;
     QVERIFY2(server.start({}), qPrintable(server.errorString()));
-    const QString fingerprint = QSslCertificate::fromPath(server.certificateFile())
-                                    .value(0)
-                                    .digest(QCryptographicHash::Sha256)
-                                    .toHex();
+    const QString fingerprint = server.certificateFingerprint();
     QVERIFY(!fingerprint.isEmpty());
 
     SendRig rig;
@@ -944,10 +940,8 @@ void TestTransfer::ftpsReviewsShareASessionOnVsftpd()
         QSKIP(qPrintable(unavailable));
     VsftpdProcess server;
     QVERIFY2(server.start({}), qPrintable(server.errorString()));
-    const QString fingerprint = QSslCertificate::fromPath(server.certificateFile())
-                                    .value(0)
-                                    .digest(QCryptographicHash::Sha256)
-                                    .toHex();
+    const QString fingerprint = server.certificateFingerprint();
+    QVERIFY(!fingerprint.isEmpty());
     SendRig rig;
     for (int i = 0; i < 4; ++i) {
         rig.addReview(QStringLiteral("レビュー%1").arg(i), server.hostField(), "anonymous", "www");
