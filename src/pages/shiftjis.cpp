@@ -1,15 +1,12 @@
 #include "shiftjis.h"
 
-#include <QStringDecoder>
-#include <QStringEncoder>
+#include "shiftjistable.h"
 
 #include <algorithm>
 #include <array>
 #include <utility>
 
 namespace {
-
-constexpr const char* CODEC_NAME = "Shift_JIS";
 
 // Unicode's JIS mapping and the windows-31j mapping give different code points
 // for these characters; browsers decode the bytes with the windows-31j one,
@@ -23,74 +20,63 @@ constexpr std::array<std::pair<char16_t, char16_t>, 6> JIS_TO_WINDOWS_31J = {{
     {u'\u00AC', u'\uFFE2'}, // NOT SIGN -> FULLWIDTH NOT SIGN
 }};
 
-QString withWindows31jTwins(QStringView text)
+// Half-width katakana are the single bytes 0xA1-0xDF.
+constexpr char16_t FIRST_HALF_WIDTH_KATAKANA = 0xFF61;
+constexpr char16_t LAST_HALF_WIDTH_KATAKANA = 0xFF9F;
+constexpr uchar FIRST_KATAKANA_BYTE = 0xA1;
+constexpr uchar LAST_KATAKANA_BYTE = 0xDF;
+
+char16_t windows31jTwin(char16_t c)
 {
-    QString mapped = text.toString();
-    for (QChar& c : mapped) {
-        const auto twin = std::find_if(JIS_TO_WINDOWS_31J.begin(), JIS_TO_WINDOWS_31J.end(),
-                                       [c](const auto& pair) { return pair.first == c; });
-        if (twin != JIS_TO_WINDOWS_31J.end())
-            c = twin->second;
-    }
-    return mapped;
+    const auto twin = std::find_if(JIS_TO_WINDOWS_31J.begin(), JIS_TO_WINDOWS_31J.end(),
+                                   [c](const auto& pair) { return pair.first == c; });
+    return twin == JIS_TO_WINDOWS_31J.end() ? c : twin->second;
 }
 
-QByteArray characterReference(char32_t codePoint)
+void appendCode(int pointer, QByteArray& out)
 {
-    return "&#" + QByteArray::number(quint32(codePoint)) + ';';
+    const ShiftJisBytes code = bytesOfPointer(pointer);
+    out += char(code.lead);
+    out += char(code.trail);
 }
 
-bool isOneCodePoint(QStringView text)
+// The pointer of the code that a browser reads back as the character, or -1.
+int pointerOfCharacter(char16_t c)
 {
-    return text.size() == 1 ||
-           (text.size() == 2 && text[0].isHighSurrogate() && text[1].isLowSurrogate());
+    if (c >= SHIFT_JIS_FIRST_USER_CHARACTER && c <= SHIFT_JIS_FIRST_USER_CHARACTER +
+                                                        SHIFT_JIS_LAST_USER_POINTER -
+                                                        SHIFT_JIS_FIRST_USER_POINTER)
+        return c - SHIFT_JIS_FIRST_USER_CHARACTER + SHIFT_JIS_FIRST_USER_POINTER;
+    const auto code = std::lower_bound(
+        SHIFT_JIS_CODES.begin(), SHIFT_JIS_CODES.end(), c,
+        [](const ShiftJisCode& code, char16_t character) { return code.character < character; });
+    return code != SHIFT_JIS_CODES.end() && code->character == c ? code->pointer : -1;
 }
 
-bool isLeadByte(uchar b)
+char16_t characterAtPointer(int pointer)
 {
-    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+    if (isUserDefinedPointer(pointer))
+        return char16_t(SHIFT_JIS_FIRST_USER_CHARACTER + pointer - SHIFT_JIS_FIRST_USER_POINTER);
+    return SHIFT_JIS_CHARACTERS[pointer];
 }
 
-bool isTrailByte(uchar b)
+// ASCII and U+0080 are their own byte to a browser; a code point that no
+// bytes give back goes out as an HTML numeric character reference.
+void appendCodePoint(char32_t codePoint, QByteArray& out)
 {
-    return b >= 0x40 && b <= 0xFC && b != 0x7F;
-}
-
-// Single bytes that browsers read as the code point of the same value, but
-// the converter's table does not: it swaps the three controls and lacks 0x80.
-bool isMistakenByte(uchar b)
-{
-    return b == 0x1A || b == 0x1C || b == 0x7F || b == 0x80;
-}
-
-// Encodes the text if its bytes read back as the text, otherwise its halves,
-// down to the single code points that a page cannot carry as Shift_JIS: the
-// converter maps some characters one way only (U+F86F to the bytes of "№"),
-// which a browser would show as another character. A fresh encoder each time:
-// Qt 6.4 keeps an encoder's error flag across resetState().
-void encodeOrSplit(QStringView text, QByteArray& out)
-{
-    QStringEncoder encoder(CODEC_NAME);
-    const QByteArray encoded = encoder.encode(text);
-    if (!encoder.hasError() && fromShiftJis(encoded) == text) {
-        out += encoded;
+    if (codePoint <= 0x80) {
+        out += char(codePoint);
         return;
     }
-    if (isOneCodePoint(text)) {
-        const char32_t codePoint = text.size() == 2 ? QChar::surrogateToUcs4(text[0], text[1])
-                                                    : char32_t(text[0].unicode());
-        // ASCII and U+0080 are their own byte to a browser.
-        if (codePoint <= 0x80)
-            out += char(codePoint);
-        else
-            out += characterReference(codePoint);
+    if (codePoint >= FIRST_HALF_WIDTH_KATAKANA && codePoint <= LAST_HALF_WIDTH_KATAKANA) {
+        out += char(codePoint - FIRST_HALF_WIDTH_KATAKANA + FIRST_KATAKANA_BYTE);
         return;
     }
-    qsizetype half = text.size() / 2;
-    if (text[half].isLowSurrogate() && text[half - 1].isHighSurrogate())
-        ++half;
-    encodeOrSplit(text.first(half), out);
-    encodeOrSplit(text.sliced(half), out);
+    const int pointer = codePoint <= 0xFFFF ? pointerOfCharacter(char16_t(codePoint)) : -1;
+    if (pointer >= 0)
+        appendCode(pointer, out);
+    else
+        out += "&#" + QByteArray::number(quint32(codePoint)) + ';';
 }
 
 } // namespace
@@ -98,35 +84,40 @@ void encodeOrSplit(QStringView text, QByteArray& out)
 QByteArray toShiftJis(QStringView text)
 {
     QByteArray out;
-    encodeOrSplit(withWindows31jTwins(text), out);
+    out.reserve(text.size() * 2);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            appendCodePoint(QChar::surrogateToUcs4(c, text[++i]), out);
+        else
+            appendCodePoint(windows31jTwin(c.unicode()), out);
+    }
     return out;
 }
 
-// The converter reads every two-byte code the way browsers do; the single
-// bytes it gets wrong are taken as browsers take them.
+// As browsers read it: a lead byte with a trail byte is one character when
+// the code has one; otherwise the pair is one U+FFFD, except that a byte of
+// ASCII after the lead byte stands for itself.
 QString fromShiftJis(QByteArrayView bytes)
 {
     QString text;
-    qsizetype runStart = 0;
-    const auto decodeRun = [&](qsizetype end) {
-        if (end > runStart) {
-            QStringDecoder decoder(CODEC_NAME, QStringDecoder::Flag::Stateless);
-            text += decoder.decode(bytes.sliced(runStart, end - runStart));
-        }
-    };
-    qsizetype i = 0;
-    while (i < bytes.size()) {
+    text.reserve(bytes.size());
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
         const auto b = uchar(bytes[i]);
-        if (isLeadByte(b) && i + 1 < bytes.size() && isTrailByte(uchar(bytes[i + 1]))) {
-            i += 2;
-        } else if (isMistakenByte(b)) {
-            decodeRun(i);
+        if (b <= 0x80) {
             text += QChar(b);
-            runStart = ++i;
+        } else if (b >= FIRST_KATAKANA_BYTE && b <= LAST_KATAKANA_BYTE) {
+            text += QChar(FIRST_HALF_WIDTH_KATAKANA + b - FIRST_KATAKANA_BYTE);
+        } else if (isShiftJisLead(b) && i + 1 < bytes.size()) {
+            const auto trail = uchar(bytes[i + 1]);
+            const char16_t c =
+                isShiftJisTrail(trail) ? characterAtPointer(pointerOfBytes({b, trail})) : 0;
+            text += c ? QChar(c) : QChar(QChar::ReplacementCharacter);
+            if (c || trail >= 0x80)
+                ++i;
         } else {
-            ++i;
+            text += QChar(QChar::ReplacementCharacter);
         }
     }
-    decodeRun(bytes.size());
     return text;
 }

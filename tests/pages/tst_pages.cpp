@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -176,6 +178,9 @@ private slots:
     void shiftJis();
     void shiftJisReadsBackInBrowsers_data();
     void shiftJisReadsBackInBrowsers();
+    void shiftJisReadsBytesAsBrowsers_data();
+    void shiftJisReadsBytesAsBrowsers();
+    void shiftJisTableMatchesTheConverter();
     void ipv6AddressInBrackets_data();
     void ipv6AddressInBrackets();
     void macros_data();
@@ -633,6 +638,94 @@ void TestPages::shiftJisReadsBackInBrowsers()
             qWarning("U+%04X gives %s", unsigned(c), bytes.toHex(' ').constData());
     }
     QCOMPARE(wrong, 0);
+}
+
+void TestPages::shiftJisReadsBytesAsBrowsers_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("first and last code of the table")
+        << QByteArray("\x81\x40\xFC\x4B") << QStringLiteral("\u3000\u9ED1");
+    QTest::newRow("user-defined area as private use")
+        << QByteArray("\xF0\x40\xF9\xFC") << QStringLiteral("\uE000\uE757");
+    QTest::newRow("NEC row and its IBM twin give one character")
+        << QByteArray("\x87\x54\xFA\x4A") << QStringLiteral("\u2160\u2160");
+    QTest::newRow("half-width katakana and 0x80")
+        << QByteArray("\xA1\xDF\x80") << QStringLiteral("\uFF61\uFF9F\u0080");
+    QTest::newRow("controls the old converter swapped")
+        << QByteArray("\x1A\x1C\x7F") << QStringLiteral("\u001A\u001C\u007F");
+    QTest::newRow("lead byte at the end") << QByteArray("a\x81") << QStringLiteral("a\uFFFD");
+    QTest::newRow("lead byte before a line end")
+        << QByteArray("\x93\r\n") << QStringLiteral("\uFFFD\r\n");
+    QTest::newRow("lead byte before 0x7F")
+        << QByteArray("\x81\x7F") << QStringLiteral("\uFFFD\u007F");
+    QTest::newRow("code without a character, ASCII trail read again")
+        << QByteArray("\x85\x40") << QStringLiteral("\uFFFD@");
+    QTest::newRow("code without a character, trail taken with it")
+        << QByteArray("\x85\x9F\x41") << QStringLiteral("\uFFFDA");
+    QTest::newRow("lead byte before a byte that is never a trail")
+        << QByteArray("\x81\xFDx") << QStringLiteral("\uFFFDx");
+    QTest::newRow("bytes that are never a character")
+        << QByteArray("\xA0\xFD\xFE\xFF") << QStringLiteral("\uFFFD\uFFFD\uFFFD\uFFFD");
+    QTest::newRow("lead byte as the trail of a code")
+        << QByteArray("\x81\x81\x40") << QStringLiteral("\uFF1D@");
+    QTest::newRow("NUL inside") << QByteArray("a\0\x82\xA0", 4) << QStringLiteral("a\u0000\u3042");
+}
+
+// Malformed bytes, from a server's reply or a hand-made page, read as a
+// browser reads them: nothing is dropped and nothing else is swallowed.
+void TestPages::shiftJisReadsBytesAsBrowsers()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(fromShiftJis(bytes), text);
+}
+
+// Every lead byte with every second byte, against the converter library that
+// Qt carries: a code it reads as one character reads the same here and that
+// character goes out as the very bytes the library writes for it; any other
+// pair is U+FFFD, followed by the second byte when that is ASCII.
+void TestPages::shiftJisTableMatchesTheConverter()
+{
+    int wrong = 0;
+    int characters = 0;
+    const auto fail = [&wrong](const QByteArray& bytes, const char* what) {
+        if (++wrong <= 10)
+            qWarning("%s: %s", bytes.toHex(' ').constData(), what);
+    };
+    for (int lead = 0x81; lead <= 0xFC; ++lead) {
+        if (lead >= 0xA0 && lead <= 0xDF)
+            continue;
+        for (int second = 0; second <= 0xFF; ++second) {
+            const char pair[2] = {char(lead), char(second)};
+            const QByteArray bytes(pair, 2);
+            QStringDecoder decoder("Shift_JIS", QStringDecoder::Flag::Stateless);
+            const QString expected = decoder.decode(bytes);
+            const QString text = fromShiftJis(bytes);
+            const bool oneCharacter = !decoder.hasError() && expected.size() == 1 &&
+                                      expected != u'\uFFFD' && expected != u'\u001A';
+            if (!oneCharacter) {
+                const QString broken =
+                    QStringLiteral("\uFFFD") + (second < 0x80 ? QString(QChar(second)) : QString());
+                if (text != broken)
+                    fail(bytes, "not read as a broken code");
+                continue;
+            }
+            ++characters;
+            if (text != expected) {
+                fail(bytes, "read as another character");
+                continue;
+            }
+            QStringEncoder encoder("Shift_JIS");
+            const QByteArray written = encoder.encode(expected);
+            if (toShiftJis(expected) != written)
+                fail(bytes, "its character goes out as other bytes");
+        }
+    }
+    QCOMPARE(wrong, 0);
+    // 7724 codes of JIS X 0208 with the NEC and IBM rows, 1880 user-defined.
+    QCOMPARE(characters, 9604);
 }
 
 void TestPages::macros_data()
