@@ -3,8 +3,11 @@
 checks and the time from start to the first check, on a real ppp0 and a real
 FTP server inside namespaces of their own.
 
-Usage: bench_headless.py <path to rivo> [<path to qt_floor>]
+Usage: bench_headless.py <path to rivo> [<path to qt_floor>] [--memory-only]
        (run through tests/run-isolated, as root)
+
+--memory-only leaves out the start-up times. The headless copy's idle memory
+is the median of ROUNDS starts.
 
 qt_floor is an event loop and a local socket server on Qt Core and Network and
 nothing else: the least any copy built on them can keep resident here.
@@ -24,6 +27,8 @@ import test_e2e as e2e  # noqa: E402  (the namespace, the link and the FTP serve
 
 ADDRESS = "192.0.2.1"
 STARTS = 15
+ROUNDS = 5
+IDLE_SECONDS = 20
 
 
 def quiet_env(desktop):
@@ -105,26 +110,42 @@ def memory_kib(pid):
 
 
 def resident_by_file(pid):
-    """Resident kB of each mapped file (private copies of its pages included),
-    largest first; anonymous memory under its bracketed name."""
+    """Resident and privately written kB of each mapped file, largest first;
+    anonymous memory under its bracketed name."""
     resident = {}
     name = None
     for line in Path(f"/proc/{pid}/smaps").read_text().splitlines():
         fields = line.split()
         if fields and not fields[0].endswith(":"):
             name = fields[5] if len(fields) > 5 else "[anonymous]"
-        elif fields and fields[0] == "Rss:":
-            resident[name] = resident.get(name, 0) + int(fields[1])
-    return sorted(resident.items(), key=lambda item: -item[1])
+        elif fields and fields[0] in ("Rss:", "Private_Dirty:"):
+            kib = resident.setdefault(name, [0, 0])
+            kib[fields[0] == "Private_Dirty:"] += int(fields[1])
+    return sorted(resident.items(), key=lambda item: -item[1][0])
 
 
-def print_breakdown(resident, top=14):
-    for name, kib in resident[:top]:
+def print_breakdown(resident, top=24):
+    print("      resident MB (of it written privately)")
+    for name, (kib, dirty) in resident[:top]:
         if kib:
-            print(f"      {kib / 1024:5.2f} MB  {Path(name).name if name.startswith('/') else name}")
-    tls = [Path(name).name for name, kib in resident
+            print(f"      {kib / 1024:5.2f} ({dirty / 1024:4.2f})  "
+                  f"{Path(name).name if name.startswith('/') else name}")
+    tls = [Path(name).name for name, (kib, _) in resident
            if kib and any(part in name for part in ("libssl", "libcrypto", "/tls/"))]
     print(f"      TLS libraries resident: {', '.join(tls) if tls else 'none'}")
+
+
+def print_above_floor(files, floor_files, top=14):
+    """What the headless copy keeps resident beyond the floor program, by file."""
+    def kib_by_name(entries):
+        return {Path(name).name if name.startswith("/") else name: kib for name, (kib, _) in entries}
+    floor = kib_by_name(floor_files)
+    above = sorted(((kib - floor.get(name, 0), name) for name, kib in kib_by_name(files).items()),
+                   reverse=True)
+    print("      resident MB above the floor program:")
+    for kib, name in above[:top]:
+        if kib > 0:
+            print(f"      {kib / 1024:5.2f}  {name}")
 
 
 def wakeups(pid):
@@ -156,7 +177,14 @@ def headless_path(rivo):
     return str(Path(rivo).parent / "rivo-headless")
 
 
-def bench(rivo, floor):
+def print_idle(label, memory, woken, seconds):
+    print(f"  {label}: VmRSS {memory['VmRSS'] / 1024:.1f} MB "
+          f"(anonymous {memory['RssAnon'] / 1024:.1f} MB, file {memory['RssFile'] / 1024:.1f} MB), "
+          f"PSS {memory['Pss'] / 1024:.1f} MB, threads {memory['Threads']}, "
+          f"wake-ups {woken} ({woken / (seconds / 10):.1f} per check)")
+
+
+def bench(rivo, floor, memory_only):
     e2e.run("ip", "link", "set", "lo", "up")
     e2e.run("mount", "-t", "tmpfs", "tmpfs", "/run")
     link = e2e.PointToPointLink()
@@ -169,7 +197,7 @@ def bench(rivo, floor):
                    env=quiet_env(False))
 
     print("start to first check (process start until the first upload's connection), ms:")
-    for label, command, desktop in (
+    for label, command, desktop in () if memory_only else (
             ("rivo-headless --headless", [headless_path(rivo), "--headless"], False),
             ("rivo --headless (via rivo)", [rivo, "--headless"], False),
             ("desktop rivo (offscreen), first tick", [rivo], True)):
@@ -193,18 +221,19 @@ def bench(rivo, floor):
                    env=quiet_env(False))
     ftp = e2e.FtpServer(Path(os.environ["RIVO_TEST_SCRATCH"]) / "ftp")
 
-    seconds = 30
+    seconds = IDLE_SECONDS
     print(f"idle after the first upload, checks every 10 s, counted over {seconds} s:")
-    for label, command, desktop in (
-            ("rivo --headless", [headless_path(rivo), "--headless"], False),
-            ("desktop rivo (offscreen)", [rivo], True)):
-        memory, woken = idle_copy(command, desktop, seconds)
-        print(f"  {label}: VmRSS {memory['VmRSS'] / 1024:.1f} MB "
-              f"(anonymous {memory['RssAnon'] / 1024:.1f} MB, file {memory['RssFile'] / 1024:.1f} MB), "
-              f"PSS {memory['Pss'] / 1024:.1f} MB, threads {memory['Threads']}, "
-              f"wake-ups {woken} ({woken / (seconds / 10):.1f} per check)")
-        if not desktop:
-            print_breakdown(memory["files"])
+    rounds = [idle_copy([headless_path(rivo), "--headless"], False, seconds)
+              for _ in range(ROUNDS)]
+    rounds.sort(key=lambda idle: idle[0]["VmRSS"])
+    print(f"  rivo --headless, VmRSS of {ROUNDS} starts: "
+          + ", ".join(f"{memory['VmRSS'] / 1024:.1f}" for memory, _ in rounds) + " MB")
+    memory, woken = rounds[ROUNDS // 2]
+    headless_files = memory["files"]
+    print_idle("rivo --headless, median start", memory, woken, seconds)
+    print_breakdown(headless_files)
+    memory, woken = idle_copy([rivo], True, seconds)
+    print_idle("desktop rivo (offscreen)", memory, woken, seconds)
 
     rivo_set(rivo, "check=off")
     memory, woken = idle_copy([headless_path(rivo), "--headless"], False, seconds)
@@ -214,17 +243,20 @@ def bench(rivo, floor):
         memory, _ = idle_copy([floor], False, 2)
         print(f"  Qt Core + Network floor (event loop and local socket only): "
               f"VmRSS {memory['VmRSS'] / 1024:.1f} MB, PSS {memory['Pss'] / 1024:.1f} MB")
+        print_above_floor(headless_files, memory["files"])
     link.down()
     del ftp
 
 
 def main():
-    if len(sys.argv) not in (2, 3):
+    memory_only = "--memory-only" in sys.argv
+    paths = [argument for argument in sys.argv[1:] if argument != "--memory-only"]
+    if len(paths) not in (1, 2):
         print(__doc__)
         return 2
     if os.environ.get("RIVO_E2E_INSIDE") != "1":
         e2e.enter_namespaces()
-    bench(sys.argv[1], sys.argv[2] if len(sys.argv) == 3 else None)
+    bench(paths[0], paths[1] if len(paths) == 2 else None, memory_only)
     return 0
 
 
