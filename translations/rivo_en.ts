@@ -1143,7 +1143,7 @@
     </message>
     <message>
         <source>転送するプロトコルを</source>
-        <translation>Visitors are taken on by</translation>
+        <translation>Send visitors by</translation>
     </message>
     <message>
         <source>http</source>
@@ -1227,7 +1227,7 @@
     </message>
     <message>
         <source>データ接続：</source>
-        <translation>Data connection:</translation>
+        <translation>Data channel:</translation>
     </message>
     <message>
         <source>ルーターやファイアウォールの内側からは、パッシブか自動を選んでください。</source>
@@ -1291,7 +1291,7 @@
     </message>
     <message>
         <source>終了メッセージの送信後、RAS 接続を切断する</source>
-        <translation>Hang up the dial-up connection after the end message</translation>
+        <translation>Hang up the dial-up link after the end message</translation>
     </message>
     <message>
         <source>RAS接続チェックを定期的に行う</source>
@@ -1315,7 +1315,7 @@
     </message>
     <message>
         <source>分</source>
-        <translation>min</translation>
+        <translation>m</translation>
     </message>
     <message>
         <source>10</source>
@@ -1323,7 +1323,7 @@
     </message>
     <message>
         <source>秒間隔で行う。</source>
-        <translation>sec.</translation>
+        <translation>s.</translation>
     </message>
     <message>
         <source>0分</source>
@@ -1395,7 +1395,7 @@
     </message>
     <message>
         <source>終了メッセージを、</source>
-        <translation>Send the end message at</translation>
+        <translation>End message at</translation>
     </message>
     <message>
         <source>：</source>
@@ -1543,7 +1543,7 @@
     </message>
     <message>
         <source>接続テスト</source>
-        <translation>Test connection</translation>
+        <translation>Test FTP</translation>
     </message>
     <message>
         <source>このレビューのFTPサーバーに接続し、ログインしてディレクトリーを確かめます。公開中のページには触れません。</source>
@@ -1570,7 +1570,7 @@
     </message>
     <message>
         <source>レビュー名：</source>
-        <translation>Review name:</translation>
+        <translation>Name:</translation>
     </message>
     <message>
         <source>作成</source>

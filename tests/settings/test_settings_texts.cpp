@@ -1,5 +1,6 @@
 // Every text of the settings window and its three review dialogs is whole,
-// as the user sees it with the Japanese fonts that the tests install: each
+// in Japanese and in English, as the user sees it with the fonts of the
+// layout that the tests install: each
 // label, button, check box, group title and tab shows all of its text inside
 // its own rectangle, a wrapped text leaves no line of one character, no
 // control lies over a group's title or frame line or outside its parent, and a
@@ -7,6 +8,7 @@
 #include "formchangereview.h"
 #include "formdeletereview.h"
 #include "formnewreview.h"
+#include "uilanguage.h"
 #include "windowfixture.h"
 
 #include <QAbstractButton>
@@ -311,7 +313,12 @@ QStringList checkedWindow(QWidget* window)
     return checker.problems();
 }
 
+const std::pair<UiLanguage, QString> LANGUAGES[] = {{UiLanguage::Japanese, QString()},
+                                                    {UiLanguage::English, QStringLiteral("en: ")}};
+
 } // namespace
+
+Q_DECLARE_METATYPE(UiLanguage)
 
 class SettingsTextsTest : public QObject {
     Q_OBJECT
@@ -337,6 +344,7 @@ void SettingsTextsTest::facesOfTheLayout()
 
 void SettingsTextsTest::everyTextWhole_data()
 {
+    QTest::addColumn<UiLanguage>("language");
     QTest::addColumn<QString>("page");
     QTest::addColumn<QString>("reviewPage");
     QTest::addColumn<QStringList>("ticked");
@@ -345,36 +353,45 @@ void SettingsTextsTest::everyTextWhole_data()
 
     const QStringList reviewGroups{"cboxTiming", "cboxOriginalHTML", "cboxStartText", "cboxEndText",
                                    "cboxServer"};
-    QTest::newRow("ユーザー") << "tabsUser" << QString() << QStringList() << QStringList() << 0;
-    for (const char* page : {"tabsRemote", "tabsRemote2", "tabsDinamic", "tabsMessage",
-                             "tabsPublish", "tabsConnection"})
-        QTest::newRow(page) << "tabsService" << page << reviewGroups << QStringList() << 0;
-    QTest::newRow("tabsRemote, groups closed")
-        << "tabsService"
-        << "tabsRemote" << QStringList() << QStringList() << 0;
-    QTest::newRow("tabsMessage, no messages")
-        << "tabsService"
-        << "tabsMessage" << reviewGroups << QStringList{"cboxStartEnd"} << 0;
-    QTest::newRow("tabsPublish, no messages")
-        << "tabsService"
-        << "tabsPublish" << reviewGroups << QStringList{"cboxStartEnd"} << 0;
     const QStringList miscGroups{"cboxRAS", "cboxTimeSchedule"};
-    for (int source = 0; source < 3; ++source)
-        QTest::newRow(qPrintable(QStringLiteral("その他, address source %1").arg(source)))
-            << "tabsMisc" << QString() << miscGroups << QStringList() << source;
-    QTest::newRow("その他, groups closed")
-        << "tabsMisc" << QString() << QStringList() << QStringList() << 0;
-    QTest::newRow("著作権情報") << "tabsAbout" << QString() << QStringList() << QStringList() << 0;
+    for (const auto& [language, prefix] : LANGUAGES) {
+        const auto row = [prefix = prefix](const QString& name) -> QTestData& {
+            return QTest::newRow(qPrintable(prefix + name));
+        };
+        row("ユーザー") << language << "tabsUser" << QString() << QStringList() << QStringList()
+                        << 0;
+        for (const char* page : {"tabsRemote", "tabsRemote2", "tabsDinamic", "tabsMessage",
+                                 "tabsPublish", "tabsConnection"})
+            row(page) << language << "tabsService" << page << reviewGroups << QStringList() << 0;
+        row("tabsRemote, groups closed") << language << "tabsService"
+                                         << "tabsRemote" << QStringList() << QStringList() << 0;
+        row("tabsMessage, no messages")
+            << language << "tabsService"
+            << "tabsMessage" << reviewGroups << QStringList{"cboxStartEnd"} << 0;
+        row("tabsPublish, no messages")
+            << language << "tabsService"
+            << "tabsPublish" << reviewGroups << QStringList{"cboxStartEnd"} << 0;
+        for (int source = 0; source < 4; ++source)
+            row(QStringLiteral("その他, address source %1").arg(source))
+                << language << "tabsMisc" << QString() << miscGroups << QStringList() << source;
+        row("その他, groups closed")
+            << language << "tabsMisc" << QString() << QStringList() << QStringList() << 0;
+        row("著作権情報") << language << "tabsAbout" << QString() << QStringList() << QStringList()
+                          << 0;
+    }
 }
 
 void SettingsTextsTest::everyTextWhole()
 {
+    QFETCH(UiLanguage, language);
     QFETCH(QString, page);
     QFETCH(QString, reviewPage);
     QFETCH(QStringList, ticked);
     QFETCH(QStringList, unticked);
     QFETCH(int, addressSource);
 
+    UiTranslations translations;
+    QVERIFY(translations.install(language));
     storedsettings::write("Service", "dropServerReview|Items|Text", "メインレビュー\r\nミラー\r\n");
     WindowFixture window;
     window.form.LoadSettings();
@@ -388,8 +405,12 @@ void SettingsTextsTest::everyTextWhole()
     // The longest states the program writes into the status fields.
     window.form.showAddress(QStringLiteral("2001:db8:85a3:8d3:1319:8a2e:370:7348"));
     window.form.showReviewName(QStringLiteral("メインレビュー"));
-    window.form.showTransferState(
-        QStringLiteral("認証されません。切断しました。3 件のレビューを転送できませんでした。"));
+    const auto transferText = [](const char* text) {
+        return QCoreApplication::translate("Transfer", text);
+    };
+    window.form.showTransferState(transferText("認証されません。切断しました。") +
+                                  transferText("%1 件のレビューを転送できませんでした").arg(3) +
+                                  transferText("。"));
     window.get<QTabWidget>("pagePreferences")
         ->setCurrentWidget(window.get<QWidget>(page.toLatin1().constData()));
     if (!reviewPage.isEmpty())
@@ -402,15 +423,21 @@ void SettingsTextsTest::everyTextWhole()
 
 void SettingsTextsTest::dialogTextsWhole_data()
 {
+    QTest::addColumn<UiLanguage>("language");
     QTest::addColumn<int>("dialog");
-    QTest::newRow("新規レビュー作成") << 0;
-    QTest::newRow("レビュー名変更") << 1;
-    QTest::newRow("レビューの消去") << 2;
+    for (const auto& [language, prefix] : LANGUAGES) {
+        int dialog = 0;
+        for (const char* name : {"新規レビュー作成", "レビュー名変更", "レビューの消去"})
+            QTest::newRow(qPrintable(prefix + QString::fromUtf8(name))) << language << dialog++;
+    }
 }
 
 void SettingsTextsTest::dialogTextsWhole()
 {
+    QFETCH(UiLanguage, language);
     QFETCH(int, dialog);
+    UiTranslations translations;
+    QVERIFY(translations.install(language));
     WindowFixture window;
     window.form.formChangeReview()->setOldName(QStringLiteral("メインレビュー"));
     QDialog* dialogs[] = {window.form.formNewReview(), window.form.formChangeReview(),
