@@ -148,27 +148,46 @@ def print_above_floor(files, floor_files, top=14):
             print(f"      {kib / 1024:5.2f}  {name}")
 
 
-def wakeups(pid):
-    total = 0
+def switches(pid):
+    """Context switches of each thread so far, by thread id."""
+    counts = {}
     for task in Path(f"/proc/{pid}/task").iterdir():
-        for line in (task / "status").read_text().splitlines():
-            if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
-                total += int(line.split()[1])
-    return total
+        try:
+            status = (task / "status").read_text().splitlines()
+        except FileNotFoundError:
+            continue
+        counts[task.name] = sum(int(line.split()[1]) for line in status if line.startswith(
+            ("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")))
+    return counts
 
 
-def idle_copy(command, desktop, seconds):
-    """Starts a copy, lets its first send finish, then counts over `seconds`."""
+def wakeups(before, after):
+    """Wake-ups between two counts: a thread that ended in between (an idle
+    pool thread expiring) counts once, a thread that began counts in full."""
+    return sum(count - before.get(tid, 0) for tid, count in after.items()) + \
+        sum(1 for tid in before if tid not in after)
+
+
+def idle_copy(command, desktop, seconds, ftp=None, interval=10):
+    """Starts a copy, lets its first send finish, then counts over `seconds`.
+    The desktop copy checks first one interval after its start: given the
+    server, counting waits for that check's session (or the check that found
+    nothing to send)."""
+    sessions = len(ftp.connections) if ftp else 0
     process = subprocess.Popen(command, env=quiet_env(desktop), stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL)
     try:
+        if ftp:
+            deadline = time.monotonic() + interval + 5
+            while len(ftp.connections) == sessions and time.monotonic() < deadline:
+                time.sleep(0.1)
         time.sleep(3)
-        before = wakeups(process.pid)
+        before = switches(process.pid)
         time.sleep(seconds)
-        after = wakeups(process.pid)
+        after = switches(process.pid)
         memory = memory_kib(process.pid)
         memory["files"] = resident_by_file(process.pid)
-        return memory, after - before
+        return memory, wakeups(before, after)
     finally:
         stop(process)
 
@@ -232,7 +251,7 @@ def bench(rivo, floor, memory_only):
     headless_files = memory["files"]
     print_idle("rivo --headless, median start", memory, woken, seconds)
     print_breakdown(headless_files)
-    memory, woken = idle_copy([rivo], True, seconds)
+    memory, woken = idle_copy([rivo], True, seconds, ftp)
     print_idle("desktop rivo (offscreen)", memory, woken, seconds)
 
     rivo_set(rivo, "check=off")
