@@ -9,12 +9,37 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QSettings>
 #include <QTimer>
 #include <QUrl>
+
+namespace {
+
+// Gives the program's windows its icon just before the first of them is
+// made. Set at start, the icon would also go to the tray icon's own hidden
+// window, drawn at four sizes before the tray icon shows.
+class WindowIconOnFirstDialog : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Polish && qobject_cast<QDialog*>(watched)) {
+            QApplication::setWindowIcon(idleIcon());
+            QCoreApplication::instance()->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+};
+
+} // namespace
 
 Program::Program(QStringList arguments, OutsideWorld world)
     : m_arguments(std::move(arguments)), m_world(world),
@@ -58,8 +83,8 @@ Program::Program(QStringList arguments, OutsideWorld world)
               return NextRetry{m_retry.retryAt(), m_retry.attempt()};
           })
 {
-    // The settings window, whenever it is made, takes the program's icon.
-    QApplication::setWindowIcon(idleIcon());
+    QCoreApplication::instance()->installEventFilter(
+        new WindowIconOnFirstDialog(QCoreApplication::instance()));
     connectWindow();
     addLogEntries();
 }

@@ -221,6 +221,9 @@ private slots:
         rig.action("pmnuTray_OP")->trigger();
         QVERIFY(rig.program.settingsWindow().isMade());
         QVERIFY(rig.window().isVisible());
+        // The icon is given when the window is made, no longer at start.
+        QCOMPARE(rig.window().windowIcon().pixmap(32, 32).toImage(),
+                 idleIcon().pixmap(32, 32).toImage());
     }
 
     void startOpensTheWindowWhenOtherwiseUnreachable_data()
