@@ -13,7 +13,9 @@ qt_floor is an event loop and a local socket server on Qt Core and Network and
 nothing else: the least any copy built on them can keep resident here.
 """
 
+import collections
 import os
+import signal
 import socket
 import statistics
 import subprocess
@@ -192,6 +194,27 @@ def idle_copy(command, desktop, seconds, ftp=None, interval=10):
         stop(process)
 
 
+def system_calls(pid, seconds):
+    """The system calls that the process and its threads complete over
+    `seconds`, as strace -f shows them. A copy asleep in its event loop
+    completes none: each completed call is a wake-up or follows one. The call
+    it sleeps in when strace attaches only ends with a wake-up."""
+    trace = Path(os.environ["RIVO_TEST_SCRATCH"]) / f"strace-{pid}.txt"
+    tracer = subprocess.Popen(["strace", "-f", "-qq", "-tt", "-p", str(pid), "-o", str(trace)])
+    time.sleep(seconds)
+    tracer.send_signal(signal.SIGINT)
+    tracer.wait()
+    return [line.strip() for line in trace.read_text().splitlines()
+            if " = " in line and "<unfinished ...>" not in line]
+
+
+def print_system_calls(label, calls, seconds, top=8):
+    names = collections.Counter(line.split()[2].split("(")[0].split("<")[0] for line in calls)
+    print(f"  {label}: {len(calls)} system calls completed in {seconds} s"
+          + (": " + ", ".join(f"{name} {count}" for name, count in names.most_common(top))
+             if calls else ""))
+
+
 def headless_path(rivo):
     return str(Path(rivo).parent / "rivo-headless")
 
@@ -253,6 +276,36 @@ def bench(rivo, floor, memory_only):
     print_breakdown(headless_files)
     memory, woken = idle_copy([rivo], True, seconds, ftp)
     print_idle("desktop rivo (offscreen)", memory, woken, seconds)
+
+    print(f"wake-ups of rivo --headless between checks, strace -f over {seconds} s "
+          f"after the first upload:")
+    process = subprocess.Popen([headless_path(rivo), "--headless"], env=quiet_env(False),
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        time.sleep(3)
+        print_system_calls("dial-up source, check every 10 s (the checks included)",
+                           system_calls(process.pid, seconds), seconds)
+    finally:
+        stop(process)
+    # Instant detection: the address of a plain interface, reported by the
+    # kernel the moment it changes; the periodic check is at five minutes.
+    wan = e2e.PointToPointLink("wan0")
+    wan.up("198.51.100.7/24")
+    rivo_set(rivo, "interval=300", "source=interface", "source-interface=wan0")
+    process = subprocess.Popen([headless_path(rivo), "--headless"], env=quiet_env(False),
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        time.sleep(3)
+        print_system_calls("instant detection on (interface wan0), between checks",
+                           system_calls(process.pid, seconds), seconds)
+        wan.readdress("198.51.100.8/24")
+        time.sleep(3)
+        print_system_calls("the same after an address change and its upload",
+                           system_calls(process.pid, seconds), seconds)
+    finally:
+        stop(process)
+        wan.down()
+    rivo_set(rivo, "interval=10", "source=dialup", "source-interface=")
 
     rivo_set(rivo, "check=off")
     memory, woken = idle_copy([headless_path(rivo), "--headless"], False, seconds)
