@@ -13,6 +13,17 @@
 // layer. They all write into one event log, so that a test can check what
 // happened and in which order.
 
+// The events of the log that start with `prefix`, in their order.
+inline QStringList eventsStartingWith(const QStringList& log, const QString& prefix)
+{
+    QStringList found;
+    for (const QString& e : log) {
+        if (e.startsWith(prefix))
+            found << e;
+    }
+    return found;
+}
+
 class RecordingSendControls : public SendControls {
 public:
     explicit RecordingSendControls(QStringList& log) : m_log(log) {}

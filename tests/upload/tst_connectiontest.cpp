@@ -64,6 +64,8 @@ public:
                 peers << peer;
         });
     }
+
+    QString hostField() const { return QStringLiteral("127.0.0.1:%1").arg(serverPort()); }
 };
 
 QStringList filesIn(const QString& dir)
@@ -75,6 +77,19 @@ QByteArray contentOf(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A new review filled in for the server at `hostField`.
+ServerReview reviewAt(const QString& hostField, const QString& account, const QString& password,
+                      const QString& directory)
+{
+    ServerReview review = ServerReview::newReviewDefaults();
+    review.editRemote = hostField;
+    review.editAccount = account;
+    review.editPassword = password;
+    review.editDirectory = directory;
+    review.editFile = "index.html";
+    return review;
 }
 
 } // namespace
@@ -91,7 +106,6 @@ private slots:
     void cancelWhileWaiting();
 
 private:
-    ServerReview reviewFor(const VsftpdProcess& server) const;
     void putPublishedPage(const VsftpdProcess& server);
     void verifyPageUntouched(const VsftpdProcess& server);
 
@@ -110,17 +124,6 @@ void ConnectionTestTest::initTestCase()
     QVERIFY2(m_tls.start({.tls = true}), qPrintable(m_tls.errorString()));
     m_fingerprint = m_tls.certificateFingerprint();
     QVERIFY(!m_fingerprint.isEmpty());
-}
-
-ServerReview ConnectionTestTest::reviewFor(const VsftpdProcess& server) const
-{
-    ServerReview review = ServerReview::newReviewDefaults();
-    review.editRemote = server.hostField();
-    review.editAccount = "anonymous";
-    review.editPassword = "secret";
-    review.editDirectory = "www";
-    review.editFile = "index.html";
-    return review;
 }
 
 void ConnectionTestTest::putPublishedPage(const VsftpdProcess& server)
@@ -195,7 +198,7 @@ void ConnectionTestTest::againstRealServer()
 
     VsftpdProcess& server = tls ? m_tls : m_plain;
     putPublishedPage(server);
-    ServerReview review = reviewFor(server);
+    ServerReview review = reviewAt(server.hostField(), "anonymous", "secret", "www");
     review.editAccount = account;
     review.editDirectory = directory;
     review.dropEncryption = tls ? 1 : 0;
@@ -237,12 +240,7 @@ void ConnectionTestTest::passwordNeverShown()
     FtpServerProcess server;
     QVERIFY2(server.start({.accounts = {{"taro", "right-one", home.path()}}}),
              qPrintable(server.errorString()));
-    ServerReview review = ServerReview::newReviewDefaults();
-    review.editRemote = server.hostField();
-    review.editAccount = "taro";
-    review.editPassword = "wrong-0ne";
-    review.editDirectory = "/";
-    review.editFile = "index.html";
+    const ServerReview review = reviewAt(server.hostField(), "taro", "wrong-0ne", "/");
 
     ConnectionTest test;
     Recorder recorder(test);
@@ -259,12 +257,7 @@ void ConnectionTestTest::passwordNeverShown()
 void ConnectionTestTest::serverThatNeverAnswers()
 {
     SilentServer silent;
-    ServerReview review = ServerReview::newReviewDefaults();
-    review.editRemote = QStringLiteral("127.0.0.1:%1").arg(silent.serverPort());
-    review.editAccount = "taro";
-    review.editPassword = "pw";
-    review.editDirectory = "www";
-    review.editFile = "index.html";
+    const ServerReview review = reviewAt(silent.hostField(), "taro", "pw", "www");
 
     ConnectionTest test;
     test.client().setNoAnswerTimeout(300);
@@ -281,12 +274,7 @@ void ConnectionTestTest::serverThatNeverAnswers()
 void ConnectionTestTest::cancelWhileWaiting()
 {
     SilentServer silent;
-    ServerReview review = ServerReview::newReviewDefaults();
-    review.editRemote = QStringLiteral("127.0.0.1:%1").arg(silent.serverPort());
-    review.editAccount = "taro";
-    review.editPassword = "pw";
-    review.editDirectory = "www";
-    review.editFile = "index.html";
+    const ServerReview review = reviewAt(silent.hostField(), "taro", "pw", "www");
 
     ConnectionTest test;
     test.client().setNoAnswerTimeout(300);

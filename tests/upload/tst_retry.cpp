@@ -102,12 +102,7 @@ struct RetryRig {
 
     QStringList eventsStartingWith(const QString& prefix) const
     {
-        QStringList found;
-        for (const QString& e : log) {
-            if (e.startsWith(prefix))
-                found << e;
-        }
-        return found;
+        return ::eventsStartingWith(log, prefix);
     }
 };
 

@@ -167,12 +167,7 @@ struct SendRig {
     qsizetype lastIndexOf(const QString& event) const { return log.lastIndexOf(event); }
     QStringList eventsStartingWith(const QString& prefix) const
     {
-        QStringList found;
-        for (const QString& e : log) {
-            if (e.startsWith(prefix))
-                found << e;
-        }
-        return found;
+        return ::eventsStartingWith(log, prefix);
     }
 };
 
