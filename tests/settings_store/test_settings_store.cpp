@@ -80,6 +80,24 @@ void replaceFile(const QString& fileName, const QByteArray& content)
     QCOMPARE(file.write(content), content.size());
 }
 
+// A file that must stay private is tested under the usual umask and under
+// none at all.
+void addUmaskRows()
+{
+    QTest::addColumn<int>("umaskValue");
+
+    QTest::newRow("usual umask") << 022;
+    QTest::newRow("no umask") << 0;
+}
+
+// Sets the row's umask until the returned guard ends.
+[[nodiscard]] auto useRowUmask()
+{
+    QFETCH(int, umaskValue);
+    const mode_t previous = ::umask(static_cast<mode_t>(umaskValue));
+    return qScopeGuard([previous] { ::umask(previous); });
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(ReadKind)
@@ -576,17 +594,12 @@ void TestSettingsStore::plainValueReadAsItself()
 
 void TestSettingsStore::keyFileIsPrivate_data()
 {
-    QTest::addColumn<int>("umaskValue");
-
-    QTest::newRow("usual umask") << 022;
-    QTest::newRow("no umask") << 0;
+    addUmaskRows();
 }
 
 void TestSettingsStore::keyFileIsPrivate()
 {
-    QFETCH(int, umaskValue);
-    const mode_t previous = ::umask(static_cast<mode_t>(umaskValue));
-    auto restoreUmask = qScopeGuard([previous] { ::umask(previous); });
+    const auto restoreUmask = useRowUmask();
 
     QTemporaryDir keys;
     const QString keyFile = keys.filePath(QStringLiteral("not/yet/there/password.key"));
@@ -714,19 +727,14 @@ void TestSettingsStore::exposedKeyFile()
 
 void TestSettingsStore::settingsFileIsPrivate_data()
 {
-    QTest::addColumn<int>("umaskValue");
-
-    QTest::newRow("usual umask") << 022;
-    QTest::newRow("no umask") << 0;
+    addUmaskRows();
 }
 
 // The settings file holds the protected passwords: only its user reads it,
 // from its creation on and after every save.
 void TestSettingsStore::settingsFileIsPrivate()
 {
-    QFETCH(int, umaskValue);
-    const mode_t previous = ::umask(static_cast<mode_t>(umaskValue));
-    auto restoreUmask = qScopeGuard([previous] { ::umask(previous); });
+    const auto restoreUmask = useRowUmask();
 
     const auto mode = [] {
         struct stat status {};
