@@ -25,12 +25,12 @@ never outlives a test that dies.
 import argparse
 import logging
 import os
-import sys
-import threading
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import FTPHandler
 from pyftpdlib.servers import FTPServer
+
+import peerlife
 
 
 def parse_user(text):
@@ -82,12 +82,6 @@ def make_handler(authorizer, close_after_user, hang_on, fail_logins=0, fail_stor
     return Handler
 
 
-def exit_when_stdin_closes():
-    # A test that dies without terminating us still closes our stdin.
-    sys.stdin.read()
-    os._exit(0)
-
-
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--user", action="append", type=parse_user, default=[])
@@ -116,7 +110,7 @@ def main():
     server = FTPServer(("127.0.0.1", args.port), handler)
     print(server.address[1], flush=True)
     if args.until_stdin_closes:
-        threading.Thread(target=exit_when_stdin_closes, daemon=True).start()
+        peerlife.end_when_stdin_closes()
     server.serve_forever(handle_exit=True)
 
 

@@ -23,12 +23,12 @@ they run out; default 198.51.100.23). Misbehaviour on purpose:
 """
 
 import argparse
-import os
 import socket
-import sys
 import threading
 import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+import peerlife
 
 SERVICE = "urn:schemas-upnp-org:service:WANIPConnection:1"
 
@@ -165,12 +165,6 @@ def serve_searches(udp, http_port, options):
         udp.sendto(reply.encode(), peer)
 
 
-def exit_when_stdin_closes():
-    # A test that dies without terminating us still closes our stdin.
-    sys.stdin.read()
-    os._exit(0)
-
-
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--address", action="append")
@@ -193,7 +187,7 @@ def main():
     threading.Thread(target=serve_searches, args=(udp, http.server_address[1], options),
                      daemon=True).start()
     if options.until_stdin_closes:
-        threading.Thread(target=exit_when_stdin_closes, daemon=True).start()
+        peerlife.end_when_stdin_closes()
     http.serve_forever()
 
 

@@ -19,7 +19,6 @@ import datetime
 import ipaddress
 import os
 import ssl
-import sys
 import threading
 import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
@@ -28,6 +27,8 @@ from cryptography import x509
 from cryptography.hazmat.primitives import hashes, serialization
 from cryptography.hazmat.primitives.asymmetric import ec
 from cryptography.x509.oid import NameOID
+
+import peerlife
 
 
 def name_of(text):
@@ -108,12 +109,6 @@ def make_handler(options):
     return Handler
 
 
-def exit_when_stdin_closes():
-    # A test that dies without terminating us still closes our stdin.
-    sys.stdin.read()
-    os._exit(0)
-
-
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--certificates", required=True)
@@ -136,7 +131,7 @@ def main():
     server.socket = context.wrap_socket(server.socket, server_side=True)
     print(server.server_address[1], flush=True)
     if options.until_stdin_closes:
-        threading.Thread(target=exit_when_stdin_closes, daemon=True).start()
+        peerlife.end_when_stdin_closes()
     server.serve_forever()
 
 
