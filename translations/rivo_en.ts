@@ -284,19 +284,19 @@
     </message>
     <message>
         <source>この状況のヘルプ(&amp;N)</source>
-        <translation>Help on this page(&amp;N)</translation>
+        <translation>Help on this &amp;page</translation>
     </message>
     <message>
         <source>タイトル(&amp;T)</source>
-        <translation>Contents(&amp;T)</translation>
+        <translation>&amp;Contents</translation>
     </message>
     <message>
         <source>トピックの検索(&amp;S)</source>
-        <translation>Search topics(&amp;S)</translation>
+        <translation>&amp;Search topics</translation>
     </message>
     <message>
         <source>ヘルプの使い方(&amp;H)</source>
-        <translation>How to use help(&amp;H)</translation>
+        <translation>&amp;How to use help</translation>
     </message>
     <message>
         <source>「%1」</source>
@@ -551,7 +551,7 @@
     </message>
     <message>
         <source>ログを開く(&amp;L)</source>
-        <translation>Open the log(&amp;L)</translation>
+        <translation>Open the &amp;log</translation>
     </message>
     <message>
         <source>ログはまだありません。</source>
