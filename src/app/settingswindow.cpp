@@ -2,11 +2,9 @@
 
 #include "formmain.h"
 #include "messageboxes.h"
-#include "passwordprotector.h"
 #include "programvalues.h"
 #include "reviewsettings.h"
 #include "rivoerror.h"
-#include "settingsstore.h"
 
 #include <QAction>
 #include <QMenu>
@@ -273,12 +271,8 @@ void SettingsWindow::keepTrustedCertificate(int index, const QString& fingerprin
         return;
     }
     const QStringList names = m_stored.reviewNames();
-    if (index < 0 || index >= names.size())
-        return;
-    SettingsStore store;
-    PasswordProtector passwords;
-    ReviewSettings(store, passwords).writeTrustedCertificate(names.at(index), fingerprint);
-    store.close();
+    if (index >= 0 && index < names.size())
+        ReviewSettings::keepTrustedCertificate(names.at(index), fingerprint);
 }
 
 void SettingsWindow::setSendEnabled(bool enabled)

@@ -1024,17 +1024,11 @@ void FormMain::appendTrace(const QString& line)
     ui->memoCondition->appendPlainText(line);
 }
 
-// Kept at once: the user answered for this server, whether or not the other
-// settings are stored later.
 void FormMain::keepTrustedCertificate(int index, const QString& fingerprint)
 {
     const QStringList names = reviewNames();
-    if (index < 0 || index >= names.size())
-        return;
-    SettingsStore store;
-    PasswordProtector passwords;
-    ReviewSettings(store, passwords).writeTrustedCertificate(names.at(index), fingerprint);
-    store.close();
+    if (index >= 0 && index < names.size())
+        ReviewSettings::keepTrustedCertificate(names.at(index), fingerprint);
 }
 
 void FormMain::setSendEnabled(bool enabled)

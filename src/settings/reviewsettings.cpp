@@ -105,6 +105,14 @@ void ReviewSettings::writeTrustedCertificate(const QString& name, const QString&
     }
 }
 
+void ReviewSettings::keepTrustedCertificate(const QString& name, const QString& fingerprint)
+{
+    SettingsStore store;
+    PasswordProtector passwords;
+    ReviewSettings(store, passwords).writeTrustedCertificate(name, fingerprint);
+    store.close();
+}
+
 void ReviewSettings::write(const QString& name, const ServerReview& review)
 {
     for (const ReviewField& field : REVIEW_FIELDS) {

@@ -25,6 +25,9 @@ public:
     void write(const QString& name, const ServerReview& review);
     // Writes the one value the upload learns by itself.
     void writeTrustedCertificate(const QString& name, const QString& fingerprint);
+    // The same through a store of its own, kept at once: the user answered
+    // for this server, whether or not the other settings are stored later.
+    static void keepTrustedCertificate(const QString& name, const QString& fingerprint);
 
 private:
     SettingsStore& m_store;
