@@ -633,6 +633,10 @@
         <source>「%1」%2 %3</source>
         <translation>&quot;%1&quot; %2 %3</translation>
     </message>
+    <message>
+        <source>設定が変わりました。%1 を再送します。</source>
+        <translation>The settings changed: sending %1 again.</translation>
+    </message>
 </context>
 <context>
     <name>RouterAddressSource</name>

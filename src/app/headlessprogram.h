@@ -86,6 +86,8 @@ signals:
 private:
     void load();
     void applyCheckTimer();
+    // The settings of the reviews that failed for good, by name.
+    QMap<QString, ServerReview> givenUpReviewValues() const;
     template <class F> void guarded(F&& step);
 
     TraceWriter& m_trace;

@@ -118,6 +118,34 @@ void RetrySchedule::endStreak()
 void RetrySchedule::retryNow()
 {
     m_timer.stop();
+    resendFailed([this](const QString& names) {
+        return QCoreApplication::translate("RetrySchedule", "再試行 %1 回目: %2 を再送します。")
+            .arg(m_attempt)
+            .arg(names);
+    });
+}
+
+void RetrySchedule::resendMended(const QStringList& reviews)
+{
+    bool mended = false;
+    for (const QString& name : reviews) {
+        if (const auto it = m_givenUp.constFind(name); it != m_givenUp.cend()) {
+            m_failed.insert(name, it.value());
+            m_givenUp.erase(it);
+            mended = true;
+        }
+    }
+    if (!mended)
+        return;
+    m_timer.stop();
+    resendFailed([](const QString& names) {
+        return QCoreApplication::translate("RetrySchedule", "設定が変わりました。%1 を再送します。")
+            .arg(names);
+    });
+}
+
+void RetrySchedule::resendFailed(const std::function<QString(const QString& names)>& note)
+{
     // A send that runs now began a new streak when it started.
     if (m_transfer.inProgress())
         return;
@@ -143,10 +171,7 @@ void RetrySchedule::retryNow()
     m_controls.setSendEnabled(false);
     m_values.sendKind = m_kind;
     m_values.transferIndex = 0;
-    m_controls.appendTrace(
-        QCoreApplication::translate("RetrySchedule", "再試行 %1 回目: %2 を再送します。")
-            .arg(m_attempt)
-            .arg(reviews.join(QCoreApplication::translate("RetrySchedule", "、"))));
+    m_controls.appendTrace(note(reviews.join(QCoreApplication::translate("RetrySchedule", "、"))));
     m_transfer.StartRetry(reviews);
 }
 

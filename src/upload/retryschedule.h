@@ -54,7 +54,15 @@ public:
     // The timer's work, open to tests that drive the clock themselves.
     void retryNow();
 
+    // The user has changed the settings of these reviews: those among them
+    // that failed for good are sent again at once, with the page kind their
+    // send had, while the address stays (with any retry that waits).
+    void resendMended(const QStringList& reviews);
+
 private:
+    // Sends the failed reviews again; `note` says so in the trace, given the
+    // names.
+    void resendFailed(const std::function<QString(const QString& names)>& note);
     void sendStarted(bool retry);
     void reviewDone(int index, bool succeeded, const QString& state, bool retryable);
     void sendEnded();

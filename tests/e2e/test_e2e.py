@@ -318,6 +318,7 @@ def scenario(rivo):
         stop_rivo(requested)
 
     headless_scenario(rivo, ftp, link)
+    ftps_scenario(rivo, link)
     link.down()
     interface_scenario(rivo, ftp)
 
@@ -583,6 +584,177 @@ def expect_trace_in_log_file(trace):
         raise StepFailed(f"H7: trace lines missing from the log file: {missing[:5]}")
 
 
+# --- a web space that speaks only FTPS ---------------------------------------
+
+FTPS_PORT = 2990
+FTPS_PASSWORD = "ftps-secret"
+FINGERPRINT = re.compile(r"\b[0-9A-F]{2}(?::[0-9A-F]{2}){31}\b")
+
+
+class TlsOnlyFtpServer:
+    """vsftpd on 127.0.0.1 that logs in and sends data only over explicit TLS
+    (AUTH TLS, the data connection resuming the control connection's
+    session), with a certificate of its own that no authority signed, as many
+    home and hosted servers have. The anonymous account asks for a password
+    and takes any."""
+
+    def __init__(self):
+        self.dir = Path(tempfile.mkdtemp(prefix="vsftpd-", dir=os.environ.get("RIVO_TEST_SCRATCH")))
+        os.chmod(self.dir, 0o755)
+        self.root = self.dir / "root"
+        self.upload = self.root / "www"
+        (self.dir / "empty").mkdir()
+        self.upload.mkdir(parents=True)
+        os.chmod(self.root, 0o755)
+        import pwd
+        ftp = pwd.getpwnam("ftp")
+        os.chown(self.upload, ftp.pw_uid, ftp.pw_gid)
+        self.log = self.dir / "vsftpd.log"
+        self.process = None
+
+    def start(self):
+        """Starts with a certificate and key made afresh: a restart shows the
+        client another certificate."""
+        self.stop()
+        certificate, key = self.dir / "cert.pem", self.dir / "key.pem"
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
+                        "-subj", "/CN=localhost", "-keyout", str(key), "-out", str(certificate)],
+                       check=True, capture_output=True)
+        shown = subprocess.run(["openssl", "x509", "-in", str(certificate), "-noout",
+                                "-fingerprint", "-sha256"], check=True, capture_output=True,
+                               text=True).stdout
+        self.fingerprint = FINGERPRINT.search(shown).group(0)
+        config = self.dir / "vsftpd.conf"
+        config.write_text("\n".join([
+            "listen=YES", "listen_address=127.0.0.1", "listen_ipv6=NO", "background=NO",
+            f"listen_port={FTPS_PORT}", "anonymous_enable=YES", "local_enable=NO",
+            "no_anon_password=NO", "write_enable=YES", "anon_upload_enable=YES",
+            "anon_other_write_enable=YES", "anon_umask=022", "seccomp_sandbox=NO",
+            "xferlog_enable=YES", "xferlog_std_format=NO", f"vsftpd_log_file={self.log}",
+            f"anon_root={self.root}", f"secure_chroot_dir={self.dir / 'empty'}",
+            "pasv_enable=YES", "ssl_enable=YES", "allow_anon_ssl=YES",
+            "force_anon_logins_ssl=YES", "force_anon_data_ssl=YES", "require_ssl_reuse=YES",
+            f"rsa_cert_file={certificate}", f"rsa_private_key_file={key}"]) + "\n")
+        self.process = subprocess.Popen(["/usr/sbin/vsftpd", str(config)],
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        import socket
+        deadline = time.monotonic() + 10
+        while True:
+            try:
+                with socket.create_connection(("127.0.0.1", FTPS_PORT), timeout=1) as probe:
+                    if probe.recv(64).startswith(b"220"):
+                        return
+            except OSError:
+                pass
+            if time.monotonic() > deadline or self.process.poll() is not None:
+                raise StepFailed("vsftpd did not come up")
+            time.sleep(0.05)
+
+    def stop(self):
+        if self.process and self.process.poll() is None:
+            self.process.terminate()
+            self.process.wait(timeout=5)
+
+    def page(self):
+        path = self.upload / "index.html"
+        return path.read_bytes() if path.exists() else None
+
+    def log_ins(self):
+        """Every log-in vsftpd saw, good or refused: a password went to it."""
+        text = self.log.read_text(errors="replace") if self.log.exists() else ""
+        return text.count(" LOGIN:")
+
+
+def ftps_scenario(rivo, link):
+    """The copy without a display meets a server certificate it cannot
+    verify: it asks nothing, sends nothing, says so in the trace and in its
+    status, and publishes once the user trusts the fingerprint from the
+    shell; another certificate later is refused."""
+    if shutil.which("openssl") is None or not Path("/usr/sbin/vsftpd").exists():
+        print("FTPS steps skipped: needs openssl and vsftpd (scripts/install-deps)")
+        return
+    server = TlsOnlyFtpServer()
+    server.start()
+    config = Path(os.environ["XDG_CONFIG_HOME"]) / "VEQ" / "RIVO.conf"
+    config.unlink(missing_ok=True)
+    expect_command("F0 (--set)", rivo_command(
+        rivo, "--set", "name=E2E", "email=e2e@example.org", "check=on", f"interval={TICK}",
+        "reviews=secure", f"review.secure.server=127.0.0.1:{FTPS_PORT}",
+        "review.secure.account=anonymous", "review.secure.directory=www",
+        "review.secure.file=index.html", "review.secure.encryption=tls"))
+    expect_command("F0 (--set-password)", rivo_command(
+        rivo, "--set-password", "secure", stdin=FTPS_PASSWORD.encode() + b"\n"))
+    link.readdress(FIRST_ADDRESS, "192.0.2.254")
+    with HEADLESS_LOG.open("wb") as log:
+        headless = subprocess.Popen([rivo, "--headless"], env=no_display_env(),
+                                    stdout=subprocess.DEVNULL, stderr=log)
+    try:
+        run_ftps_steps(rivo, link, headless, server)
+    except StepFailed as failure:
+        raise StepFailed(f"{failure}\nrivo --headless printed:\n"
+                         + HEADLESS_LOG.read_text(errors="replace")[-3000:])
+    finally:
+        if headless.poll() is None:
+            headless.kill()
+            headless.wait()
+        server.stop()
+    trace = HEADLESS_LOG.read_text(errors="replace")
+    log_file = Path(os.environ["XDG_STATE_HOME"]) / "VEQ" / "RIVO" / "rivo.log"
+    logged = log_file.read_text(errors="replace") if log_file.exists() else ""
+    if FTPS_PASSWORD in trace or FTPS_PASSWORD in logged or FTPS_PASSWORD.encode() in \
+            config.read_bytes():
+        raise StepFailed("F4: the password stands in the trace, the log file or the settings")
+
+
+def run_ftps_steps(rivo, link, headless, server):
+    if not wait_until(lambda: all(p.exists() for p in instance_files()), 5):
+        raise StepFailed(f"F1: the running copy has no lock and socket in {instance_files()}")
+    # The copy checks at once: the certificate is unknown, nobody can answer.
+    expect_status("F1 (unknown certificate)", rivo,
+                  lambda text: "レビュー「secure」: 最後の成功 なし / 最後の失敗 20" in text
+                  and "証明書を確認できません" in text and "次の再送: なし" in text,
+                  "the refused certificate as the review's failure, with no retry", seconds=10)
+    questions = [line for line in HEADLESS_LOG.read_text(errors="replace").splitlines()
+                 if line.startswith("? ")]
+    if len(questions) != 1 or server.fingerprint not in questions[0]:
+        raise StepFailed(f"F1: the trace does not ask once with the fingerprint "
+                         f"{server.fingerprint}: {questions}")
+    if server.page() is not None or server.log_ins() != 0:
+        raise StepFailed("F1: the copy logged in or uploaded to a server it does not trust")
+    if headless.poll() is not None:
+        raise StepFailed(f"F1: rivo --headless ended with code {headless.returncode}")
+
+    # The user checks the fingerprint and trusts it, as the trace tells.
+    fingerprint = FINGERPRINT.search(questions[0]).group(0)
+    expect_command("F2 (--set certificate)", rivo_command(
+        rivo, "--set", f"review.secure.certificate={fingerprint}"))
+    if not wait_until(lambda: server.page() is not None, 10):
+        raise StepFailed("F2: the page did not reach the server once the certificate was trusted")
+    time.sleep(0.5)  # let the upload finish writing
+    if server.page() != transfer_file().read_bytes() or \
+            f"URL=http://{FIRST_ADDRESS}/".encode() not in server.page():
+        raise StepFailed("F2: the server holds another page than the one RIVO built")
+    expect_status("F2 (status)", rivo,
+                  lambda text: "レビュー「secure」: 最後の成功 20" in text and "次の再送: なし" in text,
+                  "the success")
+
+    # The server shows another certificate: refused, nothing logs in or goes up.
+    server.start()
+    (server.upload / "index.html").unlink()
+    link.readdress(SECOND_ADDRESS, "198.51.100.254")
+    expect_status("F3 (changed certificate)", rivo,
+                  lambda text: f"アドレス: {SECOND_ADDRESS}" in text
+                  and "信頼した証明書と違います" in text and "次の再送: なし" in text,
+                  "the changed certificate as the review's failure", seconds=TICK + 5)
+    if server.page() is not None or server.log_ins() != 1:
+        raise StepFailed("F3: the copy logged in or uploaded past a changed certificate")
+    if server.fingerprint not in HEADLESS_LOG.read_text(errors="replace"):
+        raise StepFailed("F3: the trace does not name the certificate it refused")
+    headless.send_signal(signal.SIGTERM)
+    if headless.wait(timeout=5) != 0:
+        raise StepFailed(f"F4: rivo --headless ended with code {headless.returncode}")
+
+
 def main():
     if len(sys.argv) != 2:
         print(__doc__)
@@ -596,7 +768,7 @@ def main():
         if RIVO_LOG.exists():
             print("rivo printed:\n" + RIVO_LOG.read_text(errors="replace")[-4000:])
         return 1
-    print("PASSED: all six steps, the headless steps and the interface steps")
+    print("PASSED: all six steps, the headless and FTPS steps and the interface steps")
     return 0
 
 

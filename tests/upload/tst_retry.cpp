@@ -328,4 +328,19 @@ void TestRetry::failureNoRetryMendsWaitsForTheUser()
     QVERIFY(rig.storedPage(1).contains("running-1"));
     // The review still failing keeps the tip until the user mends it.
     QCOMPARE(rig.log.last(), "tray:2:idle:「一番」09:03 " + reason);
+
+    // Mended, it goes at once with the page it failed with; the review
+    // already on the server is not sent again, and a second word changes
+    // nothing.
+    first.editRemote = rig.server.hostField();
+    first.editDirectory = "/";
+    QVERIFY(rig.run([&] { rig.retry.resendMended({"二番", "一番"}); }));
+    QCOMPARE(rig.eventsStartingWith("review:"), QStringList{"review:一番"});
+    QVERIFY(rig.log.contains("trace:設定が変わりました。一番 を再送します。"));
+    QVERIFY(rig.storedPage(0).contains("running-0"));
+    QVERIFY(rig.retry.givenUpReviews().isEmpty());
+    QVERIFY(!rig.retry.retryPending());
+    QCOMPARE(rig.log.last(), "tray:2:idle:転送しました（10.1.2.3）");
+    QVERIFY(rig.run([&] { rig.retry.resendMended({"一番"}); }));
+    QVERIFY(rig.eventsStartingWith("review:").isEmpty());
 }
