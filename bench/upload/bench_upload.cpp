@@ -24,7 +24,6 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSslCertificate>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -220,10 +219,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "vsftpd: %s\n", qPrintable(server.errorString()));
         return 1;
     }
-    const QString fingerprint = QSslCertificate::fromPath(server.certificateFile())
-                                    .value(0)
-                                    .digest(QCryptographicHash::Sha256)
-                                    .toHex();
+    const QString fingerprint = server.certificateFingerprint();
 
     QTemporaryDir dir;
     Send send(dir.filePath(QStringLiteral("RIVO_TRANSFER.html")), server.hostField(), fingerprint);
