@@ -542,6 +542,10 @@
         <source>パスワードの鍵ファイル &apos;%1&apos; を使用できません。</source>
         <translation>Cannot use the password key file &apos;%1&apos;.</translation>
     </message>
+    <message>
+        <source>暗号ライブラリ %1 を使用できません（%2）。</source>
+        <translation>Cannot use the encryption library %1 (%2).</translation>
+    </message>
 </context>
 <context>
     <name>Program</name>

@@ -1,6 +1,7 @@
 #include "passwordprotector.h"
 
 #include "rivoerror.h"
+#include "sodiumlibrary.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -9,33 +10,25 @@
 #include <QStandardPaths>
 #include <cerrno>
 #include <cstdlib>
-#include <sodium.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-void initialiseSodium()
-{
-    static const bool initialised = sodium_init() >= 0;
-    if (!initialised)
-        throw RivoError(
-            QCoreApplication::translate("PasswordProtector", "暗号ライブラリを初期化できません"));
-}
-
 // Overwrites a key in memory once it is no longer needed.
 class KeyWiper {
 public:
-    explicit KeyWiper(QByteArray& key) : m_key(key) {}
+    KeyWiper(const SodiumLibrary& sodium, QByteArray& key) : m_sodium(sodium), m_key(key) {}
     ~KeyWiper()
     {
         if (!m_key.isEmpty())
-            sodium_memzero(m_key.data(), static_cast<size_t>(m_key.size()));
+            m_sodium.wipe(m_key.data(), static_cast<size_t>(m_key.size()));
     }
     KeyWiper(const KeyWiper&) = delete;
     KeyWiper& operator=(const KeyWiper&) = delete;
 
 private:
+    const SodiumLibrary& m_sodium;
     QByteArray& m_key;
 };
 
@@ -82,25 +75,32 @@ QString PasswordProtector::defaultKeyFilePath()
            QStringLiteral("/VEQ/RIVO/password.key");
 }
 
-PasswordProtector::PasswordProtector(QString keyFilePath) : m_keyFilePath(std::move(keyFilePath))
+PasswordProtector::PasswordProtector(QString keyFilePath) : m_keyFilePath(std::move(keyFilePath)) {}
+
+PasswordProtector::~PasswordProtector() = default;
+
+const SodiumLibrary& PasswordProtector::sodium() const
 {
-    initialiseSodium();
+    if (!m_sodium)
+        m_sodium = std::make_unique<SodiumLibrary>();
+    return *m_sodium;
 }
 
 QString PasswordProtector::protect(const QString& plain)
 {
+    const SodiumLibrary& library = sodium();
     QByteArray key = keyForProtecting();
-    KeyWiper wipeKey(key);
+    KeyWiper wipeKey(library, key);
     const QByteArray message = plain.toUtf8();
 
     QByteArray sealed(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + message.size(),
                       Qt::Uninitialized);
     auto* nonce = reinterpret_cast<unsigned char*>(sealed.data());
-    randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
-    crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES,
-                          reinterpret_cast<const unsigned char*>(message.constData()),
-                          static_cast<unsigned long long>(message.size()), nonce,
-                          reinterpret_cast<const unsigned char*>(key.constData()));
+    library.randomBytes(nonce, crypto_secretbox_NONCEBYTES);
+    library.seal(nonce + crypto_secretbox_NONCEBYTES,
+                 reinterpret_cast<const unsigned char*>(message.constData()),
+                 static_cast<unsigned long long>(message.size()), nonce,
+                 reinterpret_cast<const unsigned char*>(key.constData()));
     return PROTECTED_PREFIX + QString::fromLatin1(sealed.toBase64());
 }
 
@@ -117,8 +117,9 @@ std::optional<QString> PasswordProtector::reveal(const QString& stored) const
     if (sealed.size() < qsizetype(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES))
         return std::nullopt;
 
+    const SodiumLibrary& library = sodium();
     QByteArray key;
-    KeyWiper wipeKey(key);
+    KeyWiper wipeKey(library, key);
     if (loadKey(key) != KeyState::Loaded)
         return std::nullopt;
 
@@ -127,9 +128,8 @@ std::optional<QString> PasswordProtector::reveal(const QString& stored) const
     const auto boxSize =
         static_cast<unsigned long long>(sealed.size() - crypto_secretbox_NONCEBYTES);
     QByteArray message(qsizetype(boxSize - crypto_secretbox_MACBYTES), Qt::Uninitialized);
-    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(message.data()), box, boxSize,
-                                   nonce,
-                                   reinterpret_cast<const unsigned char*>(key.constData())) != 0)
+    if (library.open(reinterpret_cast<unsigned char*>(message.data()), box, boxSize, nonce,
+                     reinterpret_cast<const unsigned char*>(key.constData())) != 0)
         return std::nullopt;
     return QString::fromUtf8(message);
 }
@@ -172,12 +172,12 @@ QByteArray PasswordProtector::createKey() const
         throw unusableKeyError(m_keyFilePath);
 
     QByteArray key(crypto_secretbox_KEYBYTES, Qt::Uninitialized);
-    randombytes_buf(key.data(), static_cast<size_t>(key.size()));
+    sodium().randomBytes(key.data(), static_cast<size_t>(key.size()));
 
     QByteArray temporary = QFile::encodeName(directory + QStringLiteral("/.password.key.XXXXXX"));
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) {
-        sodium_memzero(key.data(), static_cast<size_t>(key.size()));
+        sodium().wipe(key.data(), static_cast<size_t>(key.size()));
         throw unusableKeyError(m_keyFilePath);
     }
     const bool written = ::fchmod(fd, 0600) == 0 && writeAll(fd, key) && ::fsync(fd) == 0;
@@ -189,7 +189,7 @@ QByteArray PasswordProtector::createKey() const
     if (linked)
         return key;
 
-    sodium_memzero(key.data(), static_cast<size_t>(key.size()));
+    sodium().wipe(key.data(), static_cast<size_t>(key.size()));
     QByteArray existing;
     if (written && linkError == EEXIST && loadKey(existing) == KeyState::Loaded)
         return existing;

@@ -2,7 +2,10 @@
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
 #include <optional>
+
+class SodiumLibrary;
 
 // Keeps the FTP passwords out of the settings file in clear text. A protected
 // value is PROTECTED_PREFIX followed by base64(nonce | secret box) under a
@@ -14,6 +17,9 @@
 // removing it is left to the user, whom protect() tells so. A key file that
 // another user owns is unusable too; one that group or others can read is
 // made 0600 again before it is used.
+//
+// The crypto library is loaded by the first protect() or reveal() that needs
+// it and unloaded with the protector, so keep protectors short-lived.
 class PasswordProtector {
 public:
     static inline const QString PROTECTED_PREFIX = QStringLiteral("rivo-protected:1:");
@@ -22,18 +28,22 @@ public:
     static QString defaultKeyFilePath();
 
     explicit PasswordProtector(QString keyFilePath = defaultKeyFilePath());
+    ~PasswordProtector();
+    PasswordProtector(const PasswordProtector&) = delete;
+    PasswordProtector& operator=(const PasswordProtector&) = delete;
 
     const QString& keyFilePath() const { return m_keyFilePath; }
 
     // The protected form of a password; makes the key when there is none.
-    // Throws RivoError when the key cannot be made or an existing key file
-    // cannot be used.
+    // Throws RivoError when the key cannot be made, an existing key file
+    // cannot be used or the crypto library cannot be loaded.
     QString protect(const QString& plain);
 
     // The password a stored value stands for. A value without the prefix is a
     // password typed into the settings file by hand and comes back as it is; a
     // protected value that cannot be opened (key missing, changed or damaged,
-    // value damaged) gives nullopt.
+    // value damaged) gives nullopt. Throws RivoError when the crypto library
+    // cannot be loaded: the value may well be sound.
     std::optional<QString> reveal(const QString& stored) const;
 
     static bool isProtected(const QString& stored) { return stored.startsWith(PROTECTED_PREFIX); }
@@ -43,6 +53,8 @@ private:
     KeyState loadKey(QByteArray& key) const;
     QByteArray createKey() const;
     QByteArray keyForProtecting() const;
+    const SodiumLibrary& sodium() const;
 
     QString m_keyFilePath;
+    mutable std::unique_ptr<SodiumLibrary> m_sodium;
 };

@@ -2,6 +2,7 @@
 #include "passwordprotector.h"
 #include "rivoerror.h"
 #include "settingsstore.h"
+#include "sodiumlibrary.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -136,6 +137,9 @@ private slots:
     void unopenableValue_data();
     void unopenableValue();
     void unusableKeyFileIsKept();
+    void unusableCryptoLibraryIsNamed_data();
+    void unusableCryptoLibraryIsNamed();
+    void cryptoLibraryLoadedOnlyWhileNeeded();
     void exposedKeyFile_data();
     void exposedKeyFile();
     void settingsFileIsPrivate_data();
@@ -671,6 +675,51 @@ void TestSettingsStore::unusableKeyFileIsKept()
         QVERIFY(e.message().contains(keyFile));
     }
     QCOMPARE(fileBytes(keyFile), QByteArray("not a key"));
+}
+
+void TestSettingsStore::unusableCryptoLibraryIsNamed_data()
+{
+    QTest::addColumn<QString>("fileName");
+
+    QTest::newRow("missing") << QStringLiteral("libsodium-missing.so.0");
+    QTest::newRow("a library without the functions") << QStringLiteral("libc.so.6");
+}
+
+void TestSettingsStore::unusableCryptoLibraryIsNamed()
+{
+    QFETCH(QString, fileName);
+    try {
+        SodiumLibrary library(fileName);
+        QFAIL("a library that cannot serve must not be taken");
+    } catch (const RivoError& e) {
+        QVERIFY2(e.message().contains(fileName), qPrintable(e.message()));
+    }
+}
+
+// A copy that only reads its passwords at start keeps no crypto code mapped
+// afterwards.
+void TestSettingsStore::cryptoLibraryLoadedOnlyWhileNeeded()
+{
+    const auto loaded = [] {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        return maps.open(QIODevice::ReadOnly) &&
+               maps.readAll().contains(QFile::encodeName(SodiumLibrary::defaultFileName()));
+    };
+    QVERIFY(!loaded());
+    QTemporaryDir keys;
+    QString stored;
+    {
+        PasswordProtector protector(keys.filePath(QStringLiteral("password.key")));
+        QCOMPARE(protector.reveal(QStringLiteral("typed by hand")),
+                 std::optional(QStringLiteral("typed by hand")));
+        QVERIFY2(!loaded(), "a plain value needs no crypto");
+        stored = protector.protect(QStringLiteral("hunter2"));
+        QVERIFY(loaded());
+    }
+    QVERIFY(!loaded());
+    QCOMPARE(PasswordProtector(keys.filePath(QStringLiteral("password.key"))).reveal(stored),
+             std::optional(QStringLiteral("hunter2")));
+    QVERIFY(!loaded());
 }
 
 void TestSettingsStore::exposedKeyFile_data()
