@@ -467,6 +467,14 @@
         <source>! 画面がないので「いいえ」としました。証明書を信頼するときは rivo --set review.&lt;レビュー名&gt;.certificate=&lt;フィンガープリント&gt; で設定します。</source>
         <translation>! Answered &quot;No&quot;: there is no screen. To trust the certificate, set it with rivo --set review.&lt;review name&gt;.certificate=&lt;fingerprint&gt;.</translation>
     </message>
+    <message>
+        <source>転送が完了したので終了します（forward=on）。</source>
+        <translation>The send is complete: ending (forward=on).</translation>
+    </message>
+    <message>
+        <source>転送できなかったレビューがあります。終了します（forward=on、終了コード 1）。</source>
+        <translation>A review's page did not go up: ending (forward=on, exit code 1).</translation>
+    </message>
 </context>
 <context>
     <name>HelpEngine</name>

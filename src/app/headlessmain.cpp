@@ -83,8 +83,9 @@ int runHeadless(QCoreApplication& app)
     if (const QString error = server.listen(); !error.isEmpty())
         trace.write(QCoreApplication::translate("HeadlessMain", "! %1 で待ち受けられません: %2")
                         .arg(controlSocketPath(guard.lockFilePath()), error));
-    QObject::connect(&program, &HeadlessProgram::finished, &app, &QCoreApplication::quit,
-                     Qt::QueuedConnection);
+    QObject::connect(
+        &program, &HeadlessProgram::finished, &app,
+        [&program] { QCoreApplication::exit(program.exitCode()); }, Qt::QueuedConnection);
     QTimer::singleShot(0, &program, &HeadlessProgram::start);
     return app.exec();
 }

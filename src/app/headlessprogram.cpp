@@ -101,7 +101,7 @@ HeadlessProgram::HeadlessProgram(const Clock& clock, DialUp& dialUp, TraceWriter
 {
     connect(&m_controls.timrCheck(), &QTimer::timeout, this,
             [this] { guarded([this] { m_monitor.timrCheckTimer(); }); });
-    connect(&m_controls, &HeadlessControls::closeRequested, this, &HeadlessProgram::finished);
+    connect(&m_controls, &HeadlessControls::closeRequested, this, &HeadlessProgram::endAfterSend);
     connect(&m_watcher, &SettingsWatcher::changed, this, &HeadlessProgram::reload);
     connect(&m_addressSource, &AddressSource::changed, &m_instantCheck,
             &InstantCheck::sourceChanged);
@@ -221,6 +221,23 @@ void HeadlessProgram::terminate()
     }
     m_controls.timrCheck().stop();
     m_trace.write(QCoreApplication::translate("HeadlessProgram", "RIVO を終了します。"));
+    emit finished();
+}
+
+// With forward=on the copy sends once and ends, as from a script run when the
+// link comes up: the script, or the service manager, learns from the exit code
+// whether every review got its page.
+void HeadlessProgram::endAfterSend()
+{
+    m_exitCode = m_transfer.failedReviewCount() > 0 ? 1 : 0;
+    m_controls.timrCheck().stop();
+    m_trace.write(
+        m_exitCode == 0
+            ? QCoreApplication::translate("HeadlessProgram",
+                                          "転送が完了したので終了します（forward=on）。")
+            : QCoreApplication::translate(
+                  "HeadlessProgram",
+                  "転送できなかったレビューがあります。終了します（forward=on、終了コード 1）。"));
     emit finished();
 }
 

@@ -80,12 +80,17 @@ public:
     void requestSend(MessageKind kind);
     QString statusText() const { return m_status.statusText(); }
 
+    // The program's exit code: 1 when it ended after a send that left a
+    // review without its page, else 0.
+    int exitCode() const { return m_exitCode; }
+
 signals:
     void finished();
 
 private:
     void load();
     void applyCheckTimer();
+    void endAfterSend();
     // The settings of the reviews that failed for good, by name.
     QMap<QString, ServerReview> givenUpReviewValues() const;
     template <class F> void guarded(F&& step);
@@ -103,4 +108,5 @@ private:
     StatusBoard m_status;
     SettingsWatcher m_watcher;
     bool m_reloadAfterSend = false;
+    int m_exitCode = 0;
 };

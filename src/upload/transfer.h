@@ -44,6 +44,8 @@ public:
     // A send is running: from StartTransfer(0) until the send triggers are
     // enabled again.
     bool inProgress() const { return m_inProgress; }
+    // The reviews of the last (or running) send whose page did not go up.
+    int failedReviewCount() const { return m_failedReviews; }
 
     FtpClient& ftpcTransfer() { return m_ftpcTransfer; }
 

@@ -753,6 +753,33 @@ def run_ftps_steps(rivo, link, headless, server):
     headless.send_signal(signal.SIGTERM)
     if headless.wait(timeout=5) != 0:
         raise StepFailed(f"F4: rivo --headless ended with code {headless.returncode}")
+    one_shot_steps(rivo, server)
+
+
+def one_shot_steps(rivo, server):
+    """forward=on: the copy sends once and ends, as a script run when the
+    link comes up would start it; its exit code says whether every review got
+    its page."""
+    expect_command("F5 (--set forward=on)", rivo_command(rivo, "--set", "forward=on"))
+    refused = rivo_command(rivo, "--headless")
+    trace = refused.stderr.decode(errors="replace")
+    if refused.returncode != 1 or "終了コード 1" not in trace.splitlines()[-1]:
+        raise StepFailed(f"F5: a one-shot whose page did not go up ended with "
+                         f"{refused.returncode}; it printed:\n{trace[-1500:]}")
+    changed = next((line for line in trace.splitlines() if "信頼した証明書と違います" in line), "")
+    if server.fingerprint not in changed:
+        raise StepFailed(f"F5: the refusal does not name the new certificate: {changed!r}")
+    expect_command("F6 (--set certificate)", rivo_command(
+        rivo, "--set", f"review.secure.certificate={server.fingerprint}"))
+    sent = rivo_command(rivo, "--headless")
+    trace = sent.stderr.decode(errors="replace")
+    if sent.returncode != 0 or "転送が完了したので終了します" not in trace.splitlines()[-1]:
+        raise StepFailed(f"F6: the one-shot ended with {sent.returncode}; it printed:\n"
+                         f"{trace[-1500:]}")
+    if server.page() is None or f"URL=http://{SECOND_ADDRESS}/".encode() not in server.page():
+        raise StepFailed("F6: the one-shot left no page forwarding to the address")
+    if FTPS_PASSWORD in trace or any(p.exists() for p in instance_files()):
+        raise StepFailed("F6: the one-shot showed the password or left its lock and socket")
 
 
 def main():
