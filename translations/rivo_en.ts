@@ -651,6 +651,13 @@
     </message>
 </context>
 <context>
+    <name>ReviewSettings</name>
+    <message>
+        <source>メインレビュー</source>
+        <translation>Main review</translation>
+    </message>
+</context>
+<context>
     <name>RouterAddressSource</name>
     <message>
         <source>ルーターに問い合わせています</source>
@@ -695,6 +702,43 @@
     <message>
         <source>ルーター %1 が HTTP %2 で答えました</source>
         <translation>The router %1 answered with HTTP %2</translation>
+    </message>
+</context>
+<context>
+    <name>ServerReview</name>
+    <message>
+        <source>FTPサーバーのアドレス</source>
+        <translation>FTP server address</translation>
+    </message>
+    <message>
+        <source>アカウント名</source>
+        <translation>Account name</translation>
+    </message>
+    <message>
+        <source>HTMLファイルを転送するDIR</source>
+        <translation>Directory for the HTML file</translation>
+    </message>
+    <message>
+        <source>転送するHTMLファイル名</source>
+        <translation>Name of the HTML file to send</translation>
+    </message>
+    <message>
+        <source>テレホタイムにだけ運転しています。&lt;br&gt;<byte value="xd"/>
+テレホタイムにお越しください。</source>
+        <translation>This server runs only during the night-time flat-rate hours.&lt;br&gt;<byte value="xd"/>
+Please visit us during those hours.</translation>
+    </message>
+    <message>
+        <source>ダイヤルアップサーバー</source>
+        <translation>Dial-up server</translation>
+    </message>
+    <message>
+        <source>ダイヤルアップによるサーバーです。</source>
+        <translation>A server on a dial-up link.</translation>
+    </message>
+    <message>
+        <source>ダイヤル,ダイアル,アップ,サーバー</source>
+        <translation>dial-up,dialup,server</translation>
     </message>
 </context>
 <context>

@@ -464,22 +464,6 @@ QString refusalOf(const QString& key, const QString& why)
     return QStringLiteral("%1: %2").arg(key, why);
 }
 
-// A review added here starts as one added in the window: where its values
-// differ from those of a review the store holds nothing for, they are
-// written (an assignment to the same key later wins).
-void appendNewReviewDefaults(const QString& review, std::vector<StoredValue>& values)
-{
-    const ServerReview added = ServerReview::newReviewDefaults();
-    const ServerReview unstored = ServerReview::defaults();
-    for (const ReviewKey& key : reviewKeys()) {
-        if (!key.convert || key.shown(added) == key.shown(unstored))
-            continue;
-        QString refusal;
-        if (const auto text = key.convert(key.shown(added), refusal))
-            values.push_back({reviewSection(review, key.section), key.name, *text});
-    }
-}
-
 // Why the address source that the store would hold after the values are
 // written cannot be used; empty when it can, or when no source key changes.
 QString addressSourceAfter(const SettingsStore& store, const std::vector<StoredValue>& values)
@@ -502,12 +486,6 @@ QString addressSourceAfter(const SettingsStore& store, const std::vector<StoredV
     return changed ? addressSourceRefusal(choice) : QString();
 }
 
-QStringList storedReviewNames(const SettingsStore& store)
-{
-    return reviewNamesFromListText(
-        store.readText(SERVICE_SECTION, REVIEW_LIST, joinListText({DEFAULT_REVIEW_NAME})));
-}
-
 } // namespace
 
 QStringList SettingsEditor::set(const QStringList& assignments)
@@ -515,7 +493,7 @@ QStringList SettingsEditor::set(const QStringList& assignments)
     SettingsStore store;
     QStringList refusals;
     std::vector<StoredValue> values;
-    const QStringList storedNames = storedReviewNames(store);
+    const QStringList storedNames = ReviewSettings::readNames(store);
     QStringList names = storedNames;
 
     // The review list first: the review keys beside it may name a review
@@ -539,11 +517,6 @@ QStringList SettingsEditor::set(const QStringList& assignments)
             if (const auto listed = reviewList(parsed.back().value, refusal))
                 names = *listed;
         }
-    }
-
-    for (const QString& name : names) {
-        if (!storedNames.contains(name))
-            appendNewReviewDefaults(name, values);
     }
 
     for (const auto& [key, value] : parsed) {
@@ -599,6 +572,15 @@ QStringList SettingsEditor::set(const QStringList& assignments)
     if (!refusals.isEmpty())
         return refusals;
 
+    // The example review of a store that holds nothing yet stays as shown,
+    // unless the new review list leaves it out. A review added here starts as
+    // one added in the window. The assignments come after them: they win.
+    if (names.contains(storedNames.value(0)))
+        ReviewSettings::keepExampleReview(store);
+    for (const QString& name : names) {
+        if (!storedNames.contains(name))
+            ReviewSettings::writeNewReview(store, name);
+    }
     for (const StoredValue& value : values)
         store.writeText(value.section, value.name, value.text);
     store.close();
@@ -608,7 +590,7 @@ QStringList SettingsEditor::set(const QStringList& assignments)
 QString SettingsEditor::setPassword(const QString& review, const QString& password)
 {
     SettingsStore store;
-    if (!storedReviewNames(store).contains(review))
+    if (!ReviewSettings::readNames(store).contains(review))
         return QCoreApplication::translate("SettingsEditor", "レビュー「%1」はありません")
             .arg(review);
     if (password.isEmpty())
@@ -617,6 +599,7 @@ QString SettingsEditor::setPassword(const QString& review, const QString& passwo
         return QCoreApplication::translate("SettingsEditor",
                                            "パスワードに改行や制御文字は使えません");
     PasswordProtector passwords;
+    ReviewSettings::keepExampleReview(store);
     store.writeText(reviewSection(review, QStringLiteral("Remote")),
                     QStringLiteral("editPassword|Text"), passwords.protect(password));
     store.close();

@@ -38,10 +38,18 @@ struct ServerReview {
     // SHA-256 (hex) of a certificate the user chose to trust for this review.
     QString trustedCertificate;
 
-    // The values a review has when the store holds none for it.
+    // The values a review has when the store holds none for it. They are
+    // Japanese in every language: a settings file keeps meaning what it meant.
     static ServerReview defaults();
-    // The values of a review the user creates: passive first, binary.
+    // The same values with the example texts in the language of the program's
+    // texts: what a review shows before the user has filled it in.
+    static ServerReview examples();
+    // The values of a review the user creates: the examples, passive first,
+    // binary.
     static ServerReview newReviewDefaults();
+    // Whether the server field still holds the example of either language,
+    // which names no server.
+    static bool isExampleServer(const QString& remote);
 
     bool operator==(const ServerReview&) const = default;
 };

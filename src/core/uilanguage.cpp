@@ -22,6 +22,21 @@ UiLanguage chooseUiLanguage(const QLocale& system, const QString& setting)
     return system.language() == QLocale::Japanese ? UiLanguage::Japanese : UiLanguage::English;
 }
 
+namespace {
+
+const QString ENGLISH_TRANSLATION = QStringLiteral(":/i18n/rivo_en.qm");
+
+} // namespace
+
+QString inEnglish(const char* context, const char* source)
+{
+    QTranslator english;
+    QString text;
+    if (english.load(ENGLISH_TRANSLATION))
+        text = english.translate(context, source);
+    return text.isEmpty() ? QString::fromUtf8(source) : text;
+}
+
 UiTranslations::~UiTranslations()
 {
     remove();
@@ -55,7 +70,7 @@ bool UiTranslations::install(UiLanguage language)
         m_qtInstalled = QCoreApplication::installTranslator(&m_qt);
     if (!english)
         return true;
-    if (m_program.load(QStringLiteral(":/i18n/rivo_en.qm")))
+    if (m_program.load(ENGLISH_TRANSLATION))
         m_programInstalled = QCoreApplication::installTranslator(&m_program);
     return m_programInstalled;
 }

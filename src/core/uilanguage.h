@@ -20,6 +20,10 @@ std::optional<UiLanguage> languageOfSetting(const QString& setting);
 // locale and English for any other.
 UiLanguage chooseUiLanguage(const QLocale& system, const QString& setting);
 
+// The program's text `source` in English, whatever language is installed;
+// the source itself when the translation cannot be loaded.
+QString inEnglish(const char* context, const char* source);
+
 // The program's translation and Qt's own for one language, installed into
 // the application for as long as this object lives.
 class UiTranslations {

@@ -34,7 +34,6 @@ namespace {
 const QString USER_SECTION = QStringLiteral("User");
 const QString SERVICE_SECTION = QStringLiteral("Service");
 const QString MISC_SECTION = QStringLiteral("Misc");
-const QString DEFAULT_REVIEW_NAME = QStringLiteral("メインレビュー");
 const QString DEFAULT_HOME_PAGE = QStringLiteral("https://rivo.example.org/");
 const QString DEFAULT_SUPPORT_MAIL = QStringLiteral("support@rivo.example.org");
 QString HANG_UP_NEEDS_DIAL_UP()
@@ -300,9 +299,7 @@ void FormMain::LoadSettings()
     ui->editEmail->setText(
         store.readText(USER_SECTION, QStringLiteral("editEmail|Text"), QString()));
 
-    const QStringList names = reviewNamesFromListText(
-        store.readText(SERVICE_SECTION, QStringLiteral("dropServerReview|Items|Text"),
-                       joinListText({DEFAULT_REVIEW_NAME})));
+    const QStringList names = ReviewSettings::readNames(store);
     ui->dropServerReview->clear();
     ui->dropServerReview->addItems(names);
 

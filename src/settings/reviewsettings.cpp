@@ -1,7 +1,12 @@
 #include "reviewsettings.h"
 
+#include "listtext.h"
 #include "passwordprotector.h"
+#include "settingskeys.h"
+#include "settingsrules.h"
 #include "settingsstore.h"
+
+#include <QCoreApplication>
 
 #include <variant>
 
@@ -54,6 +59,17 @@ QString sectionOf(const QString& reviewName, const ReviewField& field)
     return QStringLiteral("Service\\") + reviewName + u'\\' + QString::fromUtf16(field.section);
 }
 
+QString exampleReviewName()
+{
+    return QCoreApplication::translate("ReviewSettings", "メインレビュー");
+}
+
+// What a review reads where the store holds none of its values.
+ServerReview unstoredReview(const SettingsStore& store)
+{
+    return store.heldNothing() ? ServerReview::examples() : ServerReview::defaults();
+}
+
 template <class... Ts> struct Overloaded : Ts... {
     using Ts::operator()...;
 };
@@ -67,9 +83,61 @@ ReviewSettings::ReviewSettings(SettingsStore& store, PasswordProtector& password
 {
 }
 
-void ReviewSettings::read(const QString& name, ServerReview& review, bool& passwordLost) const
+QStringList ReviewSettings::readNames(const SettingsStore& store)
+{
+    const QString unstored =
+        store.heldNothing() ? exampleReviewName() : SettingsKeys::DEFAULT_REVIEW_NAME;
+    return reviewNamesFromListText(store.readText(
+        SettingsKeys::SERVICE_SECTION, SettingsKeys::REVIEW_LIST, joinListText({unstored})));
+}
+
+void ReviewSettings::keepExampleReview(SettingsStore& store)
+{
+    if (!store.heldNothing())
+        return;
+    const QString name = exampleReviewName();
+    if (name != SettingsKeys::DEFAULT_REVIEW_NAME)
+        store.writeText(SettingsKeys::SERVICE_SECTION, SettingsKeys::REVIEW_LIST,
+                        joinListText({name}));
+    writeUnlikeDefaults(store, name, ServerReview::examples());
+}
+
+void ReviewSettings::writeNewReview(SettingsStore& store, const QString& name)
+{
+    writeUnlikeDefaults(store, name, ServerReview::newReviewDefaults());
+}
+
+void ReviewSettings::writeUnlikeDefaults(SettingsStore& store, const QString& name,
+                                         const ServerReview& review)
 {
     const ServerReview defaults = ServerReview::defaults();
+    for (const ReviewField& field : REVIEW_FIELDS) {
+        const QString section = sectionOf(name, field);
+        const QString valueName = QString::fromUtf16(field.name);
+        std::visit(Overloaded{
+                       [&](QString ServerReview::*m) {
+                           if (review.*m != defaults.*m)
+                               store.writeText(section, valueName, review.*m);
+                       },
+                       [&](bool ServerReview::*m) {
+                           if (review.*m != defaults.*m)
+                               store.writeFlag(section, valueName, review.*m);
+                       },
+                       [&](int ServerReview::*m) {
+                           if (review.*m != defaults.*m)
+                               store.writeInteger(section, valueName, review.*m);
+                       },
+                       // The example password is the same in every language
+                       // and for every new review.
+                       [](ProtectedText) {},
+                   },
+                   field.member);
+    }
+}
+
+void ReviewSettings::read(const QString& name, ServerReview& review, bool& passwordLost) const
+{
+    const ServerReview defaults = unstoredReview(m_store);
     for (const ReviewField& field : REVIEW_FIELDS) {
         const QString section = sectionOf(name, field);
         const QString valueName = QString::fromUtf16(field.name);
@@ -109,6 +177,7 @@ void ReviewSettings::keepTrustedCertificate(const QString& name, const QString& 
 {
     SettingsStore store;
     PasswordProtector passwords;
+    keepExampleReview(store);
     ReviewSettings(store, passwords).writeTrustedCertificate(name, fingerprint);
     store.close();
 }

@@ -3,6 +3,7 @@
 #include "serverreview.h"
 
 #include <QString>
+#include <QStringList>
 
 class PasswordProtector;
 class SettingsStore;
@@ -13,6 +14,20 @@ class SettingsStore;
 class ReviewSettings {
 public:
     ReviewSettings(SettingsStore& store, PasswordProtector& passwords);
+
+    // The names of the stored reviews. A store that holds nothing yet shows
+    // one example review, named and filled in the program's language; a store
+    // that holds anything reads what it lacks as the stored defaults, which
+    // are Japanese, so that a file means what it always meant.
+    static QStringList readNames(const SettingsStore& store);
+    // Writes the example review that a store holding nothing yet shows, where
+    // it differs from the stored defaults, so that a value written beside it
+    // keeps that review as it was shown. Writes nothing into a store that
+    // held anything.
+    static void keepExampleReview(SettingsStore& store);
+    // Writes the values of a review the user creates, where they differ from
+    // the stored defaults.
+    static void writeNewReview(SettingsStore& store, const QString& name);
 
     // Reads every field into `review`, each with its default when the store
     // holds none, and each right after its read: a read that fails leaves the
@@ -30,6 +45,9 @@ public:
     static void keepTrustedCertificate(const QString& name, const QString& fingerprint);
 
 private:
+    static void writeUnlikeDefaults(SettingsStore& store, const QString& name,
+                                    const ServerReview& review);
+
     SettingsStore& m_store;
     PasswordProtector& m_passwords;
 };

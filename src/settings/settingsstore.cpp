@@ -180,6 +180,7 @@ QHash<QString, QByteArray> valuesAsWritten(const QString& fileName)
 SettingsStore::SettingsStore() : m_settings(openSettings())
 {
     m_readable = m_settings->status() != QSettings::AccessError;
+    m_heldNothing = QFileInfo(m_settings->fileName()).size() == 0;
     createEmptyFileIfMissing(m_settings->fileName());
     // QSettings looks for a key only in the nearest section before it, so a
     // file with a section per review ([Service\A\Remote]) hides the keys of

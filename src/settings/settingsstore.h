@@ -51,6 +51,10 @@ public:
     // Where the settings live, for messages and tests.
     QString fileName() const;
 
+    // Whether the settings file was missing or empty when the store was
+    // opened: nothing was ever saved.
+    bool heldNothing() const { return m_heldNothing; }
+
 private:
     struct PendingValue {
         QString key;
@@ -63,6 +67,7 @@ private:
 
     std::unique_ptr<QSettings> m_settings;
     bool m_readable = true;
+    bool m_heldNothing = false;
     std::vector<PendingValue> m_pending;
     QHash<QString, QByteArray> m_asWritten;
 };

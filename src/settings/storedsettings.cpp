@@ -24,8 +24,7 @@ QStringList StoredSettings::load(ReviewTable& table)
 
     const QString name = store.readText(USER_SECTION, NAME, QString());
     const QString email = store.readText(USER_SECTION, EMAIL, QString());
-    const QStringList names = reviewNamesFromListText(
-        store.readText(SERVICE_SECTION, REVIEW_LIST, joinListText({DEFAULT_REVIEW_NAME})));
+    const QStringList names = ReviewSettings::readNames(store);
     const bool forward = store.readFlag(MISC_SECTION, FORWARD, false);
     const bool startEnd = store.readFlag(MISC_SECTION, START_END, DEFAULT_START_END);
     const bool rasDisconnect = store.readFlag(MISC_SECTION, RAS_DISCONNECT, false);

@@ -104,7 +104,7 @@ void ConnectionTest::next()
     emit stepStarted(step);
     switch (step) {
     case Step::Connect: {
-        if (m_review.editRemote.trimmed() == ServerReview::defaults().editRemote) {
+        if (ServerReview::isExampleServer(m_review.editRemote)) {
             fail(tr("FTPサーバーが例のままです。リモートのページでFTPサーバーの"
                     "アドレスを入力してください。"));
             return;

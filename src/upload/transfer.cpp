@@ -129,7 +129,7 @@ QString ENDED()
 
 std::optional<Transfer::SessionKey> Transfer::sessionKeyOf(const ServerReview& review)
 {
-    if (review.editRemote.trimmed() == ServerReview::defaults().editRemote)
+    if (ServerReview::isExampleServer(review.editRemote))
         return std::nullopt;
     const auto server = parseFtpHostField(review.editRemote);
     if (!server)
@@ -245,7 +245,7 @@ void Transfer::openSession(const ServerReview& review)
 {
     closeSession();
     // The example text of a new review names no server: no lookup, no wait.
-    if (review.editRemote.trimmed() == ServerReview::defaults().editRemote) {
+    if (ServerReview::isExampleServer(review.editRemote)) {
         failReview(QCoreApplication::translate(
                        "Transfer", "FTPサーバーが例のままです。リモートのページでFTPサーバーの"
                                    "アドレスを入力してください。"),

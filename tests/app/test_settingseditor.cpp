@@ -1,6 +1,8 @@
 #include "passwordprotector.h"
+#include "reviewsettings.h"
 #include "settingseditor.h"
 #include "settingsstore.h"
+#include "uilanguage.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +11,8 @@
 #include <QTest>
 
 using Values = QList<QPair<QString, QString>>; // store key (section/name) and text
+
+Q_DECLARE_METATYPE(UiLanguage)
 
 // Filling in the settings without the window: every assignment is checked
 // before anything is written, a refusal writes nothing at all, and what is
@@ -280,6 +284,87 @@ private slots:
         QCOMPARE(QFileInfo(PasswordProtector::defaultKeyFilePath()).permissions() &
                      (QFile::ReadGroup | QFile::ReadOther),
                  QFile::Permissions());
+    }
+
+    // A settings file that holds nothing shows its example review in the
+    // program's language; whatever is written into it first keeps that review
+    // as it was shown, so the file then reads the same in either language. A
+    // file that holds anything reads what it lacks as the Japanese defaults.
+    void examplesOfAFreshFile_data()
+    {
+        QTest::addColumn<UiLanguage>("language");
+        QTest::addColumn<QByteArray>("handWritten"); // the file's contents before
+        QTest::addColumn<QString>("write");          // set:…, password or certificate
+        QTest::addColumn<QString>("review");
+        QTest::addColumn<QString>("server");
+
+        const auto ja = UiLanguage::Japanese;
+        const auto en = UiLanguage::English;
+        const QString main = QStringLiteral("Main review");
+        const QString jaMain = QStringLiteral("メインレビュー");
+        const QString example = QStringLiteral("FTP server address");
+        const QString jaExample = QStringLiteral("FTPサーバーのアドレス");
+        QTest::newRow("Japanese, read only") << ja << QByteArray() << "" << jaMain << jaExample;
+        QTest::newRow("English, read only") << en << QByteArray() << "" << main << example;
+        QTest::newRow("Japanese, a program-wide value")
+            << ja << QByteArray() << "set:check=on" << jaMain << jaExample;
+        QTest::newRow("English, a program-wide value")
+            << en << QByteArray() << "set:check=on" << main << example;
+        QTest::newRow("English, a value of the example review")
+            << en << QByteArray() << "set:review.Main review.account=taro" << main << example;
+        QTest::newRow("English, the example review's server")
+            << en << QByteArray() << "set:review.Main review.server=ftp.example.org" << main
+            << "ftp.example.org";
+        QTest::newRow("English, another review list") << en << QByteArray() << "set:reviews=web"
+                                                      << "web" << example;
+        QTest::newRow("English, a password") << en << QByteArray() << "password" << main << example;
+        QTest::newRow("English, a trusted certificate")
+            << en << QByteArray() << "certificate" << main << example;
+        QTest::newRow("English, a hand-written file without the review")
+            << en << QByteArray("[Misc]\ncboxRAS%7CChecked=1\n") << "" << jaMain << jaExample;
+        QTest::newRow("English, a file of comments only")
+            << en << QByteArray("; nothing yet\n") << "set:check=on" << jaMain << jaExample;
+    }
+
+    void examplesOfAFreshFile()
+    {
+        QFETCH(UiLanguage, language);
+        QFETCH(QByteArray, handWritten);
+        QFETCH(QString, write);
+        QFETCH(QString, review);
+        QFETCH(QString, server);
+
+        QFile::remove(settingsFile());
+        if (!handWritten.isEmpty()) {
+            QFile file(settingsFile());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(handWritten);
+        }
+        UiTranslations translations;
+        QVERIFY(translations.install(language));
+        if (write.startsWith(u"set:"))
+            QCOMPARE(SettingsEditor().set({write.mid(4)}), QStringList());
+        else if (write == u"password")
+            QCOMPARE(SettingsEditor().setPassword(review, "pw"), QString());
+        else if (write == u"certificate")
+            ReviewSettings::keepTrustedCertificate(review, "AB:12");
+        const QString prefix = QStringLiteral("review.") + review + u'.';
+
+        QCOMPARE(shown("reviews"), review);
+        QCOMPARE(shown(prefix + "server"), server);
+        if (write.isEmpty()) {
+            // Reading alone writes nothing.
+            QCOMPARE(settingsBytes(), handWritten);
+            return;
+        }
+        const QStringList written = SettingsEditor().show();
+        QVERIFY(translations.install(language == UiLanguage::English ? UiLanguage::Japanese
+                                                                     : UiLanguage::English));
+        QCOMPARE(SettingsEditor().show(), written);
+        if (language == UiLanguage::Japanese)
+            QVERIFY(!settingsBytes().contains("Service"));
+        if (review != u"Main review")
+            QVERIFY(!settingsBytes().contains("Main review"));
     }
 
     void passwordRefusals_data()

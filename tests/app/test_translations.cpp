@@ -32,9 +32,11 @@ namespace {
 // Every text a window shows, by window, control and property.
 using Texts = QMap<QString, QString>;
 
-// Texts that read the same in both languages: names, numbers, addresses and
-// the language names of the page language list, which each name themselves.
+// Texts that read the same in both languages: names, numbers, addresses,
+// the language names of the page language list, which each name themselves,
+// and the example password, which its field masks.
 const QStringList LANGUAGE_NEUTRAL{
+    QStringLiteral("(secret)"),
     QStringLiteral("OK"),
     QStringLiteral("http"),
     QStringLiteral("ftp"),
@@ -52,24 +54,6 @@ const QStringList LANGUAGE_NEUTRAL{
 
 // Controls that show the machine's own data, not the program's texts.
 const QStringList MACHINE_DATA{QStringLiteral("dropInterface")};
-
-// Controls whose contents are stored settings: a fresh settings file fills
-// them with the stored defaults, which stay as they are in either language.
-const QStringList STORED_VALUES{
-    QStringLiteral("dropServerReview"), QStringLiteral("editRemote"),
-    QStringLiteral("editAccount"),      QStringLiteral("editPassword"),
-    QStringLiteral("editDirectory"),    QStringLiteral("editFile"),
-    QStringLiteral("editTiming"),       QStringLiteral("memoStartText"),
-    QStringLiteral("memoEndText"),      QStringLiteral("editServerName"),
-    QStringLiteral("memoDescription"),  QStringLiteral("memoKeyword"),
-};
-
-bool isStoredValue(const QString& key)
-{
-    const QStringList parts = key.split(u'/');
-    return parts.size() == 3 && STORED_VALUES.contains(parts[1]) &&
-           (parts[2] == u"text" || parts[2].startsWith(u"item"));
-}
 
 // Numbers, the version and addresses (a link label holds its address).
 const QRegularExpression NUMBERS_AND_VERSION(
@@ -307,9 +291,8 @@ private slots:
         QStringList untranslated;
         for (auto it = english.cbegin(); it != english.cend(); ++it) {
             const QString& text = it.value();
-            const bool neutral = LANGUAGE_NEUTRAL.contains(text) ||
-                                 NUMBERS_AND_VERSION.match(text).hasMatch() ||
-                                 isStoredValue(it.key());
+            const bool neutral =
+                LANGUAGE_NEUTRAL.contains(text) || NUMBERS_AND_VERSION.match(text).hasMatch();
             if (neutral)
                 continue;
             if (text == japanese.value(it.key()) || JAPANESE.match(text).hasMatch())

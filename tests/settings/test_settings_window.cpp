@@ -1,9 +1,11 @@
 #include "formchangereview.h"
+#include "formnewreview.h"
 #include "passwordprotector.h"
 #include "qtfilechooser.h"
 #include "qtmessageboxes.h"
 #include "rivoerror.h"
 #include "spinedit.h"
+#include "uilanguage.h"
 #include "urllabel.h"
 #include "windowfixture.h"
 
@@ -194,6 +196,8 @@ private slots:
     void popupMenus();
 
     void firstStartDefaults();
+    void examplesInTheWindowsLanguage_data();
+    void examplesInTheWindowsLanguage();
     void storedValueRules_data();
     void storedValueRules();
     void reviewListLimits_data();
@@ -841,6 +845,75 @@ void SettingsWindowTest::firstStartDefaults()
     // The settings file exists from the first load on, still without values.
     QVERIFY(QFile::exists(SettingsStore().fileName()));
     QVERIFY(storedsettings::raw().allKeys().isEmpty());
+}
+
+Q_DECLARE_METATYPE(UiLanguage)
+
+// The first start shows its example review in the window's language and
+// stores it so on OK; a new review is made in that language too. A settings
+// file that holds anything reads what it lacks as the Japanese defaults.
+void SettingsWindowTest::examplesInTheWindowsLanguage_data()
+{
+    QTest::addColumn<UiLanguage>("language");
+    QTest::addColumn<bool>("handWritten");
+    QTest::addColumn<QString>("review");
+    QTest::addColumn<QString>("remote");
+    QTest::addColumn<QString>("endText");
+    QTest::addColumn<QString>("newRemote");
+
+    const QString jaEnd = "テレホタイムにだけ運転しています。<br>\nテレホタイムにお越しください。";
+    const QString enEnd = "This server runs only during the night-time flat-rate hours.<br>\n"
+                          "Please visit us during those hours.";
+    QTest::newRow("Japanese, first start")
+        << UiLanguage::Japanese << false << "メインレビュー"
+        << "FTPサーバーのアドレス" << jaEnd << "FTPサーバーのアドレス";
+    QTest::newRow("English, first start") << UiLanguage::English << false << "Main review"
+                                          << "FTP server address" << enEnd << "FTP server address";
+    QTest::newRow("English, a file without the review")
+        << UiLanguage::English << true << "メインレビュー"
+        << "FTPサーバーのアドレス" << jaEnd << "FTP server address";
+}
+
+void SettingsWindowTest::examplesInTheWindowsLanguage()
+{
+    QFETCH(UiLanguage, language);
+    QFETCH(bool, handWritten);
+    QFETCH(QString, review);
+    QFETCH(QString, remote);
+    QFETCH(QString, endText);
+    QFETCH(QString, newRemote);
+    if (handWritten)
+        storedsettings::write(MISC, "cboxRAS|Checked", "1");
+    UiTranslations translations;
+    QVERIFY(translations.install(language));
+
+    WindowFixture window;
+    window.form.LoadSettings();
+    QCOMPARE(window.form.reviewNames(), QStringList{review});
+    QCOMPARE(window.get<QLineEdit>("editRemote")->text(), remote);
+    QCOMPARE(window.get<QPlainTextEdit>("memoEndText")->toPlainText(), endText);
+
+    FormNewReview* dialog = window.form.formNewReview();
+    whenOpened(dialog, [dialog] {
+        dialog->findChild<QLineEdit*>("editName")->setText("B");
+        dialog->findChild<QPushButton*>("bttnCreate")->click();
+    });
+    window.form.bttnNewReviewClick();
+    QCOMPARE(window.get<QLineEdit>("editRemote")->text(), newRemote);
+    window.form.SaveSettings();
+    QVERIFY(window.boxes.messages.isEmpty());
+    QCOMPARE(storedsettings::read(SERVICE, "dropServerReview|Items|Text"), review + "\r\nB\r\n");
+    QCOMPARE(storedsettings::read("Service\\" + review + "\\Remote", "editRemote|Text"), remote);
+
+    // Stored, the reviews read the same in the other language.
+    const ReviewTable saved = window.values.reviewTable;
+    QVERIFY(translations.install(language == UiLanguage::English ? UiLanguage::Japanese
+                                                                 : UiLanguage::English));
+    WindowFixture again;
+    again.form.LoadSettings();
+    QCOMPARE(again.form.reviewNames(), (QStringList{review, "B"}));
+    QCOMPARE(again.values.reviewTable[0], saved[0]);
+    QCOMPARE(again.values.reviewTable[1], saved[1]);
 }
 
 void SettingsWindowTest::storedValueRules_data()

@@ -1,5 +1,6 @@
 #include "connectiontest.h"
 #include "ftpserverprocess.h"
+#include "uilanguage.h"
 #include "vsftpdprocess.h"
 
 #include <QDir>
@@ -9,6 +10,8 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
+
+Q_DECLARE_METATYPE(UiLanguage)
 
 namespace {
 
@@ -103,6 +106,8 @@ private slots:
     void againstRealServer();
     void passwordNeverShown();
     void serverThatNeverAnswers();
+    void exampleServerOfEitherLanguage_data();
+    void exampleServerOfEitherLanguage();
     void cancelWhileWaiting();
 
 private:
@@ -267,6 +272,44 @@ void ConnectionTestTest::serverThatNeverAnswers()
     QCOMPARE(recorder.events,
              (QStringList{"+Connect", "!Connect FTPサーバーが応答しません。",
                           "end Failed 接続テストは失敗しました: FTPサーバーが応答しません。"}));
+}
+
+// The example server of either language is refused before any lookup,
+// whatever language the program speaks.
+void ConnectionTestTest::exampleServerOfEitherLanguage_data()
+{
+    QTest::addColumn<UiLanguage>("language");
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("failure");
+    const QString japanese = "接続テストは失敗しました: FTPサーバーが例のままです。";
+    const QString english = "The connection test failed: The FTP server is still the example.";
+    QTest::newRow("Japanese example, Japanese texts")
+        << UiLanguage::Japanese << "FTPサーバーのアドレス" << japanese;
+    QTest::newRow("English example, Japanese texts")
+        << UiLanguage::Japanese << " FTP server address\n"
+        << japanese;
+    QTest::newRow("Japanese example, English texts")
+        << UiLanguage::English << "FTPサーバーのアドレス " << english;
+    QTest::newRow("English example, English texts")
+        << UiLanguage::English << "FTP server address" << english;
+}
+
+void ConnectionTestTest::exampleServerOfEitherLanguage()
+{
+    QFETCH(UiLanguage, language);
+    QFETCH(QString, server);
+    QFETCH(QString, failure);
+    UiTranslations translations;
+    QVERIFY(translations.install(language));
+    const ServerReview review = reviewAt(server, "taro", "pw", "www");
+
+    ConnectionTest test;
+    Recorder recorder(test);
+    test.start(review, true);
+    QTRY_VERIFY_WITH_TIMEOUT(!test.running(), 5000);
+    QCOMPARE(recorder.failures().size(), 1);
+    QVERIFY2(recorder.last().startsWith("end Failed " + failure), qPrintable(recorder.last()));
+    QVERIFY(recorder.dialogue.isEmpty());
 }
 
 // 中止 ends the test at once, while the server still says nothing; nothing

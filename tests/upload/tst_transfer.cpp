@@ -328,6 +328,7 @@ enum class Fault {
     NoServer,
     BadPort,
     ExampleServer,
+    EnglishExampleServer,
     OwnPageMissing
 };
 
@@ -349,6 +350,10 @@ void TestTransfer::failedReviewDoesNotStopTheSend_data()
         << Fault::BadPort << "FTPサーバーのアドレスが正しくありません。";
     QTest::newRow("server left as the example")
         << Fault::ExampleServer
+        << "FTPサーバーが例のままです。リモートのページでFTPサーバーのアドレスを入力してください。";
+    // A review made on an English desktop keeps its English example.
+    QTest::newRow("server left as the English example")
+        << Fault::EnglishExampleServer
         << "FTPサーバーが例のままです。リモートのページでFTPサーバーのアドレスを入力してください。";
     QTest::newRow("own page missing") << Fault::OwnPageMissing << QString();
 }
@@ -394,6 +399,9 @@ void TestTransfer::failedReviewDoesNotStopTheSend()
         break;
     case Fault::ExampleServer:
         badField = " " + ServerReview::defaults().editRemote + "\n";
+        break;
+    case Fault::EnglishExampleServer:
+        badField = "FTP server address ";
         break;
     case Fault::OwnPageMissing:
         break;
