@@ -184,14 +184,15 @@ void HeadlessProgram::reload()
         return;
     }
     m_trace.write(QCoreApplication::translate("HeadlessProgram", "設定を読み直します。"));
-    const QMap<QString, ServerReview> givenUp = givenUpReviewValues();
+    const QMap<QString, ServerReview> failed = failedReviewValues();
     load();
     // Nobody can answer a question here: a review that failed for good (a
     // certificate nobody trusted, a missing directory) waits for a change of
-    // its settings, and that change is the answer.
+    // its settings, and that change is the answer. One waiting for its retry
+    // (a refused password) need not wait longer once it is mended.
     QStringList mended;
     const QStringList names = m_settings.reviewNames();
-    for (auto it = givenUp.cbegin(); it != givenUp.cend(); ++it) {
+    for (auto it = failed.cbegin(); it != failed.cend(); ++it) {
         const qsizetype index = names.indexOf(it.key());
         if (index >= 0 && index < REVIEW_SLOTS &&
             m_values.reviewTable[static_cast<size_t>(index)] != it.value())
@@ -201,11 +202,11 @@ void HeadlessProgram::reload()
         guarded([this, &mended] { m_retry.resendMended(mended); });
 }
 
-QMap<QString, ServerReview> HeadlessProgram::givenUpReviewValues() const
+QMap<QString, ServerReview> HeadlessProgram::failedReviewValues() const
 {
     QMap<QString, ServerReview> values;
     const QStringList names = m_settings.reviewNames();
-    for (const QString& name : m_retry.givenUpReviews().keys()) {
+    for (const QString& name : m_retry.givenUpReviews().keys() + m_retry.failedReviews().keys()) {
         const qsizetype index = names.indexOf(name);
         if (index >= 0 && index < REVIEW_SLOTS)
             values.insert(name, m_values.reviewTable[static_cast<size_t>(index)]);

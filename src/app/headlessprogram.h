@@ -91,8 +91,9 @@ private:
     void load();
     void applyCheckTimer();
     void endAfterSend();
-    // The settings of the reviews that failed for good, by name.
-    QMap<QString, ServerReview> givenUpReviewValues() const;
+    // The settings of the reviews that failed, for good or until their retry,
+    // by name.
+    QMap<QString, ServerReview> failedReviewValues() const;
     template <class F> void guarded(F&& step);
 
     TraceWriter& m_trace;

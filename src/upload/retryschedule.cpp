@@ -133,6 +133,8 @@ void RetrySchedule::resendMended(const QStringList& reviews)
             m_failed.insert(name, it.value());
             m_givenUp.erase(it);
             mended = true;
+        } else if (m_failed.contains(name)) {
+            mended = true;
         }
     }
     if (!mended)

@@ -54,9 +54,10 @@ public:
     // The timer's work, open to tests that drive the clock themselves.
     void retryNow();
 
-    // The user has changed the settings of these reviews: those among them
-    // that failed for good are sent again at once, with the page kind their
-    // send had, while the address stays (with any retry that waits).
+    // The user has changed the settings of these reviews: when one of them
+    // failed, for good or waiting for its retry, every failed review is sent
+    // again at once, with the page kind its send had, while the address
+    // stays.
     void resendMended(const QStringList& reviews);
 
 private:

@@ -116,6 +116,7 @@ private slots:
     void delayDoublesUpToHalfAnHour();
     void onlyFailedReviewsAreSentAgainWithTheirKind();
     void refusedLogInIsRetriedWithOneBoxPerStreak();
+    void mendedReviewDoesNotWaitForItsRetry();
     void freshSendStartsANewStreak_data();
     void freshSendStartsANewStreak();
     void linkDownEndsTheStreak();
@@ -211,6 +212,25 @@ void TestRetry::refusedLogInIsRetriedWithOneBoxPerStreak()
     QVERIFY(rig.storedPage(0).contains("running-0"));
     QVERIFY(rig.storedPage(1).contains("running-1"));
     QVERIFY(!rig.log.join('\n').contains(PASSWORD));
+}
+
+// The user mends the password while the retry waits: both reviews go at
+// once, not when the retry was due.
+void TestRetry::mendedReviewDoesNotWaitForItsRetry()
+{
+    RetryRig rig;
+    QVERIFY2(rig.start({.failLogIns = 1}), qPrintable(rig.server.errorString()));
+    rig.addReview("一番");
+    rig.addReview("二番");
+    QVERIFY(rig.sendAll());
+    QVERIFY(rig.retry.retryPending());
+
+    QVERIFY(rig.run([&] { rig.retry.resendMended({"一番"}); }));
+    QCOMPARE(rig.eventsStartingWith("review:"), QStringList({"review:一番", "review:二番"}));
+    QVERIFY(rig.log.contains("trace:設定が変わりました。一番、二番 を再送します。"));
+    QVERIFY(!rig.retry.retryPending());
+    QVERIFY(rig.retry.failedReviews().isEmpty());
+    QVERIFY(rig.storedPage(1).contains("running-1"));
 }
 
 void TestRetry::freshSendStartsANewStreak_data()
