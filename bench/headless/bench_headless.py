@@ -7,7 +7,8 @@ Usage: bench_headless.py <path to rivo> [<path to qt_floor>] [--memory-only]
        (run through tests/run-isolated, as root)
 
 --memory-only leaves out the start-up times. The headless copy's idle memory
-is the median of ROUNDS starts.
+is the median of ROUNDS starts, with the server given by address; one more
+start gives it by name (from an /etc/hosts of the namespace's own).
 
 qt_floor is an event loop and a local socket server on Qt Core and Network and
 nothing else: the least any copy built on them can keep resident here.
@@ -31,6 +32,8 @@ ADDRESS = "192.0.2.1"
 STARTS = 15
 ROUNDS = 5
 IDLE_SECONDS = 20
+NAMED_IDLE_SECONDS = 35
+SERVER_NAME = "ftp.example.net"
 
 
 def quiet_env(desktop):
@@ -137,17 +140,27 @@ def print_breakdown(resident, top=24):
     print(f"      TLS libraries resident: {', '.join(tls) if tls else 'none'}")
 
 
-def print_above_floor(files, floor_files, top=14):
-    """What the headless copy keeps resident beyond the floor program, by file."""
+def print_above(files, base_files, base, top=14):
+    """What one copy keeps resident beyond another program or run, by file."""
     def kib_by_name(entries):
         return {Path(name).name if name.startswith("/") else name: kib for name, (kib, _) in entries}
-    floor = kib_by_name(floor_files)
+    floor = kib_by_name(base_files)
     above = sorted(((kib - floor.get(name, 0), name) for name, kib in kib_by_name(files).items()),
                    reverse=True)
-    print("      resident MB above the floor program:")
+    print(f"      resident MB above {base}:")
     for kib, name in above[:top]:
         if kib > 0:
             print(f"      {kib / 1024:5.2f}  {name}")
+
+
+def thread_names(pid):
+    names = []
+    for task in Path(f"/proc/{pid}/task").iterdir():
+        try:
+            names.append((task / "comm").read_text().strip())
+        except FileNotFoundError:
+            pass
+    return names
 
 
 def switches(pid):
@@ -189,6 +202,7 @@ def idle_copy(command, desktop, seconds, ftp=None, interval=10):
         after = switches(process.pid)
         memory = memory_kib(process.pid)
         memory["files"] = resident_by_file(process.pid)
+        memory["threads"] = thread_names(process.pid)
         return memory, wakeups(before, after)
     finally:
         stop(process)
@@ -274,6 +288,22 @@ def bench(rivo, floor, memory_only):
     headless_files = memory["files"]
     print_idle("rivo --headless, median start", memory, woken, seconds)
     print_breakdown(headless_files)
+    # A server by name: Qt looks it up on a pool thread that ends after 30 s
+    # idle, and asks the system proxy settings (libproxy) on a thread of its
+    # own. Measured once the pool thread has ended.
+    hosts = Path(os.environ["RIVO_TEST_SCRATCH"]) / "hosts"
+    hosts.write_text(f"127.0.0.1 localhost\n127.0.0.1 {SERVER_NAME}\n")
+    e2e.run("mount", "--bind", str(hosts), "/etc/hosts")
+    rivo_set(rivo, f"review.main.server={SERVER_NAME}:21")
+    sessions = len(ftp.connections)
+    memory, woken = idle_copy([headless_path(rivo), "--headless"], False, NAMED_IDLE_SECONDS)
+    print_idle(f"rivo --headless, server {SERVER_NAME} (from /etc/hosts), "
+               f"{NAMED_IDLE_SECONDS + 3} s after start", memory, woken, NAMED_IDLE_SECONDS)
+    print(f"      uploads: {len(ftp.connections) - sessions}, "
+          f"threads: {', '.join(memory['threads'])}")
+    print_above(memory["files"], headless_files, "the same copy with 127.0.0.1", top=8)
+    rivo_set(rivo, "review.main.server=127.0.0.1:21")
+
     memory, woken = idle_copy([rivo], True, seconds, ftp)
     print_idle("desktop rivo (offscreen)", memory, woken, seconds)
 
@@ -315,7 +345,7 @@ def bench(rivo, floor, memory_only):
         memory, _ = idle_copy([floor], False, 2)
         print(f"  Qt Core + Network floor (event loop and local socket only): "
               f"VmRSS {memory['VmRSS'] / 1024:.1f} MB, PSS {memory['Pss'] / 1024:.1f} MB")
-        print_above_floor(headless_files, memory["files"])
+        print_above(headless_files, memory["files"], "the floor program")
     link.down()
     del ftp
 
