@@ -473,7 +473,7 @@
     </message>
     <message>
         <source>転送できなかったレビューがあります。終了します（forward=on、終了コード 1）。</source>
-        <translation>A review's page did not go up: ending (forward=on, exit code 1).</translation>
+        <translation>A review&apos;s page did not go up: ending (forward=on, exit code 1).</translation>
     </message>
 </context>
 <context>
@@ -538,6 +538,33 @@
     <message>
         <source>デスクトップ</source>
         <translation>desktop</translation>
+    </message>
+</context>
+<context>
+    <name>Main</name>
+    <message>
+        <source>%1 が見つかりません。</source>
+        <translation>Cannot find %1.</translation>
+    </message>
+    <message>
+        <source>ディスプレイに接続できません。</source>
+        <translation>Cannot connect to a display.</translation>
+    </message>
+    <message>
+        <source>既に RIVO が動いています。</source>
+        <translation>RIVO is already running.</translation>
+    </message>
+    <message>
+        <source>既に RIVO（%1）が動いています。</source>
+        <translation>RIVO (%1) is already running.</translation>
+    </message>
+    <message>
+        <source>%1 を作成できません。多重起動を防げません。</source>
+        <translation>Cannot create %1. A second copy cannot be kept from starting.</translation>
+    </message>
+    <message>
+        <source>%1 で待ち受けられません: %2</source>
+        <translation>Cannot listen on %1: %2</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,7 @@
 #include "lockholder.h"
 
-#include <QCoreApplication>
+#include "uilanguage.h"
+
 #include <QFileInfo>
 #include <QLockFile>
 
@@ -13,8 +14,8 @@ QString lockHolderText(const QString& lockFilePath)
         return {};
     const QFileInfo executable(QStringLiteral("/proc/%1/exe").arg(pid));
     const bool headless = QFileInfo(executable.symLinkTarget()).fileName() == HEADLESS_EXECUTABLE;
-    return QCoreApplication::translate("LockHolder", "%1、pid %2")
-        .arg(headless ? QCoreApplication::translate("LockHolder", "ヘッドレス")
-                      : QCoreApplication::translate("LockHolder", "デスクトップ"))
+    return startText("LockHolder", "%1、pid %2")
+        .arg(headless ? startText("LockHolder", "ヘッドレス")
+                      : startText("LockHolder", "デスクトップ"))
         .arg(pid);
 }

@@ -9,6 +9,7 @@
 #include "qtmessageboxes.h"
 #include "rivoapplication.h"
 #include "singleinstanceguard.h"
+#include "uilanguage.h"
 #include "unixsignals.h"
 
 #include <QDir>
@@ -42,7 +43,9 @@ void execHeadless(char** argv)
             ::execv(path.constData(), argv);
         }
     }
-    std::fprintf(stderr, "RIVO: %s が見つかりません。\n", qPrintable(HEADLESS_EXECUTABLE));
+    std::fprintf(
+        stderr, "RIVO: %s\n",
+        qUtf8Printable(startText("Main", "%1 が見つかりません。").arg(HEADLESS_EXECUTABLE)));
 }
 
 // Where no display can be opened, the toolkit ends the process from inside
@@ -55,6 +58,10 @@ public:
     explicit DisplayOpening(const QString& lockFilePath)
     {
         s_lockFilePath = lockFilePath;
+        // Said from inside the toolkit, where nothing more may be made.
+        s_failure = QStringLiteral("RIVO: %1\n")
+                        .arg(startText("Main", "ディスプレイに接続できません。"))
+                        .toUtf8();
         s_previous = qInstallMessageHandler(hold);
     }
     ~DisplayOpening()
@@ -74,7 +81,7 @@ private:
             s_held.append({type, message});
             return;
         }
-        std::fputs("RIVO: ディスプレイに接続できません。\n", stderr);
+        std::fputs(s_failure.constData(), stderr);
         // Ending here skips the lock's owner; the lock is this copy's own.
         if (!s_lockFilePath.isEmpty())
             QFile::remove(s_lockFilePath);
@@ -84,6 +91,7 @@ private:
     static inline QtMessageHandler s_previous = nullptr;
     static inline QList<std::pair<QtMsgType, QString>> s_held;
     static inline QString s_lockFilePath;
+    static inline QByteArray s_failure;
 };
 
 } // namespace
@@ -118,15 +126,16 @@ int main(int argc, char** argv)
         std::fprintf(
             stderr, "RIVO: %s\n",
             qUtf8Printable(holder.isEmpty()
-                               ? QStringLiteral("既に RIVO が動いています。")
-                               : QStringLiteral("既に RIVO（%1）が動いています。").arg(holder)));
+                               ? startText("Main", "既に RIVO が動いています。")
+                               : startText("Main", "既に RIVO（%1）が動いています。").arg(holder)));
         return 1;
     }
     case SingleInstanceGuard::Result::Unavailable:
         // Not a second copy: a lock that cannot be made must not keep the
         // program from its job. Say so where a start from a script is seen.
-        std::fprintf(stderr, "RIVO: %s を作成できません。多重起動を防げません。\n",
-                     qPrintable(guard.lockFilePath()));
+        std::fprintf(stderr, "RIVO: %s\n",
+                     qUtf8Printable(startText("Main", "%1 を作成できません。多重起動を防げません。")
+                                        .arg(guard.lockFilePath())));
         break;
     }
 
@@ -159,9 +168,9 @@ int main(int argc, char** argv)
         {.status = [&program] { return program.statusText(); },
          .requestSend = [&program](MessageKind kind) { program.requestSend(kind); }});
     if (const QString error = server.listen(); !error.isEmpty())
-        std::fprintf(stderr, "RIVO: %s で待ち受けられません: %s\n",
-                     qUtf8Printable(controlSocketPath(guard.lockFilePath())),
-                     qUtf8Printable(error));
+        std::fprintf(stderr, "RIVO: %s\n",
+                     qUtf8Printable(startText("Main", "%1 で待ち受けられません: %2")
+                                        .arg(controlSocketPath(guard.lockFilePath()), error)));
     program.FormCreate();
     app.exec();
     return 0;

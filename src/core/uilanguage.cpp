@@ -37,6 +37,16 @@ QString inEnglish(const char* context, const char* source)
     return text.isEmpty() ? QString::fromUtf8(source) : text;
 }
 
+QString startText(const char* context, const char* source)
+{
+    if (QCoreApplication::instance() != nullptr)
+        return QCoreApplication::translate(context, source);
+    static const bool english =
+        chooseUiLanguage(QLocale::system(), qEnvironmentVariable("RIVO_LANG")) ==
+        UiLanguage::English;
+    return english ? inEnglish(context, source) : QString::fromUtf8(source);
+}
+
 UiTranslations::~UiTranslations()
 {
     remove();

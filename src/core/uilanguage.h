@@ -24,6 +24,13 @@ UiLanguage chooseUiLanguage(const QLocale& system, const QString& setting);
 // the source itself when the translation cannot be loaded.
 QString inEnglish(const char* context, const char* source);
 
+// The program's text `source` of `context` in the language of the program's
+// texts. Before the application object exists no translation is installed:
+// the text is then taken from the translation of the language that the
+// locale and RIVO_LANG choose. The desktop copy speaks on standard error
+// before it may open a display.
+QString startText(const char* context, const char* source);
+
 // The program's translation and Qt's own for one language, installed into
 // the application for as long as this object lives.
 class UiTranslations {

@@ -55,23 +55,41 @@ private slots:
         QTest::addColumn<QStringList>("secondArguments");
         QTest::addColumn<bool>("withDisplay");
         QTest::addColumn<int>("expectedCode");
-        QTest::addColumn<QString>("expectedHolder");
+        QTest::addColumn<QString>("language");     // RIVO_LANG of the second start
+        QTest::addColumn<QString>("expectedLine"); // %1: the running copy's process id
 
         const QStringList desktop;
         const QStringList headless{QStringLiteral("--headless")};
         const QStringList endMessage{QStringLiteral("/et")};
-        QTest::newRow("desktop twice") << desktop << desktop << true << 1 << "デスクトップ";
+        const QString jaDesktop = "RIVO: 既に RIVO（デスクトップ、pid %1）が動いています。\n";
+        const QString jaHeadless = "RIVO: 既に RIVO（ヘッドレス、pid %1）が動いています。\n";
+        const QString enDesktop = "RIVO: RIVO (desktop, pid %1) is already running.\n";
+        const QString enHeadless = "RIVO: RIVO (headless, pid %1) is already running.\n";
+        QTest::newRow("desktop twice") << desktop << desktop << true << 1 << "ja" << jaDesktop;
         // A scheduler or a dial-up script may start it where no display can
         // be reached.
         QTest::newRow("desktop, then a start without a display")
-            << desktop << desktop << false << 1 << "デスクトップ";
+            << desktop << desktop << false << 1 << "ja" << jaDesktop;
         QTest::newRow("desktop, then headless")
-            << desktop << headless << false << 1 << "デスクトップ";
-        QTest::newRow("headless, then desktop") << headless << desktop << true << 1 << "ヘッドレス";
-        QTest::newRow("headless twice") << headless << headless << false << 1 << "ヘッドレス";
+            << desktop << headless << false << 1 << "ja" << jaDesktop;
+        QTest::newRow("headless, then desktop")
+            << headless << desktop << true << 1 << "ja" << jaHeadless;
+        QTest::newRow("headless twice") << headless << headless << false << 1 << "ja" << jaHeadless;
+        // The second start speaks the language of its own environment, before
+        // it has opened anything.
+        QTest::newRow("desktop twice, in English")
+            << desktop << desktop << true << 1 << "en" << enDesktop;
+        QTest::newRow("desktop, then a start without a display, in English")
+            << desktop << desktop << false << 1 << "en" << enDesktop;
+        QTest::newRow("headless, then desktop, in English")
+            << headless << desktop << false << 1 << "en" << enHeadless;
+        QTest::newRow("desktop, then headless, in English")
+            << desktop << headless << false << 1 << "en" << enDesktop;
         // A request for a page is handed to the running copy and accepted.
-        QTest::newRow("/et to the desktop") << desktop << endMessage << false << 0 << QString();
-        QTest::newRow("/et to headless") << headless << endMessage << false << 0 << QString();
+        QTest::newRow("/et to the desktop")
+            << desktop << endMessage << false << 0 << "ja" << QString();
+        QTest::newRow("/et to headless")
+            << headless << endMessage << false << 0 << "ja" << QString();
     }
 
     // The lock names the user, not the environment: a start from cron, su
@@ -125,7 +143,8 @@ private slots:
         QFETCH(QStringList, secondArguments);
         QFETCH(bool, withDisplay);
         QFETCH(int, expectedCode);
-        QFETCH(QString, expectedHolder);
+        QFETCH(QString, language);
+        QFETCH(QString, expectedLine);
         QProcess first;
         start(first, firstArguments);
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socketFile()), 10000);
@@ -137,6 +156,7 @@ private slots:
             environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
             environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         }
+        environment.insert(QStringLiteral("RIVO_LANG"), language);
         second.setProcessEnvironment(environment);
         second.setProgram(QStringLiteral(RIVO_EXECUTABLE));
         second.setArguments(secondArguments);
@@ -144,16 +164,9 @@ private slots:
         QVERIFY(second.waitForFinished(10000));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), expectedCode);
+        // One line that names the copy holding the lock and its process.
         const QString error = QString::fromUtf8(second.readAllStandardError());
-        if (expectedHolder.isEmpty()) {
-            QCOMPARE(error, QString());
-        } else {
-            // One line that names the copy holding the lock and its process.
-            QCOMPARE(error.count(u'\n'), 1);
-            QVERIFY2(error.contains(expectedHolder) &&
-                         error.contains(QString::number(first.processId())),
-                     qPrintable(error));
-        }
+        QCOMPARE(error, expectedLine.isEmpty() ? QString() : expectedLine.arg(first.processId()));
         QCOMPARE(second.readAllStandardOutput(), QByteArray());
 
         QCOMPARE(first.state(), QProcess::Running);
@@ -189,9 +202,17 @@ private slots:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("display");
-        QTest::newRow("/et, no display") << QStringList{"/et"} << QString();
-        QTest::newRow("no arguments, no display") << QStringList{} << QString();
-        QTest::newRow("/st, a display nobody serves") << QStringList{"/st"} << ":97";
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("expectedLine");
+        const QString japanese = "RIVO: ディスプレイに接続できません。\n";
+        const QString english = "RIVO: Cannot connect to a display.\n";
+        QTest::newRow("/et, no display") << QStringList{"/et"} << QString() << "ja" << japanese;
+        QTest::newRow("no arguments, no display") << QStringList{} << QString() << "ja" << japanese;
+        QTest::newRow("/st, a display nobody serves") << QStringList{"/st"} << ":97"
+                                                      << "ja" << japanese;
+        QTest::newRow("no display, in English") << QStringList{} << QString() << "en" << english;
+        QTest::newRow("/st, a display nobody serves, in English") << QStringList{"/st"} << ":97"
+                                                                  << "en" << english;
     }
 
     // With no running copy to take the request and no display to open, the
@@ -200,11 +221,14 @@ private slots:
     {
         QFETCH(QStringList, arguments);
         QFETCH(QString, display);
+        QFETCH(QString, language);
+        QFETCH(QString, expectedLine);
         QProcess copy;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
         environment.insert(QStringLiteral("DISPLAY"), display);
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("RIVO_LANG"), language);
         copy.setProcessEnvironment(environment);
         copy.setProgram(QStringLiteral(RIVO_EXECUTABLE));
         copy.setArguments(arguments);
@@ -213,8 +237,7 @@ private slots:
         QVERIFY(copy.waitForFinished(10000));
         QCOMPARE(copy.exitStatus(), QProcess::NormalExit);
         QVERIFY(copy.exitCode() != 0);
-        QCOMPARE(QString::fromUtf8(copy.readAllStandardError()),
-                 QStringLiteral("RIVO: ディスプレイに接続できません。\n"));
+        QCOMPARE(QString::fromUtf8(copy.readAllStandardError()), expectedLine);
         QVERIFY(!QFileInfo::exists(lockFile()));
     }
 
