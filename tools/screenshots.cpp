@@ -16,6 +16,7 @@
 #include "uilanguage.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QTabWidget>
 #include <QTimer>
@@ -72,7 +73,8 @@ int main(int argc, char** argv)
         form.grab(pages->geometry()).save(outputDir + "/review-" + name + ".png");
     }
 
-    form.formChangeReview()->setOldName(QStringLiteral("メインレビュー"));
+    form.formChangeReview()->setOldName(
+        form.findChild<QComboBox*>(QStringLiteral("dropServerReview"))->currentText());
     const std::pair<QDialog*, const char*> dialogs[] = {{form.formNewReview(), "new"},
                                                         {form.formChangeReview(), "change"},
                                                         {form.formDeleteReview(), "delete"}};
