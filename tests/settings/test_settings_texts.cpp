@@ -1,4 +1,5 @@
-// Every text of the settings window and its three review dialogs is whole,
+// Every text of the settings window, its three review dialogs and the
+// connection test window is whole,
 // in Japanese and in English, as the user sees it with the fonts of the
 // layout that the tests install: each
 // label, button, check box, group title and tab shows all of its text inside
@@ -6,6 +7,7 @@
 // control lies over a group's title or frame line or outside its parent, and a
 // control without a hint of its own shows none.
 #include "formchangereview.h"
+#include "formconnectiontest.h"
 #include "formdeletereview.h"
 #include "formnewreview.h"
 #include "uilanguage.h"
@@ -330,6 +332,8 @@ private slots:
     void everyTextWhole();
     void dialogTextsWhole_data();
     void dialogTextsWhole();
+    void connectionTestTextsWhole_data();
+    void connectionTestTextsWhole();
     void trademarkBesideTheName();
 };
 
@@ -443,6 +447,25 @@ void SettingsTextsTest::dialogTextsWhole()
     QDialog* dialogs[] = {window.form.formNewReview(), window.form.formChangeReview(),
                           window.form.formDeleteReview()};
     const QStringList problems = checkedWindow(dialogs[dialog]);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+}
+
+void SettingsTextsTest::connectionTestTextsWhole_data()
+{
+    QTest::addColumn<UiLanguage>("language");
+    for (const auto& [language, prefix] : LANGUAGES)
+        QTest::newRow(qPrintable(prefix + QStringLiteral("接続テスト"))) << language;
+}
+
+void SettingsTextsTest::connectionTestTextsWhole()
+{
+    QFETCH(UiLanguage, language);
+    UiTranslations translations;
+    QVERIFY(translations.install(language));
+    FormConnectionTest form;
+    form.showFor(QCoreApplication::translate("ReviewSettings", "メインレビュー"),
+                 ServerReview::examples());
+    const QStringList problems = checkedWindow(&form);
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
 }
 
