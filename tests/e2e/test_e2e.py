@@ -8,6 +8,7 @@ Exit codes: 0 passed, 1 failed, 77 skipped (the machine cannot give us a
 namespace or a TUN device).
 """
 
+import contextlib
 import fcntl
 import os
 import re
@@ -439,16 +440,15 @@ def configure_headless(rivo, reviews):
         raise StepFailed("H0: a refused --set wrote its good half")
 
 
-def headless_scenario(rivo, ftp, link):
-    """The copy without a display: set up by --set, run as a service would be."""
-    configure_headless(rivo, REVIEWS)
-    ftp.clear()
-    link.readdress(FIRST_ADDRESS, "192.0.2.254")
+@contextlib.contextmanager
+def headless_copy(rivo):
+    """rivo --headless without a display, its trace in HEADLESS_LOG; a step
+    that fails inside shows the end of that trace, and the copy is ended."""
     with HEADLESS_LOG.open("wb") as log:
         headless = subprocess.Popen([rivo, "--headless"], env=no_display_env(),
                                     stdout=subprocess.DEVNULL, stderr=log)
     try:
-        run_headless_steps(rivo, ftp, link, headless)
+        yield headless
     except StepFailed as failure:
         raise StepFailed(f"{failure}\nrivo --headless printed:\n"
                          + HEADLESS_LOG.read_text(errors="replace")[-3000:])
@@ -456,6 +456,15 @@ def headless_scenario(rivo, ftp, link):
         if headless.poll() is None:
             headless.kill()
             headless.wait()
+
+
+def headless_scenario(rivo, ftp, link):
+    """The copy without a display: set up by --set, run as a service would be."""
+    configure_headless(rivo, REVIEWS)
+    ftp.clear()
+    link.readdress(FIRST_ADDRESS, "192.0.2.254")
+    with headless_copy(rivo) as headless:
+        run_headless_steps(rivo, ftp, link, headless)
 
 
 def instance_files():
@@ -677,26 +686,18 @@ def ftps_scenario(rivo, link):
     server.start()
     config = Path(os.environ["XDG_CONFIG_HOME"]) / "VEQ" / "RIVO.conf"
     config.unlink(missing_ok=True)
-    expect_command("F0 (--set)", rivo_command(
-        rivo, "--set", "name=E2E", "email=e2e@example.org", "check=on", f"interval={TICK}",
-        "reviews=secure", f"review.secure.server=127.0.0.1:{FTPS_PORT}",
-        "review.secure.account=anonymous", "review.secure.directory=www",
-        "review.secure.file=index.html", "review.secure.encryption=tls"))
-    expect_command("F0 (--set-password)", rivo_command(
-        rivo, "--set-password", "secure", stdin=FTPS_PASSWORD.encode() + b"\n"))
-    link.readdress(FIRST_ADDRESS, "192.0.2.254")
-    with HEADLESS_LOG.open("wb") as log:
-        headless = subprocess.Popen([rivo, "--headless"], env=no_display_env(),
-                                    stdout=subprocess.DEVNULL, stderr=log)
     try:
-        run_ftps_steps(rivo, link, headless, server)
-    except StepFailed as failure:
-        raise StepFailed(f"{failure}\nrivo --headless printed:\n"
-                         + HEADLESS_LOG.read_text(errors="replace")[-3000:])
+        expect_command("F0 (--set)", rivo_command(
+            rivo, "--set", "name=E2E", "email=e2e@example.org", "check=on", f"interval={TICK}",
+            "reviews=secure", f"review.secure.server=127.0.0.1:{FTPS_PORT}",
+            "review.secure.account=anonymous", "review.secure.directory=www",
+            "review.secure.file=index.html", "review.secure.encryption=tls"))
+        expect_command("F0 (--set-password)", rivo_command(
+            rivo, "--set-password", "secure", stdin=FTPS_PASSWORD.encode() + b"\n"))
+        link.readdress(FIRST_ADDRESS, "192.0.2.254")
+        with headless_copy(rivo) as headless:
+            run_ftps_steps(rivo, link, headless, server)
     finally:
-        if headless.poll() is None:
-            headless.kill()
-            headless.wait()
         server.stop()
     trace = HEADLESS_LOG.read_text(errors="replace")
     log_file = Path(os.environ["XDG_STATE_HOME"]) / "VEQ" / "RIVO" / "rivo.log"
