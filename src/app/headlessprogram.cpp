@@ -184,18 +184,16 @@ void HeadlessProgram::reload()
         return;
     }
     m_trace.write(QCoreApplication::translate("HeadlessProgram", "設定を読み直します。"));
-    const QMap<QString, ServerReview> failed = failedReviewValues();
+    const QMap<QString, ServerReview> before = failedReviewValues();
     load();
+    const QMap<QString, ServerReview> after = failedReviewValues();
     // Nobody can answer a question here: a review that failed for good (a
     // certificate nobody trusted, a missing directory) waits for a change of
     // its settings, and that change is the answer. One waiting for its retry
     // (a refused password) need not wait longer once it is mended.
     QStringList mended;
-    const QStringList names = m_settings.reviewNames();
-    for (auto it = failed.cbegin(); it != failed.cend(); ++it) {
-        const qsizetype index = names.indexOf(it.key());
-        if (index >= 0 && index < REVIEW_SLOTS &&
-            m_values.reviewTable[static_cast<size_t>(index)] != it.value())
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        if (before.contains(it.key()) && before.value(it.key()) != it.value())
             mended << it.key();
     }
     if (!mended.isEmpty())

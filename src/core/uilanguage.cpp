@@ -22,6 +22,11 @@ UiLanguage chooseUiLanguage(const QLocale& system, const QString& setting)
     return system.language() == QLocale::Japanese ? UiLanguage::Japanese : UiLanguage::English;
 }
 
+UiLanguage environmentUiLanguage()
+{
+    return chooseUiLanguage(QLocale::system(), qEnvironmentVariable("RIVO_LANG"));
+}
+
 namespace {
 
 const QString ENGLISH_TRANSLATION = QStringLiteral(":/i18n/rivo_en.qm");
@@ -41,9 +46,7 @@ QString startText(const char* context, const char* source)
 {
     if (QCoreApplication::instance() != nullptr)
         return QCoreApplication::translate(context, source);
-    static const bool english =
-        chooseUiLanguage(QLocale::system(), qEnvironmentVariable("RIVO_LANG")) ==
-        UiLanguage::English;
+    static const bool english = environmentUiLanguage() == UiLanguage::English;
     return english ? inEnglish(context, source) : QString::fromUtf8(source);
 }
 
@@ -55,7 +58,7 @@ UiTranslations::~UiTranslations()
 UiLanguage UiTranslations::installForEnvironment()
 {
     const QString setting = qEnvironmentVariable("RIVO_LANG");
-    const UiLanguage language = chooseUiLanguage(QLocale::system(), setting);
+    const UiLanguage language = environmentUiLanguage();
     install(language);
     if (!setting.isEmpty() && !languageOfSetting(setting))
         std::fprintf(

@@ -19,6 +19,8 @@ std::optional<UiLanguage> languageOfSetting(const QString& setting);
 // RIVO_LANG's language when it names one; otherwise Japanese for a Japanese
 // locale and English for any other.
 UiLanguage chooseUiLanguage(const QLocale& system, const QString& setting);
+// The same choice for this process: the system locale and its RIVO_LANG.
+UiLanguage environmentUiLanguage();
 
 // The program's text `source` in English, whatever language is installed;
 // the source itself when the translation cannot be loaded.
