@@ -215,7 +215,7 @@ QMap<QString, ServerReview> HeadlessProgram::failedReviewValues() const
 void HeadlessProgram::terminate()
 {
     if (m_transfer.inProgress()) {
-        m_transfer.ftpcTransfer().abort();
+        m_transfer.closeSessions();
         m_trace.write(QCoreApplication::translate("HeadlessProgram", "! 転送を中断しました。"));
     }
     m_controls.timrCheck().stop();

@@ -173,7 +173,7 @@ void Program::requestSend(MessageKind kind)
 
 void Program::terminate()
 {
-    m_transfer.ftpcTransfer().abort();
+    m_transfer.closeSessions();
     m_window.exit();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "ftpclient.h"
+#include "ftppagemethod.h"
+#include "publishmethod.h"
 
 #include <QObject>
 #include <QSet>
@@ -17,14 +18,12 @@ struct ServerReview;
 class TrayIconUpdater;
 struct ProgramValues;
 
-// One send: the page of every server review, built and uploaded in list
-// order, then the actions that the settings ask for after a send. Reviews
-// that follow each other with the same server, account and connection
-// options share one FTP session; every other review gets a session of its
-// own. A review that fails ends with a status of its own (and closes its
+// One send: every server review, in list order, handed to the method that
+// publishes it, then the actions that the settings ask for after a send. A
+// review that fails ends with a status of its own (and closes its method's
 // session) and the send goes on with the next one; only a refused log-in
 // ends the send early.
-class Transfer : public QObject {
+class Transfer : public QObject, private PublishSend {
     Q_OBJECT
 
 public:
@@ -47,10 +46,11 @@ public:
     // The reviews of the last (or running) send whose page did not go up.
     int failedReviewCount() const { return m_failedReviews; }
 
-    FtpClient& ftpcTransfer() { return m_ftpcTransfer; }
+    // The FTP client of the page method, for its time limits.
+    FtpClient& ftpcTransfer() { return m_ftpPage.client(); }
 
-    void ftpcTransferRequestDone(FtpClient::Request request, int error);
-    void ftpcTransferDisplay(const QString& msg);
+    // Ends every method's open session at once, as when the program ends.
+    void closeSessions();
 
 signals:
     // A send begins: a fresh one, or a retry of reviews that failed.
@@ -66,38 +66,25 @@ signals:
     void sendEnded();
 
 private:
-    using ClientRequest = void (FtpClient::*)();
+    // PublishSend: what the review's method reports.
+    void traceLine(const QString& line) override;
+    void showState(const QString& state) override;
+    void reviewPublished() override;
+    void reviewFailed(const QString& state, bool showBox, bool retryable) override;
+    void logInRefused() override;
+    bool askYesNo(const QString& question) override;
+    void keepTrustedCertificate(const QString& fingerprint) override;
+    void restartReview() override;
+    void runPeerStep(const std::function<void()>& step) override;
 
-    // What must match for a review to go on in the session of the one before.
-    struct SessionKey {
-        FtpHostPort server;
-        QString account;
-        QString password;
-        FtpClient::DataConnection dataConnection;
-        FtpClient::Encryption encryption;
-        bool binaryType;
-        QString trustedCertificate;
-        bool operator==(const SessionKey&) const = default;
-    };
-    static std::optional<SessionKey> sessionKeyOf(const ServerReview& review);
-
+    PublishMethod& methodOf(const ServerReview& review);
     int reviewCount() const;
     void startReview(int index);
-    void openSession(const ServerReview& review);
-    void continueSession(const ServerReview& review);
-    bool keptSessionFits(const ServerReview& review) const;
-    bool nextReviewSharesSession() const;
-    void closeSession();
-    void nextStep(int error);
-    void reviewSucceeded();
-    void advance(const QString& state, ClientRequest request, int step = 0);
-    void failReview(const QString& state, bool showBox = false, bool retryable = true);
     void showBoxOncePerStreak(const QString& text);
     int selectedFrom(int index) const;
     void nextReview();
     void endSend();
     void endSendRefusedLogIn();
-    bool askTrust();
     void leaveSend();
     void restoreIdleTriggers();
     QString failedText() const;
@@ -110,10 +97,8 @@ private:
     TrayIconUpdater& m_tray;
     MessageBoxes& m_messageBoxes;
     AddressSource& m_addressSource;
-    const PageBuilder& m_pageBuilder;
 
-    FtpClient m_ftpcTransfer;
-    std::optional<SessionKey> m_sessionKey; // the options of the open session
+    FtpPageMethod m_ftpPage;
     bool m_inProgress = false;
     int m_failedReviews = 0;
     std::optional<QSet<QString>> m_retryReviews; // a retry sends only these
