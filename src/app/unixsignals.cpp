@@ -9,6 +9,10 @@
 
 namespace {
 
+// Made once and kept open until the process ends, as the handler is: a signal
+// that comes while the program ends finds the handler and a pipe to write to,
+// and the default action, which would kill the process mid-exit, never
+// returns.
 int signalPipe[2] = {-1, -1};
 constexpr int HANDLED_SIGNALS[] = {SIGTERM, SIGINT, SIGHUP};
 
@@ -21,15 +25,12 @@ void writeSignal(int number)
     errno = savedErrno;
 }
 
-} // namespace
-
-UnixSignals::UnixSignals(QObject* parent) : QObject(parent)
+void installHandler()
 {
+    if (signalPipe[0] >= 0)
+        return;
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalPipe) != 0)
         qFatal("RIVO: cannot create the signal pipe");
-    m_notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &UnixSignals::readSignals);
-
     struct sigaction action {};
     action.sa_handler = writeSignal;
     sigemptyset(&action.sa_mask);
@@ -38,17 +39,18 @@ UnixSignals::UnixSignals(QObject* parent) : QObject(parent)
         ::sigaction(number, &action, nullptr);
 }
 
-UnixSignals::~UnixSignals()
+} // namespace
+
+UnixSignals::UnixSignals(QObject* parent) : QObject(parent)
 {
-    struct sigaction action {};
-    action.sa_handler = SIG_DFL;
-    for (const int number : HANDLED_SIGNALS)
-        ::sigaction(number, &action, nullptr);
-    delete m_notifier;
-    ::close(signalPipe[0]);
-    ::close(signalPipe[1]);
-    signalPipe[0] = signalPipe[1] = -1;
+    installHandler();
+    m_notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &UnixSignals::readSignals);
 }
+
+// The handler stays: the signals that arrive from here on only fill the pipe,
+// which nobody reads any more.
+UnixSignals::~UnixSignals() = default;
 
 void UnixSignals::readSignals()
 {

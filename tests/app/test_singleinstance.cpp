@@ -6,7 +6,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <csignal>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
 
 // Two real rivo processes for the same user, each a desktop or a headless
 // copy: the second ends at once with exit code 1 and a line naming the first,
@@ -196,6 +200,59 @@ private slots:
         QCOMPARE(copy.exitCode(), 0);
         QVERIFY(!QFileInfo::exists(lockFile()));
         QVERIFY(!QFileInfo::exists(socketFile()));
+    }
+
+    void signalBurstEndsTheCopyInOrder_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("lastLine"); // of standard error; empty: not checked
+        QTest::newRow("desktop") << QStringList{} << QString();
+        QTest::newRow("headless") << QStringList{QStringLiteral("--headless")}
+                                  << QStringLiteral("RIVO を終了します。");
+    }
+
+    // A service manager, or a user pressing Ctrl-C again and again, keeps
+    // signalling while the copy ends: it still ends in order, with its exit
+    // code and its last line. SIGTERM goes without a pause until the process
+    // is gone, through a pidfd, so no later process is hit.
+    void signalBurstEndsTheCopyInOrder()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, lastLine);
+        QProcess copy;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("RIVO_LANG"), QStringLiteral("ja"));
+        copy.setProcessEnvironment(environment);
+        copy.setProgram(QStringLiteral(RIVO_EXECUTABLE));
+        copy.setArguments(arguments);
+        copy.start();
+        QVERIFY(copy.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socketFile()), 10000);
+
+        const int pidfd = int(::syscall(SYS_pidfd_open, pid_t(copy.processId()), 0));
+        QVERIFY2(pidfd >= 0, "pidfd_open");
+        std::atomic<int> sent = 0;
+        std::thread burst([pidfd, &sent] {
+            while (::syscall(SYS_pidfd_send_signal, pidfd, SIGTERM, nullptr, 0) == 0)
+                ++sent;
+        });
+        const bool ended = copy.waitForFinished(10000);
+        if (!ended)
+            copy.kill();
+        burst.join();
+        ::close(pidfd);
+
+        QVERIFY(ended);
+        QVERIFY2(sent >= 100, qPrintable(QString::number(sent)));
+        QCOMPARE(copy.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(copy.exitCode(), 0);
+        if (!lastLine.isEmpty()) {
+            const QStringList lines =
+                QString::fromUtf8(copy.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts);
+            QVERIFY(!lines.isEmpty());
+            QVERIFY2(lines.last().endsWith(lastLine), qPrintable(lines.last()));
+        }
+        QVERIFY(!QFileInfo::exists(lockFile()));
     }
 
     void startWithoutADisplay_data()
