@@ -436,10 +436,6 @@
         <translation>&quot;%1&quot;: %2</translation>
     </message>
     <message>
-        <source>ヘッドレス</source>
-        <translation>headless</translation>
-    </message>
-    <message>
         <source>RIVO %1 をヘッドレスで開始しました。</source>
         <translation>RIVO %1 started without a display.</translation>
     </message>
@@ -584,10 +580,6 @@
 </context>
 <context>
     <name>Program</name>
-    <message>
-        <source>デスクトップ</source>
-        <translation>desktop</translation>
-    </message>
     <message>
         <source>ログを開く(&amp;L)</source>
         <translation>Open the &amp;log</translation>
@@ -859,12 +851,32 @@ Please visit us during those hours.</translation>
         <translation>a password cannot hold line breaks or control characters</translation>
     </message>
     <message>
-        <source>(読み出せません)</source>
-        <translation>(cannot be read)</translation>
-    </message>
-    <message>
         <source>dialup、interface、router か web で指定してください</source>
         <translation>give dialup, interface, router or web</translation>
+    </message>
+    <message>
+        <source>切断は開始・終了メッセージを送るときだけ使えます（start-end=on も指定します）</source>
+        <translation>hanging up works only with the start and end pages (give start-end=on too)</translation>
+    </message>
+    <message>
+        <source>終了メッセージの時刻指定は定期的な接続チェックのときだけ使えます（check=on も指定します）</source>
+        <translation>a time for the end page works only with the regular check (give check=on too)</translation>
+    </message>
+    <message>
+        <source># review.%1.password: %2（rivo --set-password %1 で設定します）</source>
+        <translation># review.%1.password: %2 (set with rivo --set-password %1)</translation>
+    </message>
+    <message>
+        <source>UTF-8 でない文字があります（端末や入力の文字コードを UTF-8 にしてください）</source>
+        <translation>holds bytes that are not UTF-8 (set the terminal or the input to UTF-8)</translation>
+    </message>
+    <message>
+        <source>読み出せません</source>
+        <translation>cannot be read</translation>
+    </message>
+    <message>
+        <source>ありません</source>
+        <translation>none</translation>
     </message>
 </context>
 <context>
@@ -900,10 +912,6 @@ Please visit us during those hours.</translation>
     <message>
         <source>レビュー名に改行や制御文字は使えません。一行のレビュー名を入力してください。</source>
         <translation>A review name cannot hold line breaks or control characters. Please enter a review name of one line.</translation>
-    </message>
-    <message>
-        <source>レビュー名に「/」は使えません。「\」はレビュー名の先頭と末尾に置けず、二つ続けることもできません。別のレビュー名を入力してください。</source>
-        <translation>A review name cannot hold &quot;/&quot;. A &quot;\&quot; cannot stand at its start or end, nor two in a row. Please enter another review name.</translation>
     </message>
     <message>
         <source>「%1」という名前のレビューは既にあります。別のレビュー名を入力してください。</source>
@@ -990,6 +998,14 @@ Please visit us during those hours.</translation>
     <message>
         <source>%1（%2 回目）</source>
         <translation>%1 (attempt %2)</translation>
+    </message>
+    <message>
+        <source>ヘッドレス</source>
+        <translation>headless</translation>
+    </message>
+    <message>
+        <source>デスクトップ</source>
+        <translation>desktop</translation>
     </message>
 </context>
 <context>
@@ -1787,10 +1803,6 @@ Have you made sure that this certificate is the server&apos;s? With &quot;Yes&qu
         <translation>! Cannot look at the dial-up connection. Did not hang up.</translation>
     </message>
     <message>
-        <source>。</source>
-        <translation>.</translation>
-    </message>
-    <message>
         <source>認証されません。切断しました。</source>
         <translation>Login refused. Disconnected.</translation>
     </message>
@@ -1823,6 +1835,24 @@ Please check them.</translation>
     <message>
         <source>! 接続を次のレビューに引き継ぎます。</source>
         <translation>! Handing the connection on to the next review.</translation>
+    </message>
+    <message>
+        <source>! 「%1」: %2</source>
+        <translation>! &quot;%1&quot;: %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 件のレビューを転送できませんでした。</source>
+        <translation>
+            <numerusform>%n review could not be sent.</numerusform>
+            <numerusform>%n reviews could not be sent.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>ログインを拒まれたので転送をやめました（%n 件のレビューを転送できませんでした）。</source>
+        <translation>
+            <numerusform>The login was refused, so the send stopped (%n review could not be sent).</numerusform>
+            <numerusform>The login was refused, so the send stopped (%n reviews could not be sent).</numerusform>
+        </translation>
     </message>
 </context>
 <context>

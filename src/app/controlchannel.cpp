@@ -53,6 +53,16 @@ bool waitFor(int fd, short events, const QDeadlineTimer& deadline)
     }
 }
 
+const QByteArray STATUS_IN = ControlRequest::STATUS + ' ';
+const QByteArray UNKNOWN_REQUEST = QByteArrayLiteral("unknown request\n");
+
+std::optional<UiLanguage> askedLanguage(const QByteArray& request)
+{
+    if (!request.startsWith(STATUS_IN))
+        return std::nullopt;
+    return languageOfSetting(QString::fromLatin1(request.mid(STATUS_IN.size())));
+}
+
 } // namespace
 
 QString controlSocketPath(const QString& lockFilePath)
@@ -115,6 +125,9 @@ void ControlServer::answer(QLocalSocket* client, const QByteArray& request)
     QByteArray reply;
     if (request == ControlRequest::STATUS) {
         reply = m_handlers.status().toUtf8();
+    } else if (const std::optional<UiLanguage> language = askedLanguage(request)) {
+        const TextsInLanguage asked(*language);
+        reply = m_handlers.status().toUtf8();
     } else if (request == ControlRequest::START || request == ControlRequest::END) {
         // Answered before the request runs: the check it starts may take
         // its time, and the asking command only waits for the acceptance.
@@ -124,7 +137,7 @@ void ControlServer::answer(QLocalSocket* client, const QByteArray& request)
                                                                 : MessageKind::EndMessage);
         return;
     } else {
-        reply = QByteArrayLiteral("unknown request\n");
+        reply = UNKNOWN_REQUEST;
     }
     client->write(reply);
     client->disconnectFromServer();
@@ -171,4 +184,14 @@ std::optional<QByteArray> askRunningCopy(const QString& socketPath, const QByteA
         answer.append(buffer, n);
     }
     return std::nullopt;
+}
+
+std::optional<QByteArray> askStatus(const QString& socketPath, UiLanguage language)
+{
+    const std::optional<QByteArray> answer =
+        askRunningCopy(socketPath, STATUS_IN + languageCode(language).toLatin1());
+    // A copy started before its program was updated knows the plain request only.
+    if (answer == UNKNOWN_REQUEST)
+        return askRunningCopy(socketPath, ControlRequest::STATUS);
+    return answer;
 }

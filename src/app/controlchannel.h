@@ -1,6 +1,7 @@
 #pragma once
 
 #include "programvalues.h"
+#include "uilanguage.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -18,6 +19,7 @@ QString controlSocketPath(const QString& lockFilePath);
 // The requests of the channel: one line each, answered by text and the end of
 // the connection.
 namespace ControlRequest {
+// "status", or "status ja" / "status en" for the status in that language.
 inline const QByteArray STATUS = QByteArrayLiteral("status");
 inline const QByteArray START = QByteArrayLiteral("start");
 inline const QByteArray END = QByteArrayLiteral("end");
@@ -61,3 +63,6 @@ private:
 // copy answers within the time. Blocks: for the command line only.
 std::optional<QByteArray> askRunningCopy(const QString& socketPath, const QByteArray& request,
                                          int timeoutMs = 5000);
+
+// The running copy's status in `language`, the language of whoever asks.
+std::optional<QByteArray> askStatus(const QString& socketPath, UiLanguage language);

@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <termios.h>
@@ -90,22 +91,25 @@ int runHeadless(QCoreApplication& app)
     return app.exec();
 }
 
-int printStatus()
+int printStatus(UiLanguage language)
 {
-    const std::optional<QByteArray> answer = askRunningCopy(
-        controlSocketPath(SingleInstanceGuard::defaultLockFilePath()), ControlRequest::STATUS);
+    const std::optional<QByteArray> answer =
+        askStatus(controlSocketPath(SingleInstanceGuard::defaultLockFilePath()), language);
     if (!answer)
         return refuse(QCoreApplication::translate("HeadlessMain", "RIVO は動いていません。"));
     std::fwrite(answer->constData(), 1, static_cast<size_t>(answer->size()), stdout);
     return 0;
 }
 
-int setSettings(const QStringList& assignments)
+int setSettings(const QStringList& assignments, const QList<QByteArray>& given)
 {
     if (assignments.isEmpty())
         return refuse(QCoreApplication::translate(
             "HeadlessMain", "--set には KEY=VALUE を一つ以上指定してください。"));
-    const QStringList refusals = SettingsEditor().set(assignments);
+    // Bytes that are not UTF-8 would be read as U+FFFD and stored as such.
+    QStringList refusals = SettingsEditor::refusedBytes(given);
+    if (refusals.isEmpty())
+        refusals = SettingsEditor().set(assignments);
     for (const QString& refusal : refusals)
         printLine(stderr, QStringLiteral("RIVO: ") + refusal);
     if (!refusals.isEmpty())
@@ -190,6 +194,7 @@ int showSettings()
 int main(int argc, char** argv)
 {
     const QStringList arguments = commandLineArguments(argc, argv);
+    const QList<QByteArray> givenAfterMode(argv + std::min(argc, 2), argv + argc);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("RIVO"));
     QCoreApplication::setOrganizationName(QStringLiteral("VEQ"));
@@ -202,9 +207,9 @@ int main(int argc, char** argv)
         if (mode == u"--headless" && rest.isEmpty())
             return runHeadless(app);
         if (mode == u"--status" && rest.isEmpty())
-            return printStatus();
+            return printStatus(translations.language());
         if (mode == u"--set")
-            return setSettings(rest);
+            return setSettings(rest, givenAfterMode);
         if (mode == u"--set-password")
             return setPassword(rest);
         if (mode == u"--show-settings" && rest.isEmpty())

@@ -68,7 +68,7 @@ Program::Program(QStringList arguments, OutsideWorld world)
       m_failures(m_window, m_transfer, m_tray),
       m_help(world.urlOpener, world.boxes, HelpEngine::defaultHelpDirectory(), world.language),
       m_status(
-          QCoreApplication::translate("Program", "デスクトップ"), m_values, m_window, m_transfer,
+          QT_TRANSLATE_NOOP("StatusBoard", "デスクトップ"), m_values, m_window, m_transfer,
           world.clock,
           [this]() -> std::optional<QDateTime> {
               const QTimer* timer = m_window.parts().timrCheck;

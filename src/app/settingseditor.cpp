@@ -13,6 +13,8 @@
 
 #include <QCoreApplication>
 #include <QRegularExpression>
+#include <QStringDecoder>
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -78,6 +80,10 @@ std::optional<QString> server(const QString& value, QString& refusal)
 {
     if (!requiredLine(value, refusal))
         return std::nullopt;
+    // What --show-settings prints for a review nobody filled in: given back,
+    // the review stays as unfilled as it was, and the send still refuses it.
+    if (ServerReview::isExampleServer(value))
+        return value;
     if (value.contains(QRegularExpression(QStringLiteral("\\s"))) || !parseFtpHostField(value)) {
         refusal = QCoreApplication::translate(
             "SettingsEditor", "host か host:port（ポートは 1〜65535）で指定してください");
@@ -454,11 +460,6 @@ const std::vector<ReviewKey>& reviewKeys()
     return keys;
 }
 
-QString reviewSection(const QString& review, const QString& part)
-{
-    return QStringLiteral("Service\\") + review + u'\\' + part;
-}
-
 QString refusalOf(const QString& key, const QString& why)
 {
     return QStringLiteral("%1: %2").arg(key, why);
@@ -486,7 +487,70 @@ QString addressSourceAfter(const SettingsStore& store, const std::vector<StoredV
     return changed ? addressSourceRefusal(choice) : QString();
 }
 
+// The window's rules between flags: no hang-up without the start and end
+// pages, no scheduled end page without the periodic check. A flag asked for
+// against its rule is refused, not stored to be read as off.
+QStringList flagRuleRefusals(const SettingsStore& store, const std::vector<StoredValue>& values)
+{
+    const auto after = [&](const QString& name, bool stored) {
+        for (auto it = values.rbegin(); it != values.rend(); ++it) {
+            if (it->section == MISC_SECTION && it->name == name)
+                return it->text == u"1";
+        }
+        return stored;
+    };
+    const auto asked = [&](const QString& name) {
+        return std::any_of(values.begin(), values.end(), [&](const StoredValue& value) {
+            return value.section == MISC_SECTION && value.name == name && value.text == u"1";
+        });
+    };
+    QStringList refusals;
+    if (asked(RAS_DISCONNECT) &&
+        !after(START_END, store.readFlag(MISC_SECTION, START_END, DEFAULT_START_END)))
+        refusals.append(refusalOf(
+            QStringLiteral("hang-up"),
+            QCoreApplication::translate(
+                "SettingsEditor",
+                "切断は開始・終了メッセージを送るときだけ使えます（start-end=on も指定します）")));
+    if (asked(TIME_SCHEDULE) && !after(RAS, store.readFlag(MISC_SECTION, RAS, false)))
+        refusals.append(refusalOf(
+            QStringLiteral("schedule"),
+            QCoreApplication::translate(
+                "SettingsEditor",
+                "終了メッセージの時刻指定は定期的な接続チェックのときだけ使えます（check=on "
+                "も指定します）")));
+    return refusals;
+}
+
+// What --show-settings prints for a review's password: a comment, which set()
+// passes over, so that the printed settings can be given back as they are.
+QString passwordComment(const QString& review, const QString& state)
+{
+    return QCoreApplication::translate(
+               "SettingsEditor", "# review.%1.password: %2（rivo --set-password %1 で設定します）")
+        .arg(review, state);
+}
+
 } // namespace
+
+QStringList SettingsEditor::refusedBytes(const QList<QByteArray>& assignments)
+{
+    QStringList refusals;
+    for (const QByteArray& assignment : assignments) {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString text = utf8.decode(assignment);
+        if (!utf8.hasError())
+            continue;
+        const qsizetype equals = assignment.indexOf('=');
+        const QString key = QString::fromUtf8(equals > 0 ? assignment.left(equals) : assignment);
+        refusals.append(refusalOf(
+            key,
+            QCoreApplication::translate(
+                "SettingsEditor",
+                "UTF-8 でない文字があります（端末や入力の文字コードを UTF-8 にしてください）")));
+    }
+    return refusals;
+}
 
 QStringList SettingsEditor::set(const QStringList& assignments)
 {
@@ -504,6 +568,8 @@ QStringList SettingsEditor::set(const QStringList& assignments)
     };
     std::vector<Assignment> parsed;
     for (const QString& assignment : assignments) {
+        if (assignment.startsWith(u'#'))
+            continue;
         const qsizetype equals = assignment.indexOf(u'=');
         if (equals <= 0) {
             refusals.append(QCoreApplication::translate("SettingsEditor",
@@ -560,7 +626,7 @@ QStringList SettingsEditor::set(const QStringList& assignments)
                                                  "パスワードは rivo --set-password %1 で設定します")
                          .arg(review)));
         } else if (const auto text = it->convert(value, refusal)) {
-            values.push_back({reviewSection(review, it->section), it->name, *text});
+            values.push_back({ReviewSettings::sectionOf(review, it->section), it->name, *text});
         } else {
             refusals.append(refusalOf(key, refusal));
         }
@@ -568,6 +634,7 @@ QStringList SettingsEditor::set(const QStringList& assignments)
     if (refusals.isEmpty()) {
         if (const QString refusal = addressSourceAfter(store, values); !refusal.isEmpty())
             refusals.append(refusalOf(QStringLiteral("source"), refusal));
+        refusals.append(flagRuleRefusals(store, values));
     }
     if (!refusals.isEmpty())
         return refusals;
@@ -580,6 +647,8 @@ QStringList SettingsEditor::set(const QStringList& assignments)
     for (const QString& name : names) {
         if (!storedNames.contains(name))
             ReviewSettings::writeNewReview(store, name);
+        else
+            ReviewSettings::keepEarlierValues(store, name);
     }
     for (const StoredValue& value : values)
         store.writeText(value.section, value.name, value.text);
@@ -600,7 +669,8 @@ QString SettingsEditor::setPassword(const QString& review, const QString& passwo
                                            "パスワードに改行や制御文字は使えません");
     PasswordProtector passwords;
     ReviewSettings::keepExampleReview(store);
-    store.writeText(reviewSection(review, QStringLiteral("Remote")),
+    ReviewSettings::keepEarlierValues(store, review);
+    store.writeText(ReviewSettings::sectionOf(review, QStringLiteral("Remote")),
                     QStringLiteral("editPassword|Text"), passwords.protect(password));
     store.close();
     return {};
@@ -619,15 +689,18 @@ QStringList SettingsEditor::show() const
     for (qsizetype i = 0; i < names.size(); ++i) {
         const ServerReview& review = table[static_cast<size_t>(i)];
         for (const ReviewKey& key : reviewKeys()) {
-            QString value;
-            if (!key.shown)
-                value = lostPasswords.contains(names[i])
-                            ? QCoreApplication::translate("SettingsEditor", "(読み出せません)")
-                        : review.editPassword.isEmpty() ? QString()
-                                                        : PASSWORD_MASK;
-            else
-                value = key.shown(review);
-            shown.append(REVIEW_PREFIX + names[i] + u'.' + key.field + u'=' + value);
+            if (key.shown) {
+                shown.append(REVIEW_PREFIX + names[i] + u'.' + key.field + u'=' +
+                             key.shown(review));
+                continue;
+            }
+            const bool none = review.editPassword.isEmpty() ||
+                              review.editPassword == ServerReview::defaults().editPassword;
+            shown.append(passwordComment(
+                names[i], lostPasswords.contains(names[i])
+                              ? QCoreApplication::translate("SettingsEditor", "読み出せません")
+                          : none ? QCoreApplication::translate("SettingsEditor", "ありません")
+                                 : PASSWORD_MASK));
         }
     }
     return shown;

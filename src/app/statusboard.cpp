@@ -73,12 +73,12 @@ QString addressSourceText(const AddressSourceChoice& choice)
     return QCoreApplication::translate("StatusBoard", "ダイヤルアップ");
 }
 
-StatusBoard::StatusBoard(QString copy, const ProgramValues& values, const LiveSettings& settings,
-                         Transfer& transfer, const Clock& clock, NextCheck nextCheck, Source source,
-                         Retry retry, QObject* parent)
-    : QObject(parent), m_copy(std::move(copy)), m_values(values), m_settings(settings),
-      m_transfer(transfer), m_clock(clock), m_nextCheck(std::move(nextCheck)),
-      m_source(std::move(source)), m_retry(std::move(retry))
+StatusBoard::StatusBoard(const char* copy, const ProgramValues& values,
+                         const LiveSettings& settings, Transfer& transfer, const Clock& clock,
+                         NextCheck nextCheck, Source source, Retry retry, QObject* parent)
+    : QObject(parent), m_copy(copy), m_values(values), m_settings(settings), m_transfer(transfer),
+      m_clock(clock), m_nextCheck(std::move(nextCheck)), m_source(std::move(source)),
+      m_retry(std::move(retry))
 {
     connect(&transfer, &Transfer::reviewDone, this, &StatusBoard::recordReview);
 }
@@ -101,7 +101,7 @@ void StatusBoard::recordReview(int index, bool succeeded, const QString& state)
 StatusSnapshot StatusBoard::snapshot() const
 {
     StatusSnapshot status;
-    status.copy = m_copy;
+    status.copy = QCoreApplication::translate("StatusBoard", m_copy);
     status.pid = QCoreApplication::applicationPid();
     status.address = m_values.currentIp.isEmpty() ? NOT_CONNECTED_TEXT() : m_values.currentIp;
     status.source = m_source();

@@ -50,7 +50,10 @@ public:
     using Source = std::function<QString()>;
     using Retry = std::function<std::optional<NextRetry>()>;
 
-    StatusBoard(QString copy, const ProgramValues& values, const LiveSettings& settings,
+    // `copy` is the copy's name as written in the source (QT_TRANSLATE_NOOP
+    // in the context "StatusBoard"): the status names it in the language of
+    // whoever asks.
+    StatusBoard(const char* copy, const ProgramValues& values, const LiveSettings& settings,
                 Transfer& transfer, const Clock& clock, NextCheck nextCheck, Source source,
                 Retry retry, QObject* parent = nullptr);
 
@@ -65,7 +68,7 @@ signals:
 private:
     void recordReview(int index, bool succeeded, const QString& state);
 
-    QString m_copy;
+    const char* m_copy;
     const ProgramValues& m_values;
     const LiveSettings& m_settings;
     const Transfer& m_transfer;

@@ -60,12 +60,6 @@ ServerReview ServerReview::examples()
     ServerReview r = withoutExampleTexts();
     for (const ExampleText& example : EXAMPLE_TEXTS)
         r.*example.member = QCoreApplication::translate("ServerReview", example.text);
-    return r;
-}
-
-ServerReview ServerReview::newReviewDefaults()
-{
-    ServerReview r = examples();
     r.dropDataConnection = 2;
     r.dropTransferMode = 1;
     return r;

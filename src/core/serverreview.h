@@ -41,12 +41,11 @@ struct ServerReview {
     // The values a review has when the store holds none for it. They are
     // Japanese in every language: a settings file keeps meaning what it meant.
     static ServerReview defaults();
-    // The same values with the example texts in the language of the program's
-    // texts: what a review shows before the user has filled it in.
+    // The values of every review that is made, whichever way: the first
+    // start's example review, one made in the window, one that `reviews=`
+    // adds. The example texts are in the language of the program's texts; the
+    // data connection automatic (passive first), the transfer binary.
     static ServerReview examples();
-    // The values of a review the user creates: the examples, passive first,
-    // binary.
-    static ServerReview newReviewDefaults();
     // Whether the server field still holds the example of either language,
     // which names no server.
     static bool isExampleServer(const QString& remote);

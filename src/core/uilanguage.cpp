@@ -50,6 +50,30 @@ QString startText(const char* context, const char* source)
     return english ? inEnglish(context, source) : QString::fromUtf8(source);
 }
 
+QString languageCode(UiLanguage language)
+{
+    return language == UiLanguage::English ? QStringLiteral("en") : QStringLiteral("ja");
+}
+
+TextsInLanguage::TextsInLanguage(UiLanguage language)
+{
+    QTranslator* translator = &m_japanese;
+    if (language == UiLanguage::English) {
+        if (!m_english.load(ENGLISH_TRANSLATION))
+            return;
+        translator = &m_english;
+    }
+    // The last installed is asked first.
+    QCoreApplication::installTranslator(translator);
+    m_installed = translator;
+}
+
+TextsInLanguage::~TextsInLanguage()
+{
+    if (m_installed != nullptr)
+        QCoreApplication::removeTranslator(m_installed);
+}
+
 UiTranslations::~UiTranslations()
 {
     remove();

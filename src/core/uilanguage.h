@@ -33,6 +33,35 @@ QString inEnglish(const char* context, const char* source);
 // before it may open a display.
 QString startText(const char* context, const char* source);
 
+// The language's code as RIVO_LANG takes it: "ja" or "en".
+QString languageCode(UiLanguage language);
+
+// The program's texts in `language` while this object lives, whatever
+// language the program speaks otherwise: for an answer to someone who asked
+// in that language.
+class TextsInLanguage {
+public:
+    explicit TextsInLanguage(UiLanguage language);
+    TextsInLanguage(const TextsInLanguage&) = delete;
+    TextsInLanguage& operator=(const TextsInLanguage&) = delete;
+    ~TextsInLanguage();
+
+private:
+    // Answers every text with itself: the Japanese the texts are written in.
+    class SourceTexts : public QTranslator {
+    public:
+        bool isEmpty() const override { return false; }
+        QString translate(const char*, const char* sourceText, const char*, int) const override
+        {
+            return QString::fromUtf8(sourceText);
+        }
+    };
+
+    SourceTexts m_japanese;
+    QTranslator m_english;
+    QTranslator* m_installed = nullptr;
+};
+
 // The program's translation and Qt's own for one language, installed into
 // the application for as long as this object lives.
 class UiTranslations {

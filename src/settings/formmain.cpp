@@ -873,7 +873,7 @@ void FormMain::bttnNewReviewClick()
 
         // The new review starts with the user-page choice and paths of the
         // review shown before it.
-        ServerReview review = ServerReview::newReviewDefaults();
+        ServerReview review = ServerReview::examples();
         m_values.reviewTable.at(static_cast<size_t>(created)).trustedCertificate.clear();
         review.cboxOriginalHTML = ui->cboxOriginalHTML->isChecked();
         review.editOrgHTML_Start = ui->editOrgHTML_Start->text();

@@ -54,9 +54,35 @@ const ReviewField REVIEW_FIELDS[] = {
     {u"Message", u"dropPageLanguage|ItemIndex", &ServerReview::dropPageLanguage},
 };
 
-QString sectionOf(const QString& reviewName, const ReviewField& field)
+QString fieldSection(const QString& reviewName, const ReviewField& field)
+{
+    return ReviewSettings::sectionOf(reviewName, QString::fromUtf16(field.section));
+}
+
+bool escapedInKey(const QString& reviewName)
+{
+    return reviewName.contains(u'/') || reviewName.contains(u'\\') || reviewName.contains(u'%');
+}
+
+QString reviewKey(const QString& reviewName)
+{
+    QString key = reviewName;
+    key.replace(u'%', QStringLiteral("%25"));
+    key.replace(u'/', QStringLiteral("%2F"));
+    key.replace(u'\\', QStringLiteral("%5C"));
+    return key;
+}
+
+// Where copies before names had keys of their own kept a review's values.
+QString earlierSectionOf(const QString& reviewName, const ReviewField& field)
 {
     return QStringLiteral("Service\\") + reviewName + u'\\' + QString::fromUtf16(field.section);
+}
+
+bool hasOnlyEarlierValues(const SettingsStore& store, const QString& reviewName)
+{
+    return escapedInKey(reviewName) &&
+           !store.holdsSection(QStringLiteral("Service\\") + reviewKey(reviewName));
 }
 
 QString exampleReviewName()
@@ -77,6 +103,24 @@ template <class... Ts> struct Overloaded : Ts... {
 template <class... Ts> Overloaded(Ts...) -> Overloaded<Ts...>;
 
 } // namespace
+
+QString ReviewSettings::sectionOf(const QString& name, const QString& part)
+{
+    return QStringLiteral("Service\\") + reviewKey(name) + u'\\' + part;
+}
+
+void ReviewSettings::keepEarlierValues(SettingsStore& store, const QString& name)
+{
+    if (!hasOnlyEarlierValues(store, name))
+        return;
+    for (const ReviewField& field : REVIEW_FIELDS) {
+        const QString valueName = QString::fromUtf16(field.name);
+        const QString earlier = earlierSectionOf(name, field);
+        if (store.holdsValue(earlier, valueName))
+            store.writeText(fieldSection(name, field), valueName,
+                            store.readText(earlier, valueName, QString()));
+    }
+}
 
 ReviewSettings::ReviewSettings(SettingsStore& store, PasswordProtector& passwords)
     : m_store(store), m_passwords(passwords)
@@ -104,7 +148,7 @@ void ReviewSettings::keepExampleReview(SettingsStore& store)
 
 void ReviewSettings::writeNewReview(SettingsStore& store, const QString& name)
 {
-    writeUnlikeDefaults(store, name, ServerReview::newReviewDefaults());
+    writeUnlikeDefaults(store, name, ServerReview::examples());
 }
 
 void ReviewSettings::writeUnlikeDefaults(SettingsStore& store, const QString& name,
@@ -112,7 +156,7 @@ void ReviewSettings::writeUnlikeDefaults(SettingsStore& store, const QString& na
 {
     const ServerReview defaults = ServerReview::defaults();
     for (const ReviewField& field : REVIEW_FIELDS) {
-        const QString section = sectionOf(name, field);
+        const QString section = fieldSection(name, field);
         const QString valueName = QString::fromUtf16(field.name);
         std::visit(Overloaded{
                        [&](QString ServerReview::*m) {
@@ -138,8 +182,9 @@ void ReviewSettings::writeUnlikeDefaults(SettingsStore& store, const QString& na
 void ReviewSettings::read(const QString& name, ServerReview& review, bool& passwordLost) const
 {
     const ServerReview defaults = unstoredReview(m_store);
+    const bool earlier = hasOnlyEarlierValues(m_store, name);
     for (const ReviewField& field : REVIEW_FIELDS) {
-        const QString section = sectionOf(name, field);
+        const QString section = earlier ? earlierSectionOf(name, field) : fieldSection(name, field);
         const QString valueName = QString::fromUtf16(field.name);
         std::visit(Overloaded{
                        [&](QString ServerReview::*m) {
@@ -166,10 +211,12 @@ void ReviewSettings::read(const QString& name, ServerReview& review, bool& passw
 
 void ReviewSettings::writeTrustedCertificate(const QString& name, const QString& fingerprint)
 {
+    keepEarlierValues(m_store, name);
     for (const ReviewField& field : REVIEW_FIELDS) {
         const auto* member = std::get_if<QString ServerReview::*>(&field.member);
         if (member != nullptr && *member == &ServerReview::trustedCertificate)
-            m_store.writeText(sectionOf(name, field), QString::fromUtf16(field.name), fingerprint);
+            m_store.writeText(fieldSection(name, field), QString::fromUtf16(field.name),
+                              fingerprint);
     }
 }
 
@@ -185,7 +232,7 @@ void ReviewSettings::keepTrustedCertificate(const QString& name, const QString& 
 void ReviewSettings::write(const QString& name, const ServerReview& review)
 {
     for (const ReviewField& field : REVIEW_FIELDS) {
-        const QString section = sectionOf(name, field);
+        const QString section = fieldSection(name, field);
         const QString valueName = QString::fromUtf16(field.name);
         std::visit(
             Overloaded{

@@ -29,8 +29,22 @@ public:
     // the stored defaults.
     static void writeNewReview(SettingsStore& store, const QString& name);
 
+    // The section of one part ("Remote", "Dinamic", "Message", "Publish") of
+    // a review's values: "Service\<key>\<part>". The key is the name itself,
+    // or, for a name with a character that the store reads as a level ('/',
+    // '\') or with '%', the name with those written as %2F, %5C and %25: every
+    // name has keys of its own, and the names without them keep the keys that
+    // they always had.
+    static QString sectionOf(const QString& name, const QString& part);
+    // Before some of a review's values are written: a review whose values
+    // stand only where an earlier copy kept them (below the name itself, where
+    // '/' and '\' lead one level deeper) gets them under its own key, so that
+    // the values not written now stay as they were.
+    static void keepEarlierValues(SettingsStore& store, const QString& name);
+
     // Reads every field into `review`, each with its default when the store
-    // holds none, and each right after its read: a read that fails leaves the
+    // holds none, and each right after its read. A review that has no values
+    // under its own key yet reads those an earlier copy kept for it: a read that fails leaves the
     // fields before it with their new values and the others as they were. A
     // protected password that cannot be opened reads as an empty password and
     // sets `passwordLost`.

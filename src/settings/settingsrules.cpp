@@ -88,15 +88,6 @@ bool hasLineBreakOrControl(const QString& name)
     });
 }
 
-// A review's values are kept under "Service\<name>\…", where a backslash
-// leads one level deeper and the store merges empty levels: "a/b" and "a\b",
-// or "x", "x\" and "\x", would share one set of values.
-bool storeKeepsApart(const QString& name)
-{
-    return !name.contains(u'/') && !name.startsWith(u'\\') && !name.endsWith(u'\\') &&
-           !name.contains(QStringLiteral("\\\\"));
-}
-
 } // namespace
 
 QString reviewNameRefusal(const QString& name, const QStringList& names, const QString& currentName)
@@ -108,11 +99,6 @@ QString reviewNameRefusal(const QString& name, const QStringList& names, const Q
         return QCoreApplication::translate(
             "SettingsRules",
             "レビュー名に改行や制御文字は使えません。一行のレビュー名を入力してください。");
-    if (!storeKeepsApart(name))
-        return QCoreApplication::translate(
-            "SettingsRules",
-            "レビュー名に「/」は使えません。「\\」はレビュー名の先頭と末尾に"
-            "置けず、二つ続けることもできません。別のレビュー名を入力してください。");
     if (name != currentName && names.contains(name))
         return QCoreApplication::translate(
                    "SettingsRules",

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaType>
+#include <algorithm>
 #include <optional>
 #include <sys/stat.h>
 
@@ -216,6 +217,23 @@ QString SettingsStore::readText(const QString& section, const QString& name,
     const QString text = plain ? value.toString() : asWritten;
     const qsizetype end = text.indexOf(QChar(u'\0'));
     return end < 0 ? text : text.left(end);
+}
+
+bool SettingsStore::holdsValue(const QString& section, const QString& name) const
+{
+    return m_readable && m_settings->contains(keyOf(section, name));
+}
+
+bool SettingsStore::holdsSection(const QString& section) const
+{
+    if (!m_readable)
+        return false;
+    // As the settings class keeps its keys: no empty levels.
+    const QString prefix =
+        keyOf(section, QString()).split(u'/', Qt::SkipEmptyParts).join(u'/') + u'/';
+    const QStringList keys = m_settings->allKeys();
+    return std::any_of(keys.begin(), keys.end(),
+                       [&prefix](const QString& key) { return key.startsWith(prefix); });
 }
 
 int SettingsStore::readInteger(const QString& section, const QString& name, int defaultValue) const

@@ -36,6 +36,11 @@ public:
     // On exactly when the stored integer is not 0 ("2" and "-1" are on).
     bool readFlag(const QString& section, const QString& name, bool defaultFlag) const;
 
+    // Whether the store holds the value, or any value in the section or the
+    // sections below it.
+    bool holdsValue(const QString& section, const QString& name) const;
+    bool holdsSection(const QString& section) const;
+
     // Throw RivoError("'<name>' の設定に失敗しました") at once when the
     // settings file cannot be written (or could not be read).
     void writeText(const QString& section, const QString& name, const QString& text);

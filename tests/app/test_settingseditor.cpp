@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -140,6 +141,18 @@ private slots:
         QTest::newRow("a review's name with a dot")
             << QStringList{"reviews=www.example.org", "review.www.example.org.account=me"}
             << Values{{"Service/www.example.org/Remote/editAccount|Text", "me"}};
+        QTest::newRow("hang-up with the start and end pages")
+            << QStringList{"start-end=on", "hang-up=on"}
+            << Values{{"Misc/cboxRASDisconnect|Checked", "1"}};
+        QTest::newRow("scheduled end page with the check")
+            << QStringList{"schedule=on", "check=on"}
+            << Values{{"Misc/cboxTimeSchedule|Checked", "1"}};
+        QTest::newRow("a comment, as --show-settings prints the password")
+            << QStringList{"# review.alpha.password: ********", "name=x"}
+            << Values{{"User/editName|Text", "x"}};
+        QTest::newRow("the example server, as --show-settings prints an unfilled review")
+            << QStringList{"review.alpha.server=FTP server address"}
+            << Values{{"Service/alpha/Remote/editRemote|Text", "FTP server address"}};
         QTest::newRow("a value with an equals sign")
             << QStringList{"review.alpha.server-path=cgi?a=b"}
             << Values{{"Service/alpha/Dinamic/editDinamicServer|Text", "cgi?a=b"}};
@@ -218,6 +231,12 @@ private slots:
                 names << QString::number(i);
             return names.join(u',');
         }()} << "reviews";
+        QTest::newRow("hang-up without the start and end pages")
+            << QStringList{"start-end=off", "hang-up=on"} << "hang-up: ";
+        QTest::newRow("scheduled end page without the check")
+            << QStringList{"schedule=on"} << "schedule: ";
+        QTest::newRow("scheduled end page, the check turned off beside it")
+            << QStringList{"check=off", "schedule=on"} << "schedule: ";
         QTest::newRow("control character in a text of lines")
             << QStringList{"review.alpha.description=a\tb"} << "review.alpha.description";
     }
@@ -231,6 +250,32 @@ private slots:
         QCOMPARE(refusals.size(), 1);
         QVERIFY2(refusals.first().contains(refusedKey), qPrintable(refusals.first()));
         QCOMPARE(settingsBytes(), before);
+    }
+
+    void bytesThatAreNotUtf8_data()
+    {
+        QTest::addColumn<QByteArray>("assignment");
+        QTest::addColumn<QString>("refusedKey");
+        QTest::newRow("name in Shift_JIS") << QByteArray("name=\x8e\x52\x93\x63") << "name: ";
+        QTest::newRow("server name in Latin-1")
+            << QByteArray("review.alpha.server-name=caf\xe9") << "review.alpha.server-name: ";
+        QTest::newRow("description, a lone continuation byte")
+            << QByteArray("review.alpha.description=a\x80"
+                          "b")
+            << "review.alpha.description: ";
+        QTest::newRow("a key cut in the middle of a character") << QByteArray("na\xe3me=x") << "na";
+    }
+
+    // Read as text, such bytes would become U+FFFD and be stored as that.
+    void bytesThatAreNotUtf8()
+    {
+        QFETCH(QByteArray, assignment);
+        QFETCH(QString, refusedKey);
+        const QStringList refusals =
+            SettingsEditor::refusedBytes({QByteArray("email=ok@example.org"), assignment});
+        QCOMPARE(refusals.size(), 1);
+        QVERIFY2(refusals.first().startsWith(refusedKey), qPrintable(refusals.first()));
+        QCOMPARE(SettingsEditor::refusedBytes({QByteArray("name=山田")}), QStringList());
     }
 
     void everyRefusalIsNamed()
@@ -262,14 +307,137 @@ private slots:
         for (const QString& assignment : assignments)
             QVERIFY2(shownLines.contains(assignment), qPrintable(assignment));
 
-        // Setting everything shown again changes nothing.
-        QStringList settable;
-        for (const QString& line : shownLines) {
-            if (!line.contains(QStringLiteral(".password=")))
-                settable << line;
-        }
-        QCOMPARE(SettingsEditor().set(settable), QStringList());
+        // Setting everything shown again, as printed, changes nothing.
+        QCOMPARE(SettingsEditor().set(shownLines), QStringList());
         QCOMPARE(SettingsEditor().show(), shownLines);
+    }
+
+    void printedSettingsGoOntoAnotherMachine_data()
+    {
+        QTest::addColumn<UiLanguage>("language");
+        QTest::addColumn<QStringList>("assignments"); // on the first machine
+        QTest::newRow("a fresh file, in English") << UiLanguage::English << QStringList{};
+        QTest::newRow("a fresh file, in Japanese") << UiLanguage::Japanese << QStringList{};
+        QTest::newRow("hang-up and schedule on, the review unfilled")
+            << UiLanguage::English
+            << QStringList{"check=on", "schedule=on", "end-time=23:59", "hang-up=on"};
+        QTest::newRow("reviews whose names the store escapes")
+            << UiLanguage::Japanese
+            << QStringList{"reviews=a/b,a\\b,%41", "review.a/b.server=a.example",
+                           "review.a\\b.server=b.example"};
+    }
+
+    // `rivo --show-settings` on one machine, every printed line given to
+    // `rivo --set` on a fresh one: the same settings, the password left to
+    // --set-password as the printed comment says.
+    void printedSettingsGoOntoAnotherMachine()
+    {
+        QFETCH(UiLanguage, language);
+        QFETCH(QStringList, assignments);
+        UiTranslations translations;
+        QVERIFY(translations.install(language));
+        QFile::remove(settingsFile());
+        if (!assignments.isEmpty())
+            QCOMPARE(SettingsEditor().set(assignments), QStringList());
+        const QStringList printed = SettingsEditor().show();
+
+        QFile::remove(settingsFile());
+        QCOMPARE(SettingsEditor().set(printed), QStringList());
+        QCOMPARE(SettingsEditor().show(), printed);
+    }
+
+    void passwordLine_data()
+    {
+        QTest::addColumn<QString>("password"); // none, set or lost
+        QTest::addColumn<QString>("line");
+        const QString hint = QStringLiteral("（rivo --set-password alpha で設定します）");
+        QTest::newRow("none") << "none"
+                              << "# review.alpha.password: ありません" + hint;
+        QTest::newRow("set") << "set"
+                             << "# review.alpha.password: ********" + hint;
+        QTest::newRow("lost") << "lost"
+                              << "# review.alpha.password: 読み出せません" + hint;
+    }
+
+    void passwordLine()
+    {
+        QFETCH(QString, password);
+        QFETCH(QString, line);
+        if (password != u"none")
+            QCOMPARE(SettingsEditor().setPassword("alpha", "secret"), QString());
+        if (password == u"lost")
+            QVERIFY(QFile::remove(PasswordProtector::defaultKeyFilePath()));
+        const QStringList lines = SettingsEditor().show();
+        QVERIFY2(lines.contains(line), qPrintable(lines.filter("password").join(u'\n')));
+        QVERIFY(!lines.join(u'\n').contains("secret"));
+    }
+
+    void namesTheEarlierLayoutMerged_data()
+    {
+        QTest::addColumn<QString>("inFile");
+        QTest::addColumn<QString>("added");
+        QTest::newRow("a/b, then a\\b") << "a/b"
+                                        << "a\\b";
+        QTest::newRow("b, then /b") << "b"
+                                    << "/b";
+        QTest::newRow("b, then b/") << "b"
+                                    << "b/";
+        QTest::newRow("%41, then A") << "%41"
+                                     << "A";
+    }
+
+    // A file written through QSettings as copies before names had keys of
+    // their own laid it out: each review's values right below its name, where
+    // '/' and '\\' lead one level deeper. A review that --set adds beside one
+    // gets its own values; one that --set changes keeps the values it did not
+    // change.
+    void namesTheEarlierLayoutMerged()
+    {
+        QFETCH(QString, inFile);
+        QFETCH(QString, added);
+        QFile::remove(settingsFile());
+        {
+            QSettings file(QSettings::NativeFormat, QSettings::UserScope, "VEQ", "RIVO");
+            file.setValue("Service/dropServerReview|Items|Text", inFile + "\r\n");
+            const QString section = "Service/" + QString(inFile).replace(u'\\', u'/') + "/Remote/";
+            file.setValue(section + "editRemote|Text", "host-a.example");
+            file.setValue(section + "editAccount|Text", "account-a");
+        }
+        QCOMPARE(shown("review." + inFile + ".server"), QStringLiteral("host-a.example"));
+
+        QCOMPARE(SettingsEditor().set({"reviews=" + inFile + "," + added,
+                                       "review." + added + ".server=host-b.example",
+                                       "review." + inFile + ".file=a.html"}),
+                 QStringList());
+        QCOMPARE(shown("review." + inFile + ".server"), QStringLiteral("host-a.example"));
+        QCOMPARE(shown("review." + inFile + ".account"), QStringLiteral("account-a"));
+        QCOMPARE(shown("review." + inFile + ".file"), QStringLiteral("a.html"));
+        QCOMPARE(shown("review." + added + ".server"), QStringLiteral("host-b.example"));
+        QCOMPARE(shown("review." + added + ".account"), QStringLiteral("アカウント名"));
+    }
+
+    // The first start's example review and one that reviews= adds start
+    // alike, as one made in the window does.
+    void everyNewReviewStartsAlike_data()
+    {
+        QTest::addColumn<QString>("review");
+        QTest::addColumn<QStringList>("before"); // written into a fresh file
+        QTest::newRow("the first start's review, read") << "メインレビュー" << QStringList{};
+        QTest::newRow("the first start's review, kept")
+            << "メインレビュー" << QStringList{"check=on"};
+        QTest::newRow("added by reviews=")
+            << "gamma" << QStringList{"reviews=メインレビュー,gamma"};
+    }
+
+    void everyNewReviewStartsAlike()
+    {
+        QFETCH(QString, review);
+        QFETCH(QStringList, before);
+        QFile::remove(settingsFile());
+        if (!before.isEmpty())
+            QCOMPARE(SettingsEditor().set(before), QStringList());
+        QCOMPARE(shown("review." + review + ".data-connection"), QStringLiteral("auto"));
+        QCOMPARE(shown("review." + review + ".transfer-mode"), QStringLiteral("binary"));
     }
 
     void passwordIsStoredProtectedAndShownMasked()
@@ -279,7 +447,8 @@ private slots:
         QVERIFY(PasswordProtector::isProtected(storedPassword));
         QVERIFY(!settingsBytes().contains("pa ss=word"));
         QCOMPARE(PasswordProtector().reveal(storedPassword), QString("pa ss=word"));
-        QCOMPARE(shown("review.alpha.password"), SettingsEditor::PASSWORD_MASK);
+        QVERIFY(SettingsEditor().show().contains(
+            "# review.alpha.password: ********（rivo --set-password alpha で設定します）"));
         QVERIFY(!SettingsEditor().show().join(u'\n').contains("pa ss=word"));
         QCOMPARE(QFileInfo(PasswordProtector::defaultKeyFilePath()).permissions() &
                      (QFile::ReadGroup | QFile::ReadOther),
@@ -357,12 +526,18 @@ private slots:
             QCOMPARE(settingsBytes(), handWritten);
             return;
         }
-        const QStringList written = SettingsEditor().show();
+        // The comments, the password's among them, speak the reader's language.
+        const auto values = [] {
+            QStringList lines = SettingsEditor().show();
+            lines.removeIf([](const QString& line) { return line.startsWith(u'#'); });
+            return lines;
+        };
+        const QStringList written = values();
         QVERIFY(translations.install(language == UiLanguage::English ? UiLanguage::Japanese
                                                                      : UiLanguage::English));
-        QCOMPARE(SettingsEditor().show(), written);
+        QCOMPARE(values(), written);
         if (language == UiLanguage::Japanese)
-            QVERIFY(!settingsBytes().contains("Service"));
+            QVERIFY(!settingsBytes().contains("editRemote"));
         if (review != u"Main review")
             QVERIFY(!settingsBytes().contains("Main review"));
     }

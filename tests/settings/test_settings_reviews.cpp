@@ -46,14 +46,15 @@ struct ReviewWindow : WindowFixture {
         form.dropServerReviewChange();
     }
 
-    void createReview(const QString& name)
+    void createReview(const QString& name) { create(*this, name); }
+    static void create(WindowFixture& window, const QString& name)
     {
-        FormNewReview* dialog = form.formNewReview();
+        FormNewReview* dialog = window.form.formNewReview();
         whenOpened(dialog, [dialog, name] {
             dialog->findChild<QLineEdit*>("editName")->setText(name);
             dialog->findChild<QPushButton*>("bttnCreate")->click();
         });
-        form.bttnNewReviewClick();
+        window.form.bttnNewReviewClick();
     }
 
     void renameReview(const QString& name)
@@ -101,6 +102,9 @@ private slots:
     void renameToOwnNameChangesNothing();
     void pastedLineBreakIsRefused();
     void backslashInsideANameIsKept();
+    void nameBesideOneTheEarlierLayoutMerged_data();
+    void nameBesideOneTheEarlierLayoutMerged();
+    void everyNameOfAnotherProgramsFileKeepsItsValues();
     void renameThenCancel();
     void deleteMovesSlots_data();
     void deleteMovesSlots();
@@ -234,7 +238,7 @@ void SettingsReviewsTest::newReviewValues()
     window.form.StoreReview(1);
     // New reviews go passive first and binary; nothing else differs from
     // a review the store holds no values for.
-    ServerReview expected = ServerReview::newReviewDefaults();
+    ServerReview expected = ServerReview::examples();
     QCOMPARE(expected.dropDataConnection, 2);
     QCOMPARE(expected.dropTransferMode, 1);
     QCOMPARE(expected.dropEncryption, 0);
@@ -285,16 +289,6 @@ void SettingsReviewsTest::refusedNames_data()
     QTest::newRow("new, carriage return") << false << "二行\r目" << lineBreak;
     QTest::newRow("new, tab") << false << "a\tb" << lineBreak;
     QTest::newRow("rename, line separator") << true << "a\u2028b" << lineBreak;
-    // Names the store would not keep apart from others: "a/b" and "a\b", or
-    // "x", "x\" and "\x", would share one set of values.
-    const QString level =
-        QStringLiteral("レビュー名に「/」は使えません。「\\」はレビュー名の先頭と末尾に置けず、"
-                       "二つ続けることもできません。別のレビュー名を入力してください。");
-    QTest::newRow("new, slash") << false << "a/b" << level;
-    QTest::newRow("new, trailing backslash") << false << "A\\" << level;
-    QTest::newRow("new, leading backslash") << false << "\\A" << level;
-    QTest::newRow("rename, empty level") << true << "a\\\\b" << level;
-    QTest::newRow("rename, slash only") << true << "/" << level;
     QTest::newRow("rename, empty") << true << "" << empty;
     QTest::newRow("rename, another's name")
         << true << "B"
@@ -396,6 +390,118 @@ void SettingsReviewsTest::backslashInsideANameIsKept()
     QCOMPARE(reloaded.form.reviewNames(), (QStringList{"A", "A\\B"}));
     QCOMPARE(reloaded.values.reviewTable[0].editRemote, window.values.reviewTable[0].editRemote);
     QCOMPARE(reloaded.values.reviewTable[1].editRemote, QStringLiteral("deeper.example"));
+}
+
+namespace {
+
+// A settings file written through QSettings as copies before names had keys
+// of their own laid it out: each review's values right below its name, where
+// '/' and '\\' lead one level deeper.
+void writeThroughQSettings(const QStringList& names, const QStringList& servers)
+{
+    storedsettings::clear();
+    QSettings file = storedsettings::raw();
+    file.setValue("Service/dropServerReview|Items|Text", names.join("\r\n") + "\r\n");
+    for (qsizetype i = 0; i < names.size(); ++i)
+        file.setValue("Service/" + QString(names[i]).replace(u'\\', u'/') +
+                          "/Remote/editRemote|Text",
+                      servers[i]);
+    file.sync();
+}
+
+} // namespace
+
+void SettingsReviewsTest::nameBesideOneTheEarlierLayoutMerged_data()
+{
+    QTest::addColumn<QString>("inFile");
+    QTest::addColumn<QString>("created");
+    QTest::newRow("a/b, then a\\b") << "a/b"
+                                    << "a\\b";
+    QTest::newRow("a\\b, then a/b") << "a\\b"
+                                    << "a/b";
+    QTest::newRow("b, then /b") << "b"
+                                << "/b";
+    QTest::newRow("b, then b/") << "b"
+                                << "b/";
+    QTest::newRow("x, then x\\") << "x"
+                                 << "x\\";
+    QTest::newRow("a\\b, then a\\\\b") << "a\\b"
+                                       << "a\\\\b";
+    QTest::newRow("%41, then A") << "%41"
+                                 << "A";
+    QTest::newRow("a%2Fb, then a/b") << "a%2Fb"
+                                     << "a/b";
+}
+
+// A file holds one review; a new one made in the window, whose name the
+// earlier layout would have kept in the same place, gets values of its own,
+// and the review of the file keeps those it had.
+void SettingsReviewsTest::nameBesideOneTheEarlierLayoutMerged()
+{
+    QFETCH(QString, inFile);
+    QFETCH(QString, created);
+    writeThroughQSettings({inFile}, {"host-a.example"});
+    WindowFixture window;
+    window.form.LoadSettings();
+    QCOMPARE(window.get<QLineEdit>("editRemote")->text(), QStringLiteral("host-a.example"));
+
+    ReviewWindow::create(window, created);
+    window.get<QLineEdit>("editRemote")->setText("host-b.example");
+    window.form.bttnAcceptClick();
+    QCOMPARE(window.boxes.messages, QStringList());
+
+    WindowFixture restarted;
+    restarted.form.LoadSettings();
+    QCOMPARE(restarted.form.reviewNames(), (QStringList{inFile, created}));
+    QCOMPARE(restarted.values.reviewTable[0].editRemote, QStringLiteral("host-a.example"));
+    QCOMPARE(restarted.values.reviewTable[1].editRemote, QStringLiteral("host-b.example"));
+}
+
+// Thirteen names, each with its own server in a file that another program
+// wrote: those the earlier layout kept apart read as written; every server
+// changed in the window and stored is read back for its own review, and the
+// file holds one server for each.
+void SettingsReviewsTest::everyNameOfAnotherProgramsFileKeepsItsValues()
+{
+    const QStringList names{"a/b",   "a\\b", "x=y",   "#hash",  ";semi",
+                            "[sec]", "%41",  " lead", "日本語", QString(5000, u'長'),
+                            "b",     "/b",   "b/"};
+    const QStringList merged{"a/b", "a\\b", "b", "/b", "b/"};
+    QStringList servers;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        servers << QStringLiteral("host%1.example").arg(i);
+    writeThroughQSettings(names, servers);
+
+    WindowFixture window;
+    window.form.LoadSettings();
+    QCOMPARE(window.form.reviewNames(), names);
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (!merged.contains(names[i]))
+            QCOMPARE(window.values.reviewTable[i].editRemote, servers[i]);
+    }
+    auto* list = window.get<QComboBox>("dropServerReview");
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        list->setCurrentIndex(int(i));
+        window.form.dropServerReviewChange();
+        window.get<QLineEdit>("editRemote")->setText(QStringLiteral("changed%1.example").arg(i));
+    }
+    window.form.bttnAcceptClick();
+    QCOMPARE(window.boxes.messages, QStringList());
+
+    WindowFixture restarted;
+    restarted.form.LoadSettings();
+    QCOMPARE(restarted.form.reviewNames(), names);
+    for (qsizetype i = 0; i < names.size(); ++i)
+        QCOMPARE(restarted.values.reviewTable[i].editRemote,
+                 QStringLiteral("changed%1.example").arg(i));
+    QSettings file = storedsettings::raw();
+    QStringList changed;
+    for (const QString& key : file.allKeys()) {
+        if (key.endsWith("/Remote/editRemote|Text") &&
+            file.value(key).toString().startsWith("changed"))
+            changed << file.value(key).toString();
+    }
+    QCOMPARE(changed.size(), names.size());
 }
 
 void SettingsReviewsTest::renameToOwnNameChangesNothing()

@@ -819,7 +819,10 @@ void SettingsWindowTest::firstStartDefaults()
     window.form.LoadSettings();
 
     QCOMPARE(window.form.reviewNames(), QStringList{"メインレビュー"});
-    QCOMPARE(window.values.reviewTable[0], ServerReview::defaults());
+    // The Japanese defaults, and the connection every new review gets.
+    QCOMPARE(window.values.reviewTable[0], ServerReview::examples());
+    QCOMPARE(window.get<QComboBox>("dropDataConnection")->currentText(), QStringLiteral("自動"));
+    QCOMPARE(window.get<QComboBox>("dropTransferMode")->currentText(), QStringLiteral("バイナリ"));
     QCOMPARE(window.form.shownReview(), 0);
     QCOMPARE(window.get<QLineEdit>("editRemote")->text(), QStringLiteral("FTPサーバーのアドレス"));
     QCOMPARE(window.get<QLineEdit>("editTiming")->text(), QStringLiteral("0"));
@@ -1027,6 +1030,9 @@ void SettingsWindowTest::storedValueRules()
     QFETCH(QString, control);
     QFETCH(QString, shown);
 
+    // A file that holds anything reads what it lacks as the stored defaults.
+    storedsettings::write(QStringLiteral("User"), QStringLiteral("editName|Text"),
+                          QStringLiteral("Taro"));
     if (!stored.isNull())
         storedsettings::write(section, name, stored);
     WindowFixture window;
@@ -1146,7 +1152,8 @@ void SettingsWindowTest::roundTripOfThreeReviews()
     QCOMPARE(keys.size() - inReviews, 13 + 4);
     // Twenty values per review, its four connection values and its page language.
     QCOMPARE(inReviews, 3 * 25);
-    QCOMPARE(storedsettings::read("Service\\B\\C\\Publish", "editServerName|Text"),
+    // A backslash in a name is stored as %5C: "B\\C" has keys of its own.
+    QCOMPARE(storedsettings::read("Service\\B%5CC\\Publish", "editServerName|Text"),
              QStringLiteral("サーバー1"));
 
     WindowFixture second;
