@@ -83,8 +83,7 @@ HeadlessProgram::HeadlessProgram(const Clock& clock, DialUp& dialUp, TraceWriter
       m_retry(m_values, m_settings, m_controls, m_controls, m_transfer, clock,
               {.check = [this] { guarded([this] { m_monitor.timrCheckTimer(); }); }}),
       m_status(
-          QCoreApplication::translate("HeadlessProgram", "ヘッドレス"), m_values, m_settings,
-          m_transfer, clock,
+          QT_TRANSLATE_NOOP("StatusBoard", "ヘッドレス"), m_values, m_settings, m_transfer, clock,
           [this, &clock]() -> std::optional<QDateTime> {
               QTimer& timer = m_controls.timrCheck();
               if (!timer.isActive())
@@ -109,7 +108,7 @@ HeadlessProgram::HeadlessProgram(const Clock& clock, DialUp& dialUp, TraceWriter
     connect(
         &m_transfer, &Transfer::sendEnded, this,
         [this] {
-            if (m_reloadAfterSend)
+            if (m_reloadAfterSend && !m_ending)
                 reload();
         },
         Qt::QueuedConnection);
@@ -219,6 +218,7 @@ void HeadlessProgram::terminate()
         m_trace.write(QCoreApplication::translate("HeadlessProgram", "! 転送を中断しました。"));
     }
     m_controls.timrCheck().stop();
+    m_retry.endWithProgram();
     m_trace.write(QCoreApplication::translate("HeadlessProgram", "RIVO を終了します。"));
     emit finished();
 }
@@ -229,7 +229,10 @@ void HeadlessProgram::terminate()
 void HeadlessProgram::endAfterSend()
 {
     m_exitCode = m_transfer.failedReviewCount() > 0 ? 1 : 0;
+    m_ending = true;
     m_controls.timrCheck().stop();
+    // Nothing comes after the result: no retry, no reload.
+    m_retry.endWithProgram();
     m_trace.write(
         m_exitCode == 0
             ? QCoreApplication::translate("HeadlessProgram",

@@ -109,5 +109,6 @@ private:
     StatusBoard m_status;
     SettingsWatcher m_watcher;
     bool m_reloadAfterSend = false;
+    bool m_ending = false; // forward=on: the send that ended was the last
     int m_exitCode = 0;
 };

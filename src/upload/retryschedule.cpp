@@ -85,8 +85,16 @@ void RetrySchedule::reviewDone(int index, bool succeeded, const QString& state, 
             .arg(name));
 }
 
+void RetrySchedule::endWithProgram()
+{
+    m_programEnds = true;
+    m_timer.stop();
+}
+
 void RetrySchedule::sendEnded()
 {
+    if (m_programEnds)
+        return;
     // A refused log-in ends the send early: the reviews after it failed too.
     const QStringList names = m_settings.reviewNames();
     for (const QString& name : std::as_const(m_unsent)) {
@@ -158,10 +166,10 @@ void RetrySchedule::resendFailed(const std::function<QString(const QString& name
         endStreak(); // the link is down: the next address gets a fresh send
         return;
     }
+    // In the order of the list, as the send goes through them.
     QStringList reviews;
-    const QStringList names = m_settings.reviewNames();
-    for (const QString& name : m_failed.keys()) {
-        if (names.contains(name))
+    for (const QString& name : m_settings.reviewNames()) {
+        if (m_failed.contains(name))
             reviews << name;
     }
     if (reviews.isEmpty()) {
@@ -183,11 +191,12 @@ QString RetrySchedule::tip() const
 {
     QStringList lines;
     for (const auto* failures : {&m_failed, &m_givenUp}) {
-        for (auto it = failures->cbegin(); it != failures->cend(); ++it)
-            lines << QCoreApplication::translate("RetrySchedule", "「%1」%2 %3")
-                         .arg(it.key(),
-                              m_failedAt.value(it.key()).toString(QStringLiteral("HH:mm")),
-                              it.value());
+        for (const QString& name : m_settings.reviewNames()) {
+            if (failures->contains(name))
+                lines << QCoreApplication::translate("RetrySchedule", "「%1」%2 %3")
+                             .arg(name, m_failedAt.value(name).toString(QStringLiteral("HH:mm")),
+                                  failures->value(name));
+        }
     }
     if (retryPending())
         lines << retryText();

@@ -60,6 +60,10 @@ public:
     // stays.
     void resendMended(const QStringList& reviews);
 
+    // The program ends after the send that has just ended: no retry is
+    // scheduled or announced from here on.
+    void endWithProgram();
+
 private:
     // Sends the failed reviews again; `note` says so in the trace, given the
     // names.
@@ -87,4 +91,5 @@ private:
     QMap<QString, QDateTime> m_failedAt;
     int m_attempt = 0;
     QDateTime m_retryAt;
+    bool m_programEnds = false;
 };

@@ -117,6 +117,14 @@ void Transfer::reviewPublished()
     nextReview();
 }
 
+// A failure line of the trace names its review: the lines of a send of
+// several reviews run one after the other.
+void Transfer::traceFailure(const QString& state)
+{
+    traceLine(QCoreApplication::translate("Transfer", "! 「%1」: %2")
+                  .arg(m_settings.reviewNames().value(m_values.transferIndex), state));
+}
+
 bool Transfer::askYesNo(const QString& question)
 {
     return m_messageBoxes.askYesNo(question);
@@ -143,7 +151,7 @@ void Transfer::reviewFailed(const QString& state, bool showBox, bool retryable)
 {
     closeSessions();
     m_controls.showTransferState(state);
-    traceLine(QStringLiteral("! ") + state);
+    traceFailure(state);
     if (showBox)
         showBoxOncePerStreak(state);
     ++m_failedReviews;
@@ -195,9 +203,8 @@ void Transfer::endSend()
     m_values.sendKind = MessageKind::StartMessage;
 
     if (m_failedReviews > 0)
-        m_controls.showTransferState(
-            QCoreApplication::translate("Transfer", "転送は終了しました。") + failedText() +
-            QCoreApplication::translate("Transfer", "。"));
+        m_controls.showTransferState(QCoreApplication::translate(
+            "Transfer", "%n 件のレビューを転送できませんでした。", nullptr, m_failedReviews));
     if (m_settings.forward())
         m_controls.closeMainWindow();
     m_tray.UpdateTrayIcon(TrayChange, endTip(), false);
@@ -208,13 +215,16 @@ void Transfer::endSend()
 void Transfer::endSendRefusedLogIn()
 {
     ++m_failedReviews;
+    const QString refused =
+        QCoreApplication::translate("Transfer", "認証されません。切断しました。");
+    traceFailure(refused);
     m_controls.showTransferState(
-        QCoreApplication::translate("Transfer", "認証されません。切断しました。") + failedText() +
-        QCoreApplication::translate("Transfer", "。"));
+        QCoreApplication::translate("Transfer",
+                                    "ログインを拒まれたので転送をやめました"
+                                    "（%n 件のレビューを転送できませんでした）。",
+                                    nullptr, m_failedReviews));
     closeSessions();
-    emit reviewDone(m_values.transferIndex, false,
-                    QCoreApplication::translate("Transfer", "認証されません。切断しました。"),
-                    true);
+    emit reviewDone(m_values.transferIndex, false, refused, true);
     {
         // The triggers stay disabled while the box is open; however the box
         // ends, the send is over.

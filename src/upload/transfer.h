@@ -88,6 +88,7 @@ private:
     void leaveSend();
     void restoreIdleTriggers();
     QString failedText() const;
+    void traceFailure(const QString& state);
     QString endTip() const;
     template <typename Step> void endSendOnEscape(Step step);
 

@@ -86,7 +86,7 @@ QByteArray contentOf(const QString& path)
 ServerReview reviewAt(const QString& hostField, const QString& account, const QString& password,
                       const QString& directory)
 {
-    ServerReview review = ServerReview::newReviewDefaults();
+    ServerReview review = ServerReview::examples();
     review.editRemote = hostField;
     review.editAccount = account;
     review.editPassword = password;

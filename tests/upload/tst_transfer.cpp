@@ -7,6 +7,7 @@
 #include "scriptedftppeer.h"
 #include "tracetext.h"
 #include "transfer.h"
+#include "uilanguage.h"
 #include "vsftpdprocess.h"
 
 #include <QDateTime>
@@ -179,11 +180,17 @@ FtpServerProcess::Account account(const QString& name, const QString& home,
 
 } // namespace
 
+Q_DECLARE_METATYPE(UiLanguage)
+
 class TestTransfer : public QObject {
     Q_OBJECT
 
 private slots:
     void sendsEveryReviewInListOrder();
+    void serverRepliesNamingPassAreShown_data();
+    void serverRepliesNamingPassAreShown();
+    void endOfASendWithFailures_data();
+    void endOfASendWithFailures();
     void refusedLogInEndsTheSend_data();
     void refusedLogInEndsTheSend();
     void foreignErrorFailsItsReview_data();
@@ -274,6 +281,80 @@ void TestTransfer::sendsEveryReviewInListOrder()
     QVERIFY(!rig.transfer.ftpcTransfer().connected());
 }
 
+void TestTransfer::serverRepliesNamingPassAreShown_data()
+{
+    QTest::addColumn<QByteArray>("verb");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::newRow("USER refused, as vsftpd refuses it after AUTH TLS")
+        << QByteArray("USER") << QByteArray("530 Please login with USER and PASS.");
+    QTest::newRow("PASS refused by name") << QByteArray("PASS") << QByteArray("530 PASS refused.");
+    QTest::newRow("a welcome that names PASS")
+        << QByteArray("CONNECT") << QByteArray("220 Send USER, then PASS.");
+}
+
+// Only the password command that the program sends is masked; what the
+// server says is shown as it said it.
+void TestTransfer::serverRepliesNamingPassAreShown()
+{
+    QFETCH(QByteArray, verb);
+    QFETCH(QByteArray, reply);
+    SendRig rig;
+    ScriptedFtpPeer peer;
+    QVERIFY(peer.listening());
+    if (verb == "CONNECT")
+        peer.welcome = {reply + "\r\n"};
+    else
+        peer.replies[verb] = {reply + "\r\n"};
+    rig.addReview("一番", QStringLiteral("127.0.0.1:%1").arg(peer.port()), "rivo", "one");
+
+    QVERIFY(rig.send());
+
+    QVERIFY2(rig.log.contains("trace:< " + QString::fromLatin1(reply)),
+             qPrintable(rig.log.join('\n')));
+    QCOMPARE(rig.eventsStartingWith("trace:>PASS ******").size(), 1);
+    QVERIFY(peer.commands.contains("PASS " + PASSWORD.toUtf8()));
+    QVERIFY(!rig.log.join('\n').contains(PASSWORD));
+}
+
+void TestTransfer::endOfASendWithFailures_data()
+{
+    QTest::addColumn<UiLanguage>("language");
+    QTest::addColumn<int>("failures");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("failureLine"); // %1: the review's name
+    QTest::newRow("Japanese, one")
+        << UiLanguage::Japanese << 1 << "1 件のレビューを転送できませんでした。"
+        << "trace:! 「%1」: FTPサーバーが例のままです。";
+    QTest::newRow("English, one") << UiLanguage::English << 1 << "1 review could not be sent."
+                                  << "trace:! \"%1\": The FTP server is still the example.";
+    QTest::newRow("English, two") << UiLanguage::English << 2 << "2 reviews could not be sent."
+                                  << "trace:! \"%1\": The FTP server is still the example.";
+}
+
+// The last status of a send with failures says in one sentence what
+// happened, and each failure line of the trace names its review.
+void TestTransfer::endOfASendWithFailures()
+{
+    QFETCH(UiLanguage, language);
+    QFETCH(int, failures);
+    QFETCH(QString, state);
+    QFETCH(QString, failureLine);
+    UiTranslations translations;
+    QVERIFY(translations.install(language));
+    SendRig rig;
+    const QStringList names{"alpha", "beta"};
+    for (int i = 0; i < failures; ++i)
+        rig.addReview(names[i], ServerReview::examples().editRemote, "rivo", "x");
+
+    QVERIFY(rig.send());
+
+    QCOMPARE(rig.eventsStartingWith("state:").last(), "state:" + state);
+    const QStringList failed = rig.eventsStartingWith("trace:! ");
+    QCOMPARE(failed.size(), failures);
+    for (int i = 0; i < failures; ++i)
+        QVERIFY2(failed[i].startsWith(failureLine.arg(names[i])), qPrintable(failed[i]));
+}
+
 void TestTransfer::refusedLogInEndsTheSend_data()
 {
     QTest::addColumn<bool>("firstFails");
@@ -311,8 +392,9 @@ void TestTransfer::refusedLogInEndsTheSend()
     QVERIFY(!QFile::exists(rig.serverHome() + "/three/index2.html"));
     QVERIFY(!rig.log.contains("review:三番"));
     const qsizetype refused =
-        rig.log.indexOf("state:認証されません。切断しました。" + failed + "。");
+        rig.log.indexOf("state:ログインを拒まれたので転送をやめました（" + failed + "）。");
     QVERIFY2(refused > 0, qPrintable(rig.log.join('\n')));
+    QCOMPARE(rig.log.at(refused - 1), "trace:! 「二番」: 認証されません。切断しました。");
     QCOMPARE(rig.log.mid(refused + 1),
              QStringList({"box:ログイン名、またはパスワードが違います。\n確かめてください。",
                           "enabled", "timer started", "tray:2:idle:" + failed + "（10.1.2.3）"}));
@@ -430,12 +512,12 @@ void TestTransfer::failedReviewDoesNotStopTheSend()
     QVERIFY(!QFile::exists(rig.serverHome() + "/index1.html"));
     const qsizetype failed = rig.log.indexOf("state:" + state);
     QVERIFY2(failed > 0, qPrintable(rig.log.join('\n')));
-    QCOMPARE(rig.log.at(failed + 1), "trace:! " + state);
+    QCOMPARE(rig.log.at(failed + 1), "trace:! 「二番」: " + state);
     QCOMPARE(rig.eventsStartingWith("box:"),
              fault == Fault::OwnPageMissing ? QStringList{"box:" + state} : QStringList());
     QVERIFY(rig.log.contains("review:三番"));
     QCOMPARE(rig.eventsStartingWith("state:").last(),
-             "state:転送は終了しました。1 件のレビューを転送できませんでした。");
+             "state:1 件のレビューを転送できませんでした。");
     QCOMPARE(rig.log.last(), "tray:2:idle:1 件のレビューを転送できませんでした（10.1.2.3）");
     QVERIFY(rig.log.contains("enabled"));
     QVERIFY(!rig.transfer.ftpcTransfer().connected());
@@ -479,9 +561,9 @@ void TestTransfer::foreignErrorFailsItsReview()
     QVERIFY(!QFile::exists(rig.serverHome() + "/two/index1.html"));
     const QString state = QStringLiteral("ページを作成できません。");
     QCOMPARE(rig.eventsStartingWith("box:"), QStringList{"box:" + state});
-    QVERIFY(rig.log.contains("trace:! " + state));
+    QVERIFY(rig.log.contains("trace:! 「二番」: " + state));
     QCOMPARE(rig.eventsStartingWith("state:").last(),
-             "state:転送は終了しました。1 件のレビューを転送できませんでした。");
+             "state:1 件のレビューを転送できませんでした。");
     QCOMPARE(rig.log.last(), "tray:2:idle:1 件のレビューを転送できませんでした（10.1.2.3）");
     QVERIFY(!rig.transfer.inProgress());
 }
@@ -742,7 +824,7 @@ void TestTransfer::hostileServerEndsOnlyItsReview()
     } else {
         const qsizetype failed = rig.log.indexOf("state:" + state);
         QVERIFY2(failed > 0, qPrintable(rig.log.join('\n').left(4000)));
-        QCOMPARE(rig.log.at(failed + 1), "trace:! " + state);
+        QCOMPARE(rig.log.at(failed + 1), "trace:! 「一番」: " + state);
         QVERIFY(failed < rig.log.indexOf("review:二番"));
         QCOMPARE(rig.log.last(),
                  "tray:2:idle:1 件のレビューを転送できませんでした（" + shown + "）");
@@ -871,7 +953,7 @@ void TestTransfer::keptSessionMeetsAnAwkwardServer_data()
     QTest::newRow("upload refused in the kept session")
         << PeerScript([](ScriptedFtpPeer& peer) { peer.replies["STOR#2"] = {"451 no room\r\n"}; })
         << 2 << QByteArray("/home/rivo") << QStringList({"0:sent", "1:failed", "2:sent"})
-        << "! アップロードできません。切断しました。";
+        << "! 「二番」: アップロードできません。切断しました。";
     QTest::newRow("server ends the session after the upload")
         << PeerScript([](ScriptedFtpPeer& peer) { peer.closeAfter << "RNTO#1"; }) << 2
         << QByteArray("*") << allSent << QString();

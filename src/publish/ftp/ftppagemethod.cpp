@@ -325,9 +325,11 @@ void FtpPageMethod::nextStep(int error)
     }
 }
 
+// Only the password command that this program sends is masked: a reply of
+// the server that names PASS is shown as the server sent it.
 void FtpPageMethod::ftpcTransferDisplay(const QString& msg)
 {
-    if (msg.contains(QLatin1String("PASS")))
+    if (msg.startsWith(QLatin1String("> PASS")))
         send().traceLine(QStringLiteral(">PASS ******"));
     else
         send().traceLine(msg);
