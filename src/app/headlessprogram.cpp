@@ -43,6 +43,11 @@ void HeadlessControls::showTransferState(const QString& text)
             QCoreApplication::translate("HeadlessProgram", "「%1」: %2").arg(m_review, text));
 }
 
+void HeadlessControls::showSendState(const QString& text)
+{
+    m_trace.write(text);
+}
+
 void HeadlessControls::appendTrace(const QString& line)
 {
     m_trace.write(line);

@@ -37,6 +37,7 @@ public:
     void showAddress(const QString& text) override;
     void showReviewName(const QString& text) override;
     void showTransferState(const QString& text) override;
+    void showSendState(const QString& text) override;
     void appendTrace(const QString& line) override;
     void setSendEnabled(bool) override {}
     void stopCheckTimer() override { m_timrCheck.stop(); }

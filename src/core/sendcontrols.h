@@ -11,9 +11,12 @@ public:
     virtual void showAddress(const QString& text) = 0;       // editIP
     virtual void showReviewName(const QString& text) = 0;    // editReview
     virtual void showTransferState(const QString& text) = 0; // editTransfer
-    virtual void appendTrace(const QString& line) = 0;       // memoCondition
-    virtual void setSendEnabled(bool enabled) = 0;           // bttnSend and pmnuTray_S
-    virtual void stopCheckTimer() = 0;                       // timrCheck
+    // A state of the whole send (how it ended, when it is tried again), not
+    // of the review shown beside it.
+    virtual void showSendState(const QString& text) { showTransferState(text); }
+    virtual void appendTrace(const QString& line) = 0; // memoCondition
+    virtual void setSendEnabled(bool enabled) = 0;     // bttnSend and pmnuTray_S
+    virtual void stopCheckTimer() = 0;                 // timrCheck
     virtual void startCheckTimer() = 0;
     virtual void closeMainWindow() = 0; // ends the program
     // Stores the certificate the user trusts for review `index`. A front end

@@ -112,7 +112,7 @@ void RetrySchedule::sendEnded()
     const int delay = delaySeconds(m_attempt);
     m_retryAt = m_clock.now().addSecs(delay);
     m_timer.start(delay * 1000);
-    m_controls.showTransferState(retryText());
+    m_controls.showSendState(retryText());
     m_tray.UpdateTrayIcon(TrayChange, tip(), false);
 }
 

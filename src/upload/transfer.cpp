@@ -203,7 +203,7 @@ void Transfer::endSend()
     m_values.sendKind = MessageKind::StartMessage;
 
     if (m_failedReviews > 0)
-        m_controls.showTransferState(QCoreApplication::translate(
+        m_controls.showSendState(QCoreApplication::translate(
             "Transfer", "%n 件のレビューを転送できませんでした。", nullptr, m_failedReviews));
     if (m_settings.forward())
         m_controls.closeMainWindow();
@@ -218,7 +218,7 @@ void Transfer::endSendRefusedLogIn()
     const QString refused =
         QCoreApplication::translate("Transfer", "認証されません。切断しました。");
     traceFailure(refused);
-    m_controls.showTransferState(
+    m_controls.showSendState(
         QCoreApplication::translate("Transfer",
                                     "ログインを拒まれたので転送をやめました"
                                     "（%n 件のレビューを転送できませんでした）。",

@@ -79,6 +79,9 @@ private slots:
         QVERIFY2(lines.filter(QStringLiteral("再試行")).isEmpty(), qPrintable(lines.join(u'\n')));
         QVERIFY2(lines.contains(QStringLiteral("! 「evil」: FTPサーバーに接続できません。")),
                  qPrintable(lines.join(u'\n')));
+        // How the send ended is said of the send, not of the last review.
+        QVERIFY2(lines.contains(QStringLiteral("1 件のレビューを転送できませんでした。")),
+                 qPrintable(lines.join(u'\n')));
     }
 };
 
