@@ -2,6 +2,45 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="ja_JP">
 <context>
+    <name>AddressReach</name>
+    <message>
+        <source>家庭や会社の中だけのアドレス（プライベートアドレス）です</source>
+        <translation>is an address of a home or office network only (a private address)</translation>
+    </message>
+    <message>
+        <source>プロバイダーの内側のアドレスです（キャリアグレード NAT）</source>
+        <translation>is an address inside the provider&apos;s network (carrier-grade NAT)</translation>
+    </message>
+    <message>
+        <source>家庭や会社の中だけの IPv6 アドレス（ユニークローカル）です</source>
+        <translation>is an IPv6 address of a home or office network only (unique local)</translation>
+    </message>
+    <message>
+        <source>同じネットワークの中だけで使うアドレス（リンクローカル）です</source>
+        <translation>is an address for the same network segment only (link-local)</translation>
+    </message>
+    <message>
+        <source>このコンピューター自身を指すアドレス（ループバック）です</source>
+        <translation>is an address of this computer itself (loopback)</translation>
+    </message>
+    <message>
+        <source>どのコンピューターも指さないアドレスです</source>
+        <translation>is an address of no computer at all</translation>
+    </message>
+    <message>
+        <source>グループあてのアドレス（マルチキャスト）です</source>
+        <translation>is an address of a group (multicast)</translation>
+    </message>
+    <message>
+        <source>使われていない予約済みのアドレスです</source>
+        <translation>is a reserved address that is not in use</translation>
+    </message>
+    <message>
+        <source>インターネットのアドレスです</source>
+        <translation>is an internet address</translation>
+    </message>
+</context>
+<context>
     <name>AddressSourceChoice</name>
     <message>
         <source>アドレスを調べるネットワークインターフェースを指定してください。</source>
@@ -501,6 +540,10 @@
         <source>インターフェース %1 がありません</source>
         <translation>There is no interface %1</translation>
     </message>
+    <message>
+        <source>インターフェース %1 のアドレス %2 は%3。インターネットからは届きませんが、選ばれたとおり公開します</source>
+        <translation>The address %2 of interface %1 %3. It cannot be reached from the internet, but it is published as chosen</translation>
+    </message>
 </context>
 <context>
     <name>LinuxDialUp</name>
@@ -537,6 +580,21 @@
     </message>
 </context>
 <context>
+    <name>LogFile</name>
+    <message>
+        <source>%1 に書き込めません（%2）</source>
+        <translation>Cannot write to %1 (%2)</translation>
+    </message>
+    <message>
+        <source>%1 を %2 にできません（%3）</source>
+        <translation>Cannot move %1 to %2 (%3)</translation>
+    </message>
+    <message>
+        <source>! ログファイルに書き込みません: %1</source>
+        <translation>! Not writing the log file: %1</translation>
+    </message>
+</context>
+<context>
     <name>Main</name>
     <message>
         <source>%1 が見つかりません。</source>
@@ -561,6 +619,37 @@
     <message>
         <source>%1 で待ち受けられません: %2</source>
         <translation>Cannot listen on %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>OwnFile</name>
+    <message>
+        <source>%1 はシンボリックリンクです</source>
+        <translation>%1 is a symbolic link</translation>
+    </message>
+    <message>
+        <source>%1 はフォルダーではありません</source>
+        <translation>%1 is not a folder</translation>
+    </message>
+    <message>
+        <source>%1 は普通のファイルではありません</source>
+        <translation>%1 is not a plain file</translation>
+    </message>
+    <message>
+        <source>%1 はほかのユーザー（uid %2）のものです</source>
+        <translation>%1 belongs to another user (uid %2)</translation>
+    </message>
+    <message>
+        <source>フォルダー %1 を作れません（%2）</source>
+        <translation>Cannot create the folder %1 (%2)</translation>
+    </message>
+    <message>
+        <source>%1 を調べられません（%2）</source>
+        <translation>Cannot examine %1 (%2)</translation>
+    </message>
+    <message>
+        <source>%1 を開けません（%2）</source>
+        <translation>Cannot open %1 (%2)</translation>
     </message>
 </context>
 <context>
@@ -721,6 +810,10 @@
     <message>
         <source>ルーター %1 が HTTP %2 で答えました</source>
         <translation>The router %1 answered with HTTP %2</translation>
+    </message>
+    <message>
+        <source>ルーターのインターネット側のアドレス %1 は%2。インターネットからは届かないため、公開しません</source>
+        <translation>The router&apos;s internet-side address %1 %2. It cannot be reached from the internet, so it is not published</translation>
     </message>
 </context>
 <context>
@@ -932,6 +1025,10 @@ Please visit us during those hours.</translation>
         <source>&apos;%1&apos; の設定に失敗しました</source>
         <translation>cannot write &apos;%1&apos;</translation>
     </message>
+    <message>
+        <source>設定ファイルを使いません: %1</source>
+        <translation>Not using the settings file: %1</translation>
+    </message>
 </context>
 <context>
     <name>StatusBoard</name>
@@ -1006,6 +1103,10 @@ Please visit us during those hours.</translation>
     <message>
         <source>デスクトップ</source>
         <translation>desktop</translation>
+    </message>
+    <message>
+        <source>アドレスについて: %1</source>
+        <translation>About the address: %1</translation>
     </message>
 </context>
 <context>
@@ -1865,6 +1966,10 @@ Please check them.</translation>
         <source>ストリームへの書き込みエラー</source>
         <translation>Error writing to the stream</translation>
     </message>
+    <message>
+        <source>転送するページを書きません: %1</source>
+        <translation>Not writing the page to send: %1</translation>
+    </message>
 </context>
 <context>
     <name>UiTranslations</name>
@@ -1909,6 +2014,10 @@ Please check them.</translation>
     <message>
         <source>Web サービス %1 が HTTP %2 で答えました</source>
         <translation>The web service %1 answered with HTTP %2</translation>
+    </message>
+    <message>
+        <source>Web サービス %1 の答えたアドレス %2 は%3。インターネットからは届かないため、公開しません</source>
+        <translation>The address %2 that web service %1 answered %3. It cannot be reached from the internet, so it is not published</translation>
     </message>
 </context>
 </TS>

@@ -7,7 +7,9 @@ class Clock;
 // The trace kept on disk: one line per entry, each with its local time, in a
 // file only its owner may read. A file grown to the cap is moved aside as
 // "<name>.1" (replacing the one before) and a new one begun, so the log never
-// holds more than about twice the cap.
+// holds more than about twice the cap. The file, the older one and their
+// folder must be the user's own and no symbolic links (ownfile.h): the trace
+// names servers and accounts, and never goes into someone else's file.
 class LogFile {
 public:
     static constexpr qint64 DEFAULT_CAP_BYTES = 1024 * 1024;
@@ -20,13 +22,20 @@ public:
     const QString& path() const { return m_path; }
 
     // Appends the entry as one line; false when the file cannot be written
-    // (the trace elsewhere goes on all the same).
+    // or is refused (the trace elsewhere goes on all the same).
     bool append(const QString& entry);
 
+    // Why the last append failed, the first time after a success or another
+    // reason, for the trace to tell once; empty otherwise.
+    QString takeRefusal();
+
 private:
-    bool rotateIfFull(qint64 incoming);
+    bool write(const QByteArray& line);
+    QString rotate();
 
     QString m_path;
     const Clock& m_clock;
     qint64 m_capBytes;
+    QString m_refusal;
+    bool m_refusalTold = false;
 };

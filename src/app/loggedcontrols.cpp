@@ -2,9 +2,18 @@
 
 #include "clock.h"
 #include "logfile.h"
+#include "tracewriter.h"
 
 void LoggedControls::appendTrace(const QString& line)
 {
-    m_window.appendTrace(m_clock.now().toString(QStringLiteral("HH:mm:ss ")) + line);
-    m_log.append(line);
+    const QString time = m_clock.now().toString(QStringLiteral("HH:mm:ss "));
+    m_window.appendTrace(time + line);
+    if (m_log.append(line))
+        return;
+    // Told once, in the window's trace and where the desktop session keeps
+    // the program's standard error.
+    if (const QString refusal = m_log.takeRefusal(); !refusal.isEmpty()) {
+        m_window.appendTrace(time + refusal);
+        TraceWriter(stderr).write(refusal);
+    }
 }

@@ -24,6 +24,9 @@ QString formatStatus(const StatusSnapshot& status)
                  .arg(status.copy)
                  .arg(status.pid);
     lines << QCoreApplication::translate("StatusBoard", "アドレス: %1").arg(status.address);
+    if (!status.addressRemark.isEmpty())
+        lines << QCoreApplication::translate("StatusBoard", "アドレスについて: %1")
+                     .arg(status.addressRemark);
     lines << QCoreApplication::translate("StatusBoard", "取得元: %1").arg(status.source);
     lines << QCoreApplication::translate("StatusBoard", "転送: %1")
                  .arg(status.sendingReview
@@ -104,6 +107,7 @@ StatusSnapshot StatusBoard::snapshot() const
     status.copy = QCoreApplication::translate("StatusBoard", m_copy);
     status.pid = QCoreApplication::applicationPid();
     status.address = m_values.currentIp.isEmpty() ? NOT_CONNECTED_TEXT() : m_values.currentIp;
+    status.addressRemark = m_values.addressRemark;
     status.source = m_source();
     const QStringList names = m_settings.reviewNames();
     if (m_transfer.inProgress() && m_values.transferIndex < names.size())

@@ -27,6 +27,7 @@ struct StatusSnapshot {
     QString copy; // which copy answers: ヘッドレス or デスクトップ
     qint64 pid = 0;
     QString address;
+    QString addressRemark; // why there is no address, or why visitors cannot reach it
     QString source;
     std::optional<QString> sendingReview; // a send is running, at this review
     std::optional<QDateTime> nextCheck;   // none: the periodic check is off

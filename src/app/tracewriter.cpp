@@ -24,9 +24,16 @@ QString traceLine(const QString& entry)
 
 void TraceWriter::write(const QString& entry)
 {
+    writeLine(entry);
+    // A log refused is told once, here, where the trace goes on.
+    if (m_log && !m_log->append(entry))
+        if (const QString refusal = m_log->takeRefusal(); !refusal.isEmpty())
+            writeLine(refusal);
+}
+
+void TraceWriter::writeLine(const QString& entry)
+{
     const QByteArray bytes = traceLine(entry).toUtf8() + '\n';
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), m_stream);
     std::fflush(m_stream);
-    if (m_log)
-        m_log->append(entry);
 }

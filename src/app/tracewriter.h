@@ -24,6 +24,8 @@ public:
     void write(const QString& entry);
 
 private:
+    void writeLine(const QString& entry);
+
     std::FILE* m_stream;
     LogFile* m_log;
 };

@@ -22,6 +22,10 @@ public:
     // there is nothing more to say than that the link is down.
     virtual QString whyNoAddress() const { return {}; }
 
+    // What the trace should say of the address currentAddress() last gave
+    // (that visitors cannot reach it, say); empty when nothing.
+    virtual QString addressNote() const { return {}; }
+
     // Only a dial-up link is ours to end; for every other link a hang-up
     // means nothing.
     virtual bool canHangUp() const { return false; }

@@ -14,6 +14,9 @@ struct ProgramValues {
     QString currentIp;
     QString shownIp;
     QString lastIp;
+    // What the trace said last of the address: why there is none, or why
+    // visitors cannot reach it; empty when nothing.
+    QString addressRemark;
     bool sendRequested = false;
     MessageKind sendKind = MessageKind::StartMessage;
     int transferIndex = 0;

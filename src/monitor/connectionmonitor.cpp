@@ -55,7 +55,7 @@ void ConnectionMonitor::timrCheckTimer()
 {
     const std::optional<QString> address = m_addressSource.currentAddress();
     const bool connected = address.has_value();
-    traceWhyNoAddress(connected);
+    traceAddressRemark(connected);
 
     // The settings window can restart the timer during a send. Such a tick
     // only shows the address: the running send keeps its address and status
@@ -95,16 +95,17 @@ void ConnectionMonitor::timrCheckTimer()
     m_values.lastIp = m_values.shownIp;
 }
 
-// Once for each new reason, not at every check: a link down for hours leaves
+// Once for each new remark, not at every check: a link down for hours leaves
 // one line, not one per interval.
-void ConnectionMonitor::traceWhyNoAddress(bool connected)
+void ConnectionMonitor::traceAddressRemark(bool connected)
 {
-    const QString why = connected ? QString() : m_addressSource.whyNoAddress();
-    if (why == m_tracedWhy)
+    const QString remark =
+        connected ? m_addressSource.addressNote() : m_addressSource.whyNoAddress();
+    if (remark == m_values.addressRemark)
         return;
-    m_tracedWhy = why;
-    if (!why.isEmpty())
-        m_controls.appendTrace(why);
+    m_values.addressRemark = remark;
+    if (!remark.isEmpty())
+        m_controls.appendTrace(remark);
 }
 
 bool ConnectionMonitor::scheduledEndDue() const

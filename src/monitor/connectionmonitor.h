@@ -41,7 +41,7 @@ private:
     void requestSend(MessageKind kind);
     bool scheduledEndDue() const;
     void startSend(bool endMessageDue);
-    void traceWhyNoAddress(bool connected);
+    void traceAddressRemark(bool connected);
 
     ProgramValues& m_values;
     const LiveSettings& m_settings;
@@ -50,5 +50,4 @@ private:
     const Clock& m_clock;
     Hooks m_hooks;
     std::optional<MessageKind> m_requestAfterSend; // chosen in the send menu during a send
-    QString m_tracedWhy; // the reason for no address last written to the trace
 };

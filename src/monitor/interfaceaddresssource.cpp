@@ -1,5 +1,6 @@
 #include "interfaceaddresssource.h"
 
+#include "addressanswer.h"
 #include "linkchangewatcher.h"
 
 #include <QDeadlineTimer>
@@ -53,6 +54,7 @@ std::optional<QString> InterfaceAddressSource::currentAddress()
         if (interface.name != m_interfaceName)
             continue;
         const std::optional<QString> address = publishedAddress(interface, m_ipv6);
+        m_note.clear();
         if (address)
             m_problem.clear();
         else if (!interface.up || !interface.running)
@@ -63,8 +65,17 @@ std::optional<QString> InterfaceAddressSource::currentAddress()
         else
             m_problem =
                 tr("インターフェース %1 には IPv4 アドレスがありません").arg(m_interfaceName);
+        // A site for the home network alone is the user's to choose: it is
+        // published all the same.
+        if (const AddressReach reach =
+                address ? reachOf(QHostAddress(*address)) : AddressReach::Internet;
+            reach != AddressReach::Internet)
+            m_note = tr("インターフェース %1 のアドレス %2 は%3。インターネットからは届きませんが、"
+                        "選ばれたとおり公開します")
+                         .arg(m_interfaceName, *address, reachText(reach));
         return address;
     }
+    m_note.clear();
     m_problem = tr("インターフェース %1 がありません").arg(m_interfaceName);
     return std::nullopt;
 }

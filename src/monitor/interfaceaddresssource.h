@@ -49,6 +49,7 @@ public:
 
     std::optional<QString> currentAddress() override;
     QString whyNoAddress() const override { return m_problem; }
+    QString addressNote() const override { return m_note; }
 
 private:
     QString m_interfaceName;
@@ -56,4 +57,5 @@ private:
     InterfaceStates m_states;
     LinkChangeWatcher* m_watcher;
     QString m_problem;
+    QString m_note;
 };

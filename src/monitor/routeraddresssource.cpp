@@ -156,9 +156,20 @@ void RouterAddressSource::serviceAnswered(const upnp::ConnectionService& service
                tr("ルーター %1 には外部アドレスがありません（インターネット側が未接続です）")
                    .arg(host));
         return;
-    } else if (address = addressInAnswer(text->toUtf8()); !address) {
+    } else if (const std::optional<QHostAddress> external = addressInAnswer(text->toUtf8());
+               !external) {
         problem =
             tr("ルーター %1 の答えた外部アドレスは使える IP アドレスではありません").arg(host);
+    } else if (const AddressReach reach = reachOf(*external); reach != AddressReach::Internet) {
+        // The router's own line: another router would not know better.
+        m_service = service;
+        finish(std::nullopt,
+               tr("ルーターのインターネット側のアドレス %1 は%2。インターネットからは届かないため、"
+                  "公開しません")
+                   .arg(external->toString(), reachText(reach)));
+        return;
+    } else {
+        address = external->toString();
     }
     if (address) {
         m_service = service;
@@ -194,10 +205,12 @@ void RouterAddressSource::finish(std::optional<QString> address, const QString& 
         m_searchSocket->deleteLater();
         m_searchSocket = nullptr;
     }
-    m_problem = address ? QString() : problem;
-    if (address == m_address)
+    const QString why = address ? QString() : problem;
+    // A new reason is news too: the check tells it now, not an interval later.
+    if (address == m_address && why == m_problem)
         return;
     m_address = std::move(address);
+    m_problem = why;
     emit changed();
 }
 

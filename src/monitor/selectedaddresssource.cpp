@@ -37,6 +37,11 @@ QString SelectedAddressSource::whyNoAddress() const
     return m_source->whyNoAddress();
 }
 
+QString SelectedAddressSource::addressNote() const
+{
+    return m_source->addressNote();
+}
+
 bool SelectedAddressSource::canHangUp() const
 {
     return m_source->canHangUp();

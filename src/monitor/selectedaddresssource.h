@@ -28,6 +28,7 @@ public:
 
     std::optional<QString> currentAddress() override;
     QString whyNoAddress() const override;
+    QString addressNote() const override;
     bool canHangUp() const override;
     bool hangUp(const std::function<void(const QString&)>& note) override;
 

@@ -39,7 +39,12 @@ void WebServiceAddressSource::ask()
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(MAX_REDIRECTS);
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.addCaCertificates(m_options.extraAuthorities);
+    // Adding any authority, even none, ends the loading of the system's
+    // authorities as a certificate needs them (the hash links of
+    // /etc/ssl/certs): then they must be named too, or none of them counts.
+    if (!m_options.extraAuthorities.isEmpty())
+        tls.setCaCertificates(QSslConfiguration::systemCaCertificates() +
+                              m_options.extraAuthorities);
     tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
     request.setSslConfiguration(tls);
     BoundedFetch::watch(m_network->get(request), m_options.timeout, MAX_ANSWER_BYTES,
@@ -52,12 +57,24 @@ void WebServiceAddressSource::answered(const FetchOutcome& outcome)
     // Counted from the answer: a slow peer is not asked again at once.
     m_nextAsk.setRemainingTime(m_options.minimumInterval);
     std::optional<QString> address;
-    if (outcome.failure == FetchOutcome::Failure::None)
-        address = addressInAnswer(outcome.body);
-    m_problem = address ? QString() : problemOf(outcome);
-    if (address == m_address)
+    QString problem;
+    const std::optional<QHostAddress> answer = outcome.failure == FetchOutcome::Failure::None
+                                                   ? addressInAnswer(outcome.body)
+                                                   : std::nullopt;
+    if (!answer) {
+        problem = problemOf(outcome);
+    } else if (const AddressReach reach = reachOf(*answer); reach != AddressReach::Internet) {
+        problem = tr("Web サービス %1 の答えたアドレス %2 は%3。インターネットからは届かないため、"
+                     "公開しません")
+                      .arg(m_url.host(), answer->toString(), reachText(reach));
+    } else {
+        address = answer->toString();
+    }
+    // A new reason is news too: the check tells it now, not an interval later.
+    if (address == m_address && problem == m_problem)
         return;
     m_address = address;
+    m_problem = problem;
     emit changed();
 }
 

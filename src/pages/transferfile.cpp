@@ -1,9 +1,9 @@
 #include "transferfile.h"
 
+#include "ownfile.h"
 #include "rivoerror.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
@@ -60,7 +60,10 @@ QByteArray withCrLfLines(QByteArrayView text)
 void writeTransferFile(const QString& path, QByteArrayView page)
 {
     const QFileInfo info(path);
-    QDir().mkpath(info.absolutePath());
+    if (const QString problem = ownFileProblem(path); !problem.isEmpty())
+        throw RivoError(
+            QCoreApplication::translate("TransferFile", "転送するページを書きません: %1")
+                .arg(problem));
     QFile file;
     if (!openNewSibling(file, info))
         throw RivoError(QCoreApplication::translate("TransferFile", "ファイル %1 を作成できません")

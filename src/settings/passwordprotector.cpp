@@ -1,15 +1,16 @@
 #include "passwordprotector.h"
 
+#include "ownfile.h"
 #include "rivoerror.h"
 #include "sodiumlibrary.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,7 +63,7 @@ bool writeAll(int fd, const QByteArray& data)
 bool keepKeyPrivate(int fd)
 {
     struct stat status {};
-    if (::fstat(fd, &status) != 0 || status.st_uid != ::geteuid())
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid())
         return false;
     return (status.st_mode & 077) == 0 || ::fchmod(fd, 0600) == 0;
 }
@@ -136,10 +137,15 @@ std::optional<QString> PasswordProtector::reveal(const QString& stored) const
 
 PasswordProtector::KeyState PasswordProtector::loadKey(QByteArray& key) const
 {
-    QFile file(m_keyFilePath);
-    if (!file.exists())
-        return KeyState::Missing;
-    if (!file.open(QIODevice::ReadOnly) || !keepKeyPrivate(file.handle()))
+    if (!ownFolderProblem(QFileInfo(m_keyFilePath).absolutePath()).isEmpty())
+        return KeyState::Unusable;
+    // Never through a link: the key is this file, in this folder, or none.
+    const int fd = ::open(QFile::encodeName(m_keyFilePath).constData(),
+                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? KeyState::Missing : KeyState::Unusable;
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle) || !keepKeyPrivate(fd))
         return KeyState::Unusable;
     // One byte more than a key, so that a longer file shows as not a key.
     key = file.read(crypto_secretbox_KEYBYTES + 1);
@@ -168,7 +174,7 @@ QByteArray PasswordProtector::keyForProtecting() const
 QByteArray PasswordProtector::createKey() const
 {
     const QString directory = QFileInfo(m_keyFilePath).absolutePath();
-    if (!QDir().mkpath(directory))
+    if (!ownFolderProblem(directory).isEmpty())
         throw unusableKeyError(m_keyFilePath);
 
     QByteArray key(crypto_secretbox_KEYBYTES, Qt::Uninitialized);

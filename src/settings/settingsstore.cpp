@@ -1,5 +1,6 @@
 #include "settingsstore.h"
 
+#include "ownfile.h"
 #include "rivoerror.h"
 
 #include <QCoreApplication>
@@ -180,9 +181,13 @@ QHash<QString, QByteArray> valuesAsWritten(const QString& fileName)
 
 SettingsStore::SettingsStore() : m_settings(openSettings())
 {
-    m_readable = m_settings->status() != QSettings::AccessError;
+    // QSettings writes through a link at the file's name, into the file the
+    // link points at, and into whatever folder a linked folder leads to.
+    m_refusal = ownFileProblem(m_settings->fileName());
+    m_readable = m_refusal.isEmpty() && m_settings->status() != QSettings::AccessError;
     m_heldNothing = QFileInfo(m_settings->fileName()).size() == 0;
-    createEmptyFileIfMissing(m_settings->fileName());
+    if (m_refusal.isEmpty())
+        createEmptyFileIfMissing(m_settings->fileName());
     // QSettings looks for a key only in the nearest section before it, so a
     // file with a section per review ([Service\A\Remote]) hides the keys of
     // [Service] from contains(). Asking for every key reads all sections.
@@ -200,6 +205,8 @@ QString SettingsStore::fileName() const
 QString SettingsStore::readText(const QString& section, const QString& name,
                                 const QString& defaultText) const
 {
+    if (!m_refusal.isEmpty())
+        throwRefusal();
     if (!m_readable)
         throw RivoError(
             QCoreApplication::translate("SettingsStore", "'%1' の取得に失敗しました").arg(name));
@@ -271,6 +278,9 @@ void SettingsStore::close()
     if (m_pending.empty())
         return;
     const QString firstName = m_pending.front().name;
+    // A link put in the file's place since it was read is not written through.
+    if (m_refusal.isEmpty())
+        m_refusal = ownFileProblem(m_settings->fileName());
     if (!canWrite())
         throwWriteFailure(firstName);
 
@@ -310,11 +320,19 @@ void SettingsStore::close()
 // holds and this store does not know would be lost.
 bool SettingsStore::canWrite() const
 {
-    return m_readable && m_settings->isWritable();
+    return m_readable && m_refusal.isEmpty() && m_settings->isWritable();
 }
 
-void SettingsStore::throwWriteFailure(const QString& name)
+void SettingsStore::throwWriteFailure(const QString& name) const
 {
+    if (!m_refusal.isEmpty())
+        throwRefusal();
     throw RivoError(
         QCoreApplication::translate("SettingsStore", "'%1' の設定に失敗しました").arg(name));
+}
+
+void SettingsStore::throwRefusal() const
+{
+    throw RivoError(QCoreApplication::translate("SettingsStore", "設定ファイルを使いません: %1")
+                        .arg(m_refusal));
 }

@@ -28,7 +28,9 @@ public:
     // A missing section or value gives the default; a value that exists but is
     // empty gives the empty text, and a text ends at its first zero character. A value that is not
     // a text throws RivoError("'<name>' のデータ型が不正です"); a settings file that cannot be read
-    // throws RivoError("'<name>' の取得に失敗しました").
+    // throws RivoError("'<name>' の取得に失敗しました"), one that is a symbolic link, not a plain
+    // file or someone else's, or lies in such a folder, throws
+    // RivoError("設定ファイルを使いません: <reason>") here and when written.
     QString readText(const QString& section, const QString& name, const QString& defaultText) const;
     // The stored text as a signed decimal 32-bit number; a text that does not
     // convert, the empty text included, gives the default.
@@ -68,10 +70,12 @@ private:
     };
 
     bool canWrite() const;
-    [[noreturn]] static void throwWriteFailure(const QString& name);
+    [[noreturn]] void throwWriteFailure(const QString& name) const;
+    [[noreturn]] void throwRefusal() const;
 
     std::unique_ptr<QSettings> m_settings;
     bool m_readable = true;
+    QString m_refusal; // why the file is neither read nor written (ownfile.h)
     bool m_heldNothing = false;
     std::vector<PendingValue> m_pending;
     QHash<QString, QByteArray> m_asWritten;

@@ -7,8 +7,16 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cstdio>
+#include <unistd.h>
 
 namespace {
+
+QByteArray readFileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 QStringList linesOf(const QString& path)
 {
@@ -34,7 +42,45 @@ public:
     void closeMainWindow() override {}
 };
 
+// What a user may find where the log goes.
+enum class Planted {
+    LinkToOthersFile, // rivo.log a link to another user's file
+    LinkToFolder,     // rivo.log a link to a folder
+    FolderIsLink,     // the log's folder a link to another folder
+    OlderIsLink,      // rivo.log full, rivo.log.1 a link to another user's file
+    OlderIsFolder,    // rivo.log full, rivo.log.1 a folder
+    OthersFile,       // rivo.log another user's file
+};
+
+// A file of another user where the machine lets the test make one (as
+// root), else one of this user's that stands for it.
+bool writeBytes(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+bool makeOthersFile(const QString& path, const QByteArray& content)
+{
+    return writeBytes(path, content) &&
+           (::geteuid() != 0 || ::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0);
+}
+
+QStringList streamLines(std::FILE* stream)
+{
+    std::rewind(stream);
+    QByteArray bytes;
+    char buffer[4096];
+    while (const size_t n = std::fread(buffer, 1, sizeof buffer, stream))
+        bytes.append(buffer, qsizetype(n));
+    QStringList lines = QString::fromUtf8(bytes).split(u'\n');
+    lines.removeLast();
+    return lines;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Planted)
 
 class TestLogFile : public QObject {
     Q_OBJECT
@@ -45,6 +91,8 @@ private slots:
     void fullFileIsRotatedOnce_data();
     void fullFileIsRotatedOnce();
     void unwritableFolderLosesOnlyTheFile();
+    void plantedPathIsRefusedOnce_data();
+    void plantedPathIsRefusedOnce();
     void defaultPathFollowsTheStateHome();
 };
 
@@ -140,6 +188,92 @@ void TestLogFile::defaultPathFollowsTheStateHome()
     qputenv("XDG_STATE_HOME", "relative/ignored");
     QCOMPARE(LogFile::defaultPath(), QDir::homePath() + "/.local/state/VEQ/RIVO/rivo.log");
     qputenv("XDG_STATE_HOME", saved);
+}
+
+void TestLogFile::plantedPathIsRefusedOnce_data()
+{
+    QTest::addColumn<Planted>("planted");
+    QTest::addColumn<QString>("reason"); // after the log's folder
+
+    QTest::newRow("log a link to another user's file")
+        << Planted::LinkToOthersFile << "/rivo.log はシンボリックリンクです";
+    QTest::newRow("log a link to a folder")
+        << Planted::LinkToFolder << "/rivo.log はシンボリックリンクです";
+    QTest::newRow("log folder a link") << Planted::FolderIsLink << " はシンボリックリンクです";
+    QTest::newRow("older log a link to another user's file")
+        << Planted::OlderIsLink << "/rivo.log.1 はシンボリックリンクです";
+    QTest::newRow("older log a folder")
+        << Planted::OlderIsFolder << "/rivo.log.1 は普通のファイルではありません";
+    QTest::newRow("log another user's file")
+        << Planted::OthersFile << "/rivo.log はほかのユーザー（uid 65534）のものです";
+}
+
+// Nothing reaches a file or folder that is not the user's own; the trace
+// (standard error for the copy without a display, the window's trace and
+// standard error for the desktop copy) says so once, and goes on.
+void TestLogFile::plantedPathIsRefusedOnce()
+{
+    QFETCH(Planted, planted);
+    QFETCH(QString, reason);
+    if (planted == Planted::OthersFile && ::geteuid() != 0)
+        QSKIP("only root can make a file of another user");
+
+    QTemporaryDir home;
+    QTemporaryDir others;
+    const QString folder = home.filePath("state/VEQ/RIVO");
+    QVERIFY(QDir().mkpath(QFileInfo(folder).absolutePath()));
+    const QString path = folder + "/rivo.log";
+    const QString othersFile = others.filePath("theirs.log");
+    const QByteArray theirs = "their own lines\n";
+    QVERIFY(makeOthersFile(othersFile, theirs));
+    const QByteArray full(200, 'x');
+    if (planted != Planted::FolderIsLink)
+        QVERIFY(QDir().mkpath(folder));
+    switch (planted) {
+    case Planted::LinkToOthersFile:
+        QVERIFY(QFile::link(othersFile, path));
+        break;
+    case Planted::LinkToFolder:
+        QVERIFY(QFile::link(others.path(), path));
+        break;
+    case Planted::FolderIsLink:
+        QVERIFY(QFile::link(others.path(), folder));
+        break;
+    case Planted::OlderIsLink:
+        QVERIFY(writeBytes(path, full));
+        QVERIFY(QFile::link(othersFile, path + ".1"));
+        break;
+    case Planted::OlderIsFolder:
+        QVERIFY(writeBytes(path, full));
+        QVERIFY(QDir().mkpath(path + ".1"));
+        break;
+    case Planted::OthersFile:
+        QVERIFY(makeOthersFile(path, theirs));
+        break;
+    }
+
+    FakeClock clock;
+    LogFile log(path, clock, 100);
+    std::FILE* stream = std::tmpfile();
+    QVERIFY(stream);
+    auto closeStream = qScopeGuard([stream] { std::fclose(stream); });
+    TraceWriter trace(stream, &log);
+    trace.write("> USER rivo");
+    trace.write("> PASS ******");
+    const QString told = "! ログファイルに書き込みません: " + folder + reason;
+    QCOMPARE(streamLines(stream), QStringList({"> USER rivo", told, "> PASS ******"}));
+
+    QCOMPARE(readFileBytes(othersFile), theirs);
+    QCOMPARE(QDir(others.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{"theirs.log"});
+
+    // The desktop copy tells it in its window, once.
+    LogFile windowLog(path, clock, 100);
+    WindowTrace window;
+    LoggedControls controls(window, windowLog, clock);
+    controls.appendTrace("first");
+    controls.appendTrace("second");
+    QCOMPARE(window.trace, QStringList({"09:03:07 first", "09:03:07 " + told, "09:03:07 second"}));
 }
 
 QTEST_GUILESS_MAIN(TestLogFile)

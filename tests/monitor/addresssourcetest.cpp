@@ -1,5 +1,6 @@
 #include "addresssourcetest.h"
 
+#include "addressanswer.h"
 #include "connectionmonitor.h"
 #include "dialupaddresssource.h"
 #include "fakes.h"
@@ -31,6 +32,67 @@ private:
 
 Q_DECLARE_METATYPE(InterfaceState)
 Q_DECLARE_METATYPE(AddressSourceChoice)
+Q_DECLARE_METATYPE(AddressReach)
+
+void AddressSourceTest::reachOf_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<AddressReach>("reach");
+
+    const struct {
+        const char* address;
+        AddressReach reach;
+    } rows[] = {
+        {"192.0.2.1", AddressReach::Internet},
+        {"198.51.100.7", AddressReach::Internet},
+        {"203.0.113.255", AddressReach::Internet},
+        {"2001:db8::45", AddressReach::Internet},
+        {"9.255.255.255", AddressReach::Internet},
+        {"2a00:1450::1", AddressReach::Internet},
+        {"10.1.2.3", AddressReach::PrivateNetwork},
+        {"11.0.0.1", AddressReach::Internet},
+        {"172.16.0.1", AddressReach::PrivateNetwork},
+        {"172.31.255.255", AddressReach::PrivateNetwork},
+        {"172.32.0.1", AddressReach::Internet},
+        {"192.168.1.20", AddressReach::PrivateNetwork},
+        {"192.169.0.1", AddressReach::Internet},
+        {"100.64.0.9", AddressReach::CarrierGradeNat},
+        {"100.127.255.255", AddressReach::CarrierGradeNat},
+        {"100.63.255.255", AddressReach::Internet},
+        {"100.128.0.1", AddressReach::Internet},
+        {"169.254.3.4", AddressReach::LinkLocal},
+        {"127.0.0.1", AddressReach::Loopback},
+        {"127.255.0.9", AddressReach::Loopback},
+        {"0.0.0.0", AddressReach::Unspecified},
+        {"0.1.2.3", AddressReach::Unspecified},
+        {"224.0.0.1", AddressReach::Multicast},
+        {"239.255.255.250", AddressReach::Multicast},
+        {"240.0.0.1", AddressReach::Reserved},
+        {"255.255.255.255", AddressReach::Reserved},
+        {"::", AddressReach::Unspecified},
+        {"::1", AddressReach::Loopback},
+        {"fe80::1", AddressReach::LinkLocal},
+        {"febf::1", AddressReach::LinkLocal},
+        {"fc00::1", AddressReach::UniqueLocal},
+        {"fdff:ffff::1", AddressReach::UniqueLocal},
+        {"fbff::1", AddressReach::Internet},
+        {"ff02::1", AddressReach::Multicast},
+        {"::ffff:10.1.2.3", AddressReach::PrivateNetwork},
+        {"::ffff:203.0.113.7", AddressReach::Internet},
+    };
+    for (const auto& row : rows)
+        QTest::newRow(row.address) << QString::fromLatin1(row.address) << row.reach;
+}
+
+void AddressSourceTest::reachOf()
+{
+    QFETCH(QString, address);
+    QFETCH(AddressReach, reach);
+
+    const QHostAddress host(address);
+    QVERIFY(!host.isNull());
+    QCOMPARE(::reachOf(host), reach);
+}
 
 void AddressSourceTest::publishedAddress_data()
 {
@@ -231,9 +293,50 @@ void AddressSourceTest::whyNoAddressIsTracedOncePerReason()
     QCOMPARE(ipv6Source.whyNoAddress(),
              "インターフェース wan0 にはグローバル IPv6 アドレスがありません");
 
+    QCOMPARE(values.addressRemark, "インターフェース wan0 はダウンしています");
+
     // The dial-up link has nothing to add to 未接続です: its checks stay silent.
     FakeSendControls dialUpControls;
     ConnectionMonitor dialUpMonitor(values, settings, dialUpControls, dialUpSource, clock, hooks);
     dialUpMonitor.timrCheckTimer();
     QCOMPARE(dialUpControls.trace, QStringList());
+}
+
+// A site for the home network alone is the user's to choose: the address is
+// published, and the trace says once that visitors from outside cannot
+// reach it.
+void AddressSourceTest::addressOutOfReachIsPublishedWithANote()
+{
+    std::vector<InterfaceState> interfaces;
+    InterfaceAddressSource source(QStringLiteral("lan0"), false, [&] { return interfaces; });
+    ProgramValues values;
+    FakeLiveSettings settings;
+    FakeSendControls controls;
+    FakeClock clock;
+    int sends = 0;
+    ConnectionMonitor monitor(values, settings, controls, source, clock,
+                              {[&] { ++sends; }, [] { return false; }, [] {}});
+    const auto checkWith = [&](const char* address) {
+        interfaces = {{"lan0", true, true, {entry(address)}}};
+        monitor.timrCheckTimer();
+    };
+
+    checkWith("192.168.0.7");
+    checkWith("192.168.0.7");
+    QCOMPARE(sends, 1);
+    QCOMPARE(values.currentIp, "192.168.0.7");
+    const QString note =
+        "インターフェース lan0 のアドレス 192.168.0.7 は家庭や会社の中だけのアドレス"
+        "（プライベートアドレス）です。インターネットからは届きませんが、"
+        "選ばれたとおり公開します";
+    QCOMPARE(controls.trace, QStringList{note});
+    QCOMPARE(values.addressRemark, note);
+
+    checkWith("203.0.113.7");
+    QCOMPARE(sends, 2);
+    QCOMPARE(values.addressRemark, QString());
+    checkWith("100.64.0.9");
+    QCOMPARE(sends, 3);
+    QCOMPARE(controls.trace.size(), 2);
+    QVERIFY(controls.trace.last().contains("100.64.0.9 はプロバイダーの内側のアドレスです"));
 }

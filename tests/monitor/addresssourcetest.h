@@ -6,6 +6,8 @@ class AddressSourceTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void reachOf_data();
+    void reachOf();
     void publishedAddress_data();
     void publishedAddress();
     void dialUpUntilChosenOtherwise();
@@ -14,4 +16,5 @@ private slots:
     void refusedChoices_data();
     void refusedChoices();
     void whyNoAddressIsTracedOncePerReason();
+    void addressOutOfReachIsPublishedWithANote();
 };

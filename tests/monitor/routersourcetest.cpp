@@ -246,6 +246,21 @@ void RouterSourceTest::answerOfTheGateway_data()
                                                << "インターネット側が未接続です" << all;
     QTest::newRow("no address in the answer") << QStringList{"--address", "198.51.100.300"} << ""
                                               << "使える IP アドレスではありません" << all;
+    QTest::newRow("home network behind another router")
+        << QStringList{"--address", "192.168.1.20"} << ""
+        << "ルーターのインターネット側のアドレス 192.168.1.20 は家庭や会社の中だけのアドレス"
+           "（プライベートアドレス）です。インターネットからは届かないため、公開しません"
+        << all;
+    QTest::newRow("private range 10/8") << QStringList{"--address", "10.1.2.3"} << ""
+                                        << "10.1.2.3 は家庭や会社の中だけのアドレス" << all;
+    QTest::newRow("carrier-grade NAT")
+        << QStringList{"--address", "100.64.0.9"} << ""
+        << "ルーターのインターネット側のアドレス 100.64.0.9 はプロバイダーの内側のアドレスです"
+           "（キャリアグレード NAT）"
+        << all;
+    QTest::newRow("documentation range stands for the internet")
+        << QStringList{"--address", "203.0.113.7"} << "203.0.113.7"
+        << "" << all;
     QTest::newRow("markup in the answer")
         << QStringList{"--address", "<![CDATA[198.51.100.23 and more]]>"} << ""
         << "使える IP アドレスではありません" << all;

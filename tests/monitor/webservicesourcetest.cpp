@@ -3,7 +3,11 @@
 // it refuses, how it bounds a hostile answer and how often it asks.
 
 #include "addressanswer.h"
+#include "connectionmonitor.h"
+#include "fakes.h"
+#include "instantcheck.h"
 #include "scriptpeer.h"
+#include "systemtruststore.h"
 #include "webserviceaddresssource.h"
 
 #include <QSignalSpy>
@@ -26,6 +30,12 @@ Q_DECLARE_METATYPE(Trust)
 class WebServiceSourceTest : public QObject {
     Q_OBJECT
 
+public:
+    explicit WebServiceSourceTest(QString mountNamespaceProblem)
+        : m_mountNamespaceProblem(std::move(mountNamespaceProblem))
+    {
+    }
+
 private slots:
     void initTestCase();
     void addressInAnswer_data();
@@ -33,12 +43,16 @@ private slots:
     void answerOfTheService_data();
     void answerOfTheService();
     void asksAtMostOncePerInterval();
+    void noAddressIsToldWhenItHappens();
+    void authorityTheSystemTrusts_data();
+    void authorityTheSystemTrusts();
 
 private:
     // A service started with its certificates in a folder of `directory`.
     bool startService(ScriptPeer& service, const QString& folder, const QStringList& arguments);
     QList<QSslCertificate> authorityOf(const QString& folder) const;
 
+    QString m_mountNamespaceProblem;
     QTemporaryDir m_directory;
 };
 
@@ -73,7 +87,9 @@ void WebServiceSourceTest::addressInAnswer_data()
     QTest::newRow("IPv4 with a line break") << QByteArray("203.0.113.7\n") << "203.0.113.7";
     QTest::newRow("IPv6 with white space around")
         << QByteArray(" \t2001:DB8:0:0::45 \r\n") << "2001:db8::45";
-    QTest::newRow("private IPv4") << QByteArray("192.168.1.20") << "192.168.1.20";
+    QTest::newRow("private IPv4, read as written") << QByteArray("192.168.1.20") << "192.168.1.20";
+    QTest::newRow("IPv4 written as IPv6")
+        << QByteArray("::ffff:203.0.113.7") << "::ffff:203.0.113.7";
     QTest::newRow("empty") << QByteArray() << "";
     QTest::newRow("white space only") << QByteArray(" \r\n") << "";
     QTest::newRow("two addresses") << QByteArray("203.0.113.7 203.0.113.8") << "";
@@ -85,13 +101,6 @@ void WebServiceSourceTest::addressInAnswer_data()
     QTest::newRow("one number") << QByteArray("3405803783") << "";
     QTest::newRow("octal part") << QByteArray("010.1.1.1") << "";
     QTest::newRow("hex part") << QByteArray("0x7f.0.0.1") << "";
-    QTest::newRow("loopback") << QByteArray("127.0.0.1") << "";
-    QTest::newRow("unspecified") << QByteArray("0.0.0.0") << "";
-    QTest::newRow("IPv4 link-local") << QByteArray("169.254.3.4") << "";
-    QTest::newRow("multicast") << QByteArray("224.0.0.1") << "";
-    QTest::newRow("broadcast") << QByteArray("255.255.255.255") << "";
-    QTest::newRow("IPv6 loopback") << QByteArray("::1") << "";
-    QTest::newRow("IPv6 link-local") << QByteArray("fe80::1") << "";
     QTest::newRow("IPv6 with a zone") << QByteArray("2001:db8::1%eth0") << "";
     QTest::newRow("IPv6 in brackets") << QByteArray("[2001:db8::1]") << "";
     QTest::newRow("not UTF-8") << QByteArray("\xff\xfe"
@@ -104,7 +113,7 @@ void WebServiceSourceTest::addressInAnswer()
     QFETCH(QByteArray, answer);
     QFETCH(QString, address);
 
-    QCOMPARE(::addressInAnswer(answer).value_or(QString()), address);
+    QCOMPARE(::addressInAnswer(answer).value_or(QHostAddress()).toString(), address);
 }
 
 void WebServiceSourceTest::answerOfTheService_data()
@@ -140,6 +149,19 @@ void WebServiceSourceTest::answerOfTheService_data()
     QTest::newRow("answer one byte at a time")
         << QStringList{"--trickle"} << Trust::TheServiceAuthority << ""
         << "1 秒以内に答えません";
+    QTest::newRow("home network address")
+        << QStringList{"--answer", "192.168.0.7"} << Trust::TheServiceAuthority << ""
+        << "答えたアドレス 192.168.0.7 は家庭や会社の中だけのアドレス（プライベートアドレス）です。"
+           "インターネットからは届かないため、公開しません";
+    QTest::newRow("carrier-grade NAT")
+        << QStringList{"--answer", "100.64.0.9\n"} << Trust::TheServiceAuthority << ""
+        << "100.64.0.9 はプロバイダーの内側のアドレスです（キャリアグレード NAT）";
+    QTest::newRow("unique local IPv6")
+        << QStringList{"--answer", "fd00::7"} << Trust::TheServiceAuthority << ""
+        << "fd00::7 は家庭や会社の中だけの IPv6 アドレス（ユニークローカル）です";
+    QTest::newRow("loopback") << QStringList{"--answer", "127.0.0.1"} << Trust::TheServiceAuthority
+                              << ""
+                              << "127.0.0.1 はこのコンピューター自身を指すアドレス";
 }
 
 void WebServiceSourceTest::answerOfTheService()
@@ -172,7 +194,8 @@ void WebServiceSourceTest::answerOfTheService()
     QTRY_VERIFY_WITH_TIMEOUT(!source.whyNoAddress().contains(ASKING) || changed.count() > 0, 5000);
 
     QCOMPARE(source.currentAddress().value_or(QString()), address);
-    QCOMPARE(changed.count(), address.isEmpty() ? 0 : 1);
+    // A reason for no address is news as much as an address is.
+    QCOMPARE(changed.count(), 1);
     if (!problem.isEmpty()) {
         QVERIFY2(source.whyNoAddress().contains(problem), qPrintable(source.whyNoAddress()));
         // The trace names the service's host, never its whole address, which
@@ -220,5 +243,91 @@ void WebServiceSourceTest::asksAtMostOncePerInterval()
     QVERIFY(source.whyNoAddress().contains(QStringLiteral("IP アドレスではありません")));
 }
 
-QTEST_GUILESS_MAIN(WebServiceSourceTest)
+// The copy as it runs: a service that does not answer in time is told in the
+// trace and the status when the fetch gives up, not at the next periodic
+// check (which here never comes).
+void WebServiceSourceTest::noAddressIsToldWhenItHappens()
+{
+    ScriptPeer peer;
+    QVERIFY(startService(peer, QStringLiteral("slow"), {"--trickle"}));
+    WebServiceAddressSource::Options options;
+    options.timeout = 1s;
+    options.extraAuthorities = authorityOf(QStringLiteral("slow"));
+    WebServiceAddressSource source(
+        QUrl(QStringLiteral("https://127.0.0.1:%1/").arg(peer.ports().value(0))), options);
+    ProgramValues values;
+    FakeLiveSettings settings;
+    FakeSendControls controls;
+    FakeClock clock;
+    ConnectionMonitor monitor(values, settings, controls, source, clock,
+                              {[] {}, [] { return false; }, [] {}});
+    InstantCheck instant({.enabled = [] { return true; },
+                          .sendInProgress = [] { return false; },
+                          .check = [&] { monitor.timrCheckTimer(); }});
+    connect(&source, &AddressSource::changed, &instant, &InstantCheck::sourceChanged);
+
+    monitor.timrCheckTimer();
+    QCOMPARE(controls.trace.size(), 1);
+    QVERIFY(controls.trace.last().contains(ASKING));
+    QTRY_COMPARE_WITH_TIMEOUT(controls.trace.size(), 2, 5000);
+    const QString told = QStringLiteral("Web サービス 127.0.0.1 が 1 秒以内に答えませんでした");
+    QCOMPARE(controls.trace.last(), told);
+    QCOMPARE(values.addressRemark, told);
+}
+
+void WebServiceSourceTest::authorityTheSystemTrusts_data()
+{
+    QTest::addColumn<bool>("extraAuthority");
+
+    QTest::newRow("nothing else trusted") << false;
+    QTest::newRow("another service's authority trusted besides") << true;
+}
+
+// A publicly trusted service, as users have it: its authority is in the
+// system's store as Debian lays it out, and nothing is handed in.
+void WebServiceSourceTest::authorityTheSystemTrusts()
+{
+    QFETCH(bool, extraAuthority);
+    if (!m_mountNamespaceProblem.isEmpty())
+        QSKIP(qPrintable(m_mountNamespaceProblem));
+    static SystemTrustStore store;
+    static const bool installed = store.install();
+    QVERIFY2(installed, qPrintable(store.errorString()));
+
+    const QString folder = m_directory.filePath(QStringLiteral("system trusted"));
+    QDir().mkpath(folder);
+    for (const auto& [from, to] : {std::pair{store.authorityFile(), "ca.pem"},
+                                   std::pair{store.serverCertificateFile(), "server.pem"},
+                                   std::pair{store.serverKeyFile(), "server.key"}}) {
+        QFile::remove(folder + u'/' + QLatin1String(to));
+        QVERIFY(QFile::copy(from, folder + u'/' + QLatin1String(to)));
+    }
+    ScriptPeer peer;
+    QVERIFY(startService(peer, QStringLiteral("system trusted"), {"--answer", "203.0.113.7"}));
+    WebServiceAddressSource::Options options;
+    options.timeout = 5s;
+    if (extraAuthority) {
+        ScriptPeer another;
+        QVERIFY(startService(another, QStringLiteral("own authority"), {}));
+        options.extraAuthorities = authorityOf(QStringLiteral("own authority"));
+    }
+    WebServiceAddressSource source(
+        QUrl(QStringLiteral("https://127.0.0.1:%1/ip").arg(peer.ports().value(0))), options);
+    QSignalSpy changed(&source, &AddressSource::changed);
+
+    source.currentAddress();
+    QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 1, 10000);
+    QVERIFY2(source.currentAddress().has_value(), qPrintable(source.whyNoAddress()));
+    QCOMPARE(*source.currentAddress(), QStringLiteral("203.0.113.7"));
+}
+
+int main(int argc, char** argv)
+{
+    // Before the first thread: the whole process must move.
+    const QString mountNamespaceProblem = SystemTrustStore::enterOwnMountNamespace();
+    QCoreApplication app(argc, argv);
+    WebServiceSourceTest test(mountNamespaceProblem);
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "webservicesourcetest.moc"

@@ -903,30 +903,59 @@ void TestPages::unreadableOwnPageKeepsPreviousFile()
 
 void TestPages::uncreatableTransferFile_data()
 {
-    QTest::addColumn<bool>("readOnlyDirectory");
+    QTest::addColumn<QString>("planted");
+    QTest::addColumn<QString>("message"); // %1: the data folder
 
-    QTest::newRow("data directory is a file") << false;
-    QTest::newRow("read-only data directory") << true;
+    QTest::newRow("data directory is a file")
+        << "file"
+        << "転送するページを書きません: %1 はフォルダーではありません";
+    QTest::newRow("read-only data directory") << "read-only"
+                                              << "ファイル %1/RIVO_TRANSFER.html を作成できません";
+    QTest::newRow("data directory a link to another folder")
+        << "folder link"
+        << "転送するページを書きません: %1 はシンボリックリンクです";
+    QTest::newRow("transfer file a link to another user's file")
+        << "file link"
+        << "転送するページを書きません: %1/RIVO_TRANSFER.html はシンボリックリンクです";
+    QTest::newRow("transfer file a link to a folder")
+        << "link to folder"
+        << "転送するページを書きません: %1/RIVO_TRANSFER.html はシンボリックリンクです";
 }
 
+// The page never goes into a folder or over a file that is not the user's
+// own, and what is there stays as it was.
 void TestPages::uncreatableTransferFile()
 {
-    QFETCH(bool, readOnlyDirectory);
+    QFETCH(QString, planted);
+    QFETCH(QString, message);
 
     Fixture f;
+    QTemporaryDir others;
+    const QString othersFile = others.filePath(QStringLiteral("theirs.html"));
+    QVERIFY(writeFile(othersFile, "their page"));
+    if (geteuid() == 0)
+        QCOMPARE(chown(QFile::encodeName(othersFile).constData(), 65534, 65534), 0);
     const QString data = f.dir.filePath(QStringLiteral("data"));
-    if (readOnlyDirectory) {
+    if (planted == "read-only") {
         if (geteuid() == 0)
             QSKIP("root writes into read-only directories");
         QVERIFY(QDir().mkpath(data));
         QVERIFY(QFile::setPermissions(data, QFile::ReadOwner | QFile::ExeOwner));
-    } else {
+    } else if (planted == "file") {
         QVERIFY(writeFile(data, "a file"));
+    } else if (planted == "folder link") {
+        QVERIFY(QFile::link(others.path(), data));
+    } else {
+        QVERIFY(QDir().mkpath(data));
+        QVERIFY(QFile::link(planted == "file link" ? othersFile : others.path(), f.transferPath));
     }
 
-    const QString message = errorOf([&] { f.build(); });
+    const QString error = errorOf([&] { f.build(); });
     QFile::setPermissions(data, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QCOMPARE(message, QStringLiteral("ファイル %1 を作成できません").arg(f.transferPath));
+    QCOMPARE(error, message.arg(data));
+    QCOMPARE(readFile(othersFile), QByteArray("their page"));
+    QCOMPARE(QDir(others.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{"theirs.html"});
 }
 
 void TestPages::failedWriteKeepsPreviousPage()

@@ -99,9 +99,19 @@ void addUmaskRows()
     return qScopeGuard([previous] { ::umask(previous); });
 }
 
+// What a user may find where the settings go.
+enum class Planted {
+    LinkToOthersFile, // RIVO.conf a link to another user's file
+    LinkToFolder,     // RIVO.conf a link to a folder
+    FolderIsLink,     // ~/.config/VEQ a link to another folder
+    Folder,           // a folder where RIVO.conf should be
+    OthersFile,       // RIVO.conf another user's file
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(ReadKind)
+Q_DECLARE_METATYPE(Planted)
 
 class TestSettingsStore : public QObject {
     Q_OBJECT
@@ -121,7 +131,9 @@ private slots:
     void storeDroppedWithoutCloseWritesNothing();
     void failedWrite_data();
     void failedWrite();
-    void unreadableFile();
+    void plantedSettingsFileIsRefused_data();
+    void plantedSettingsFileIsRefused();
+    void linkedKeyFileIsRefused();
 
     void splitListText_data();
     void splitListText();
@@ -477,25 +489,125 @@ void TestSettingsStore::failedWrite()
              QStringLiteral("new@example.com"));
 }
 
-void TestSettingsStore::unreadableFile()
+void TestSettingsStore::plantedSettingsFileIsRefused_data()
 {
-    QDir().mkpath(settingsFileName());
-    auto removeDirectory = qScopeGuard([] { QDir(settingsFileName()).removeRecursively(); });
+    QTest::addColumn<Planted>("planted");
+    QTest::addColumn<QString>("reason"); // after the settings folder
+
+    QTest::newRow("link to another user's file")
+        << Planted::LinkToOthersFile << "/RIVO.conf はシンボリックリンクです";
+    QTest::newRow("link to a folder")
+        << Planted::LinkToFolder << "/RIVO.conf はシンボリックリンクです";
+    QTest::newRow("folder a link") << Planted::FolderIsLink << " はシンボリックリンクです";
+    QTest::newRow("a folder in the file's place")
+        << Planted::Folder << "/RIVO.conf は普通のファイルではありません";
+    QTest::newRow("another user's file")
+        << Planted::OthersFile << "/RIVO.conf はほかのユーザー（uid 65534）のものです";
+}
+
+// The settings are neither read from nor written to a file or folder that is
+// not the user's own: QSettings would write through a link into the file it
+// points at. Reading and storing both say why.
+void TestSettingsStore::plantedSettingsFileIsRefused()
+{
+    QFETCH(Planted, planted);
+    QFETCH(QString, reason);
+    if (planted == Planted::OthersFile && ::geteuid() != 0)
+        QSKIP("only root can make a file of another user");
+
+    const QString file = settingsFileName();
+    const QString folder = QFileInfo(file).absolutePath();
+    QTemporaryDir others;
+    const QString othersFile = others.filePath(QStringLiteral("RIVO.conf"));
+    const QByteArray theirs = "[User]\neditName|Text=theirs\n";
+    const auto makeOthersFile = [&](const QString& path) {
+        replaceFile(path, theirs);
+        QVERIFY(::geteuid() != 0 ||
+                ::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0);
+    };
+    makeOthersFile(othersFile);
+    QVERIFY(QDir().mkpath(folder));
+    auto restore = qScopeGuard([&] {
+        QFile::remove(file);
+        QDir(file).removeRecursively();
+        if (QFileInfo(folder).isSymLink())
+            QFile::remove(folder);
+        QDir().mkpath(folder);
+    });
+    switch (planted) {
+    case Planted::LinkToOthersFile:
+        QVERIFY(QFile::link(othersFile, file));
+        break;
+    case Planted::LinkToFolder:
+        QVERIFY(QFile::link(others.path(), file));
+        break;
+    case Planted::FolderIsLink:
+        QVERIFY(QDir(folder).removeRecursively());
+        QVERIFY(QFile::link(others.path(), folder));
+        break;
+    case Planted::Folder:
+        QVERIFY(QDir().mkpath(file));
+        break;
+    case Planted::OthersFile:
+        makeOthersFile(file);
+        break;
+    }
+    const QString refusal = QStringLiteral("設定ファイルを使いません: ") + folder + reason;
 
     SettingsStore store;
     try {
         (void)store.readText(QStringLiteral("User"), QStringLiteral("editName|Text"), QString());
-        QFAIL("reading an unreadable settings file must fail");
+        QFAIL("a refused settings file must not be read");
     } catch (const RivoError& e) {
-        QCOMPARE(e.message(), QStringLiteral("'editName|Text' の取得に失敗しました"));
+        QCOMPARE(e.message(), refusal);
     }
     try {
-        store.writeFlag(QStringLiteral("Misc"), QStringLiteral("cboxRAS|Checked"), true);
+        store.writeText(QStringLiteral("User"), QStringLiteral("editName|Text"),
+                        QStringLiteral("mine"));
         store.close();
-        QFAIL("writing an unreadable settings file must fail");
+        QFAIL("a refused settings file must not be written");
     } catch (const RivoError& e) {
-        QCOMPARE(e.message(), QStringLiteral("'cboxRAS|Checked' の設定に失敗しました"));
+        QCOMPARE(e.message(), refusal);
     }
+    QCOMPARE(fileBytes(othersFile), theirs);
+    QCOMPARE(QDir(others.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{"RIVO.conf"});
+}
+
+// The key is read and made only as a file of its own folder: a link in its
+// place, to another user's key or to the user's own, is not used.
+void TestSettingsStore::linkedKeyFileIsRefused()
+{
+    QTemporaryDir keys;
+    QTemporaryDir others;
+    const QString othersKey = others.filePath(QStringLiteral("password.key"));
+    replaceFile(othersKey, randomKey());
+    QVERIFY(QFile::setPermissions(othersKey, QFile::ReadOwner | QFile::WriteOwner));
+    const QString keyFile = keys.filePath(QStringLiteral("RIVO/password.key"));
+    QVERIFY(QDir().mkpath(keys.filePath(QStringLiteral("RIVO"))));
+    QVERIFY(QFile::link(othersKey, keyFile));
+
+    PasswordProtector protector(keyFile);
+    try {
+        protector.protect(QStringLiteral("hunter2"));
+        QFAIL("a key reached through a link must not be used");
+    } catch (const RivoError& e) {
+        QVERIFY(e.message().contains(keyFile));
+    }
+
+    // A linked folder is no place for a new key either.
+    QVERIFY(QFile::remove(keyFile));
+    QVERIFY(QDir(keys.filePath(QStringLiteral("RIVO"))).removeRecursively());
+    QVERIFY(QFile::link(others.path(), keys.filePath(QStringLiteral("RIVO"))));
+    QVERIFY(QFile::remove(othersKey));
+    try {
+        protector.protect(QStringLiteral("hunter2"));
+        QFAIL("a key must not be made in a linked folder");
+    } catch (const RivoError& e) {
+        QVERIFY(e.message().contains(keyFile));
+    }
+    QCOMPARE(QDir(others.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList());
 }
 
 void TestSettingsStore::splitListText_data()
