@@ -1310,7 +1310,7 @@ void SettingsWindowTest::saveFailureKeepsWindowOpen()
     window.get<QLineEdit>("editName")->setText("unsaved");
 
     // A directory where the settings file belongs can be neither read nor
-    // replaced, even by root.
+    // replaced, even by root: the store refuses it before writing.
     const QString fileName = SettingsStore().fileName();
     storedsettings::clear();
     QVERIFY(QFile::remove(fileName));
@@ -1318,7 +1318,9 @@ void SettingsWindowTest::saveFailureKeepsWindowOpen()
     window.form.bttnOKClick();
     QVERIFY(QDir(fileName).removeRecursively());
 
-    QCOMPARE(window.boxes.messages, QStringList{"'editName|Text' の設定に失敗しました"});
+    QCOMPARE(window.boxes.messages.size(), 1);
+    QVERIFY2(window.boxes.messages[0].startsWith("設定ファイルを使いません: " + fileName),
+             qPrintable(window.boxes.messages[0]));
     QVERIFY(window.form.isVisible());
     QCOMPARE(window.form.adminName(), QStringLiteral("unsaved"));
 }
