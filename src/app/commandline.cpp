@@ -18,13 +18,14 @@ QString asciiLower(const QString& text)
 // "-name" or "--name"; those of the first list take the next argument as
 // their value, and -style=fusion and the like carry it.
 const QStringList TOOLKIT_OPTIONS_WITH_VALUE{
-    "style",  "stylesheet",      "platform",    "platformpluginpath", "platformtheme", "plugin",
-    "qwindowgeometry", "qwindowicon", "qwindowtitle", "session", "display", "geometry"};
+    "style",         "stylesheet", "platform",        "platformpluginpath",
+    "platformtheme", "plugin",     "qwindowgeometry", "qwindowicon",
+    "qwindowtitle",  "session",    "display",         "geometry"};
 const QStringList TOOLKIT_FLAGS{"reverse", "widgetcount"};
 const QStringList TOOLKIT_OPTIONS_WITH_EQUALS{"style", "stylesheet", "qmljsdebugger"};
 
-// How many arguments a toolkit option at the start of `arguments` takes: 0
-// when it is none.
+// How many arguments the toolkit option at `at` takes with its value: 0 when
+// the argument there is none.
 qsizetype toolkitOptionLength(const QStringList& arguments, qsizetype at)
 {
     const QString& argument = arguments.at(at);

@@ -218,9 +218,10 @@ int main(int argc, char** argv)
         return refuse(error.message());
     }
     if (!arguments.isEmpty())
-        printLine(stderr, QStringLiteral("RIVO: ") +
-                              QCoreApplication::translate("HeadlessMain", "この引数では動けません: %1")
-                                  .arg(arguments.join(u' ')));
+        printLine(stderr,
+                  QStringLiteral("RIVO: ") +
+                      QCoreApplication::translate("HeadlessMain", "この引数では動けません: %1")
+                          .arg(arguments.join(u' ')));
     std::fputs(qUtf8Printable(usageText()), stderr);
     return 2;
 }

@@ -110,8 +110,8 @@ int main(int argc, char** argv)
         return 0;
     case StartRequest::Mode::Refused:
         std::fprintf(stderr, "RIVO: %s\n%s",
-                     qUtf8Printable(startText("Main", "引数「%1」は使えません。")
-                                        .arg(start.refusedArgument)),
+                     qUtf8Printable(
+                         startText("Main", "引数「%1」は使えません。").arg(start.refusedArgument)),
                      qUtf8Printable(usageText()));
         return 2;
     }
