@@ -76,12 +76,13 @@ def main():
             failures.append(f"--help lacks the {name} keys {absent}")
     keys_section = section(page, "SETTINGS KEYS")
     page_keys = {unescape(m) for m in re.findall(r"^\.TP\n\.B (\S+)$", keys_section, re.M)}
-    if page_keys != program_keys | review_fields:
-        failures.append(f"manual page keys: missing {sorted(program_keys | review_fields - page_keys)}, "
-                        f"unknown {sorted(page_keys - program_keys - review_fields)}")
+    known_keys = program_keys | review_fields
+    if page_keys != known_keys:
+        failures.append(f"manual page keys: missing {sorted(known_keys - page_keys)}, "
+                        f"unknown {sorted(page_keys - known_keys)}")
     set_paragraph = readme[readme.index("`rivo --set` takes"):]
     set_paragraph = set_paragraph[:set_paragraph.index("\n\n")]
-    absent = sorted(k for k in program_keys | review_fields if f"`{k}`" not in set_paragraph)
+    absent = sorted(k for k in known_keys if f"`{k}`" not in set_paragraph)
     if absent:
         failures.append(f"the README's --set paragraph lacks {absent}")
 

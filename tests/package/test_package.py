@@ -65,7 +65,7 @@ def validate(deb, root, scratch):
     if available("lintian", "lintian"):
         # Errors and warnings fail; the pedantic and informational tags are
         # shown only.
-        report = tool_run(["lintian", "--fail-on", "error,warning", "--pedantic", str(deb)],
+        report = tool_run(["lintian", "--fail-on", "error,warning", "--pedantic", "--display-info", str(deb)],
                           "lintian finds errors or warnings")
         tags = [line for line in report.splitlines() if line[:2] in ("E:", "W:")]
         if tags:
