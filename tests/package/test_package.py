@@ -65,8 +65,8 @@ def validate(deb, root, scratch):
     if available("lintian", "lintian"):
         # Errors and warnings fail; the pedantic and informational tags are
         # shown only.
-        report = tool_run(["lintian", "--fail-on", "error,warning", "--pedantic", "--display-info", str(deb)],
-                          "lintian finds errors or warnings")
+        report = tool_run(["lintian", "--fail-on", "error,warning", "--pedantic",
+                           "--display-info", str(deb)], "lintian finds errors or warnings")
         tags = [line for line in report.splitlines() if line[:2] in ("E:", "W:")]
         if tags:
             fail("lintian:\n" + "\n".join(tags))
