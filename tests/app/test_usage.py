@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """rivo and rivo-headless as a user calls them from a shell without a display:
 --help and --version answer and end at once, anything unknown is refused with
-the usage and exit code 2, and a start without a display names the way
-that needs none.
+the usage and exit code 2. (What a start without a display says is
+checked by test_singleinstance.)
 
 Usage: test_usage.py <rivo> <rivo-headless>
 Exit codes: 0 passed, 1 failed.
@@ -57,18 +57,10 @@ def main():
         elif err not in run.stderr or "Usage:" not in run.stderr or run.stdout:
             failures.append(f"{call}: the refusal does not name {err!r} with the usage: "
                             f"{run.stderr!r}")
-    # A start without a display says what to use instead. (Where another
-    # copy of this user runs, the start ends before it looks for one.)
-    run = subprocess.run([executables["rivo"]], capture_output=True, text=True,
-                         env=environment, timeout=30)
-    if "already running" not in run.stderr and (
-            run.returncode != 1 or "Cannot connect to a display" not in run.stderr
-            or "rivo --headless" not in run.stderr):
-        failures.append(f"rivo without a display: {run.returncode} {run.stderr!r}")
     for failure in failures:
         print("FAILED: " + failure)
     if not failures:
-        print(f"PASSED: {len(CASES) + 1} calls")
+        print(f"PASSED: {len(CASES)} calls")
     return 1 if failures else 0
 
 
