@@ -47,9 +47,10 @@ def main():
     usage = run(headless, "--help")
 
     # The keys as the program knows them: every one --show-settings prints
-    # for a review, less the password, which --set never takes.
+    # for a review (the password stands only in a comment).
     run(headless, "--set", "reviews=main")
-    shown = [line.split("=", 1)[0] for line in run(headless, "--show-settings").splitlines()]
+    shown = [line.split("=", 1)[0] for line in run(headless, "--show-settings").splitlines()
+             if not line.startswith("#")]
     program_keys = {key for key in shown if not key.startswith("review.")}
     review_fields = {key.split(".", 2)[2] for key in shown if key.startswith("review.main.")}
     review_fields.discard("password")
