@@ -56,6 +56,57 @@
     </message>
 </context>
 <context>
+    <name>CommandLine</name>
+    <message>
+        <source>使い方:
+  rivo                        通知領域で動かす
+  rivo /st | /starttext       開始メッセージを送る（動いている RIVO があればそれに頼む）
+  rivo /et | /endtext         終了メッセージを送る（同上）
+  rivo --headless             窓なしで動かす（サービス用）
+  rivo --status               動いている RIVO の状況を表示する
+  rivo --set KEY=VALUE ...    設定を書き込む
+  rivo --set-password REVIEW  パスワードを標準入力から読んで記憶する
+  rivo --show-settings        設定を表示する（パスワードは伏せる）
+  rivo --help | -h            この説明を表示する
+  rivo --version              版を表示する
+
+--set の KEY:
+  name email reviews source source-interface source-ipv6 source-url forward
+  start-end hang-up check interval schedule end-time
+  review.&lt;レビュー名&gt;.FIELD の FIELD:
+  server account directory file delayed delay data-connection encryption
+  transfer-mode certificate own-pages own-start-page own-end-page server-path
+  protocol start-note start-text end-note end-text page-language publish
+  server-name description keywords
+
+終了コード: 0 成功、1 失敗、2 使い方の誤り。詳しくは man rivo。
+</source>
+        <translation>Usage:
+  rivo                        run in the notification area
+  rivo /st | /starttext       send the start page (through the running RIVO, if any)
+  rivo /et | /endtext         send the end page (likewise)
+  rivo --headless             run without a display (as a service)
+  rivo --status               show the state of the running RIVO
+  rivo --set KEY=VALUE ...    write settings
+  rivo --set-password REVIEW  read a password from standard input and store it
+  rivo --show-settings        show the settings (passwords masked)
+  rivo --help | -h            show this text
+  rivo --version              show the version
+
+KEY of --set:
+  name email reviews source source-interface source-ipv6 source-url forward
+  start-end hang-up check interval schedule end-time
+  FIELD of review.&lt;review&gt;.FIELD:
+  server account directory file delayed delay data-connection encryption
+  transfer-mode certificate own-pages own-start-page own-end-page server-path
+  protocol start-note start-text end-note end-text page-language publish
+  server-name description keywords
+
+Exit codes: 0 success, 1 failure, 2 wrong usage. More in man rivo.
+</translation>
+    </message>
+</context>
+<context>
     <name>ConnectionMonitor</name>
     <message>
         <source>&apos;%1&apos; は正しい整数値ではありません</source>
@@ -448,20 +499,8 @@
         <translation>. Nothing was written.</translation>
     </message>
     <message>
-        <source>使い方:
-  rivo --headless                 窓なしで動かす（サービス用）
-  rivo --status                   動いている RIVO の状況を表示する
-  rivo --set KEY=VALUE ...        設定を書き込む
-  rivo --set-password REVIEW      パスワードを標準入力から読んで記憶する
-  rivo --show-settings            設定を表示する（パスワードは伏せる）
-</source>
-        <translation>Usage:
-  rivo --headless                 run without a window (as a service)
-  rivo --status                   show the state of the running RIVO
-  rivo --set KEY=VALUE ...        write settings
-  rivo --set-password REVIEW      read a password from standard input and save it
-  rivo --show-settings            show the settings (the password masked)
-</translation>
+        <source>この引数では動けません: %1</source>
+        <translation>Cannot run with these arguments: %1</translation>
     </message>
 </context>
 <context>
@@ -601,10 +640,6 @@
         <translation>Cannot find %1.</translation>
     </message>
     <message>
-        <source>ディスプレイに接続できません。</source>
-        <translation>Cannot connect to a display.</translation>
-    </message>
-    <message>
         <source>既に RIVO が動いています。</source>
         <translation>RIVO is already running.</translation>
     </message>
@@ -619,6 +654,14 @@
     <message>
         <source>%1 で待ち受けられません: %2</source>
         <translation>Cannot listen on %1: %2</translation>
+    </message>
+    <message>
+        <source>ディスプレイに接続できません。デスクトップのないマシンでは rivo --headless を使ってください（README の「Run it on a server without a display」、man rivo）。</source>
+        <translation>Cannot connect to a display. On a machine without a desktop, use rivo --headless (README: &quot;Run it on a server without a display&quot;; man rivo).</translation>
+    </message>
+    <message>
+        <source>引数「%1」は使えません。</source>
+        <translation>Unknown argument &quot;%1&quot;.</translation>
     </message>
 </context>
 <context>

@@ -35,14 +35,6 @@ int refuse(const QString& message)
     return 1;
 }
 
-const char* const USAGE = QT_TRANSLATE_NOOP(
-    "HeadlessMain", "使い方:\n"
-                    "  rivo --headless                 窓なしで動かす（サービス用）\n"
-                    "  rivo --status                   動いている RIVO の状況を表示する\n"
-                    "  rivo --set KEY=VALUE ...        設定を書き込む\n"
-                    "  rivo --set-password REVIEW      パスワードを標準入力から読んで記憶する\n"
-                    "  rivo --show-settings            設定を表示する（パスワードは伏せる）\n");
-
 int runHeadless(QCoreApplication& app)
 {
     SingleInstanceGuard guard;
@@ -201,6 +193,14 @@ int main(int argc, char** argv)
     UiTranslations translations;
     translations.installForEnvironment();
 
+    if (asksForHelp(arguments)) {
+        std::fputs(qUtf8Printable(usageText()), stdout);
+        return 0;
+    }
+    if (asksForVersion(arguments)) {
+        std::puts(qUtf8Printable(versionText()));
+        return 0;
+    }
     const QString mode = arguments.value(0);
     const QStringList rest = arguments.mid(1);
     try {
@@ -217,6 +217,11 @@ int main(int argc, char** argv)
     } catch (const RivoError& error) {
         return refuse(error.message());
     }
-    std::fputs(qUtf8Printable(QCoreApplication::translate("HeadlessMain", USAGE)), stderr);
+    if (!arguments.isEmpty())
+        printLine(stderr,
+                  QStringLiteral("RIVO: ") +
+                      QCoreApplication::translate("HeadlessMain", "この引数では動けません: %1")
+                          .arg(arguments.join(u' ')));
+    std::fputs(qUtf8Printable(usageText()), stderr);
     return 2;
 }

@@ -21,13 +21,6 @@
 
 namespace {
 
-// The options that the copy without a window serves.
-bool isHeadlessOption(const QString& first)
-{
-    return first == u"--headless" || first == u"--status" || first == u"--set" ||
-           first == u"--set-password" || first == u"--show-settings";
-}
-
 // Runs rivo-headless in this process with the same arguments: beside this
 // executable in a build, in the libexec folder once installed. Returns only
 // when it cannot be run.
@@ -60,7 +53,10 @@ public:
         s_lockFilePath = lockFilePath;
         // Said from inside the toolkit, where nothing more may be made.
         s_failure = QStringLiteral("RIVO: %1\n")
-                        .arg(startText("Main", "ディスプレイに接続できません。"))
+                        .arg(startText("Main", "ディスプレイに接続できません。デスクトップのない"
+                                               "マシンでは rivo --headless を使ってください"
+                                               "（README の「Run it on a server without a "
+                                               "display」、man rivo）。"))
                         .toUtf8();
         s_previous = qInstallMessageHandler(hold);
     }
@@ -99,9 +95,25 @@ private:
 int main(int argc, char** argv)
 {
     const QStringList arguments = commandLineArguments(argc, argv);
-    if (!arguments.isEmpty() && isHeadlessOption(arguments.first())) {
+    const StartRequest start = startRequest(arguments);
+    switch (start.mode) {
+    case StartRequest::Mode::Tray:
+        break;
+    case StartRequest::Mode::Headless:
         execHeadless(argv);
         return 1;
+    case StartRequest::Mode::Help:
+        std::fputs(qUtf8Printable(usageText()), stdout);
+        return 0;
+    case StartRequest::Mode::Version:
+        std::puts(qUtf8Printable(versionText()));
+        return 0;
+    case StartRequest::Mode::Refused:
+        std::fprintf(stderr, "RIVO: %s\n%s",
+                     qUtf8Printable(
+                         startText("Main", "引数「%1」は使えません。").arg(start.refusedArgument)),
+                     qUtf8Printable(usageText()));
+        return 2;
     }
 
     // A request for a page goes to the running copy, headless or not, when

@@ -3,6 +3,7 @@
 #include <QTest>
 
 Q_DECLARE_METATYPE(std::optional<MessageKind>)
+Q_DECLARE_METATYPE(StartRequest::Mode)
 
 class TestCommandLine : public QObject {
     Q_OBJECT
@@ -42,6 +43,64 @@ private slots:
         QFETCH(QStringList, arguments);
         QFETCH(std::optional<MessageKind>, expected);
         QCOMPARE(::requestedMessage(arguments), expected);
+    }
+
+    void startRequest_data()
+    {
+        using Mode = StartRequest::Mode;
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<Mode>("mode");
+        QTest::addColumn<QString>("refused");
+
+        QTest::newRow("no argument") << QStringList{} << Mode::Tray << QString();
+        QTest::newRow("/st") << QStringList{"/st"} << Mode::Tray << QString();
+        QTest::newRow("/ENDTEXT") << QStringList{"/ENDTEXT"} << Mode::Tray << QString();
+        QTest::newRow("toolkit flag") << QStringList{"-reverse"} << Mode::Tray << QString();
+        QTest::newRow("toolkit option and value")
+            << QStringList{"-style", "fusion"} << Mode::Tray << QString();
+        QTest::newRow("toolkit option with =")
+            << QStringList{"/et", "-style=fusion"} << Mode::Tray << QString();
+        QTest::newRow("toolkit option with two dashes")
+            << QStringList{"--platform", "offscreen", "-widgetcount"} << Mode::Tray << QString();
+        QTest::newRow("toolkit option's value looks like a switch")
+            << QStringList{"-qwindowtitle", "/st"} << Mode::Tray << QString();
+        QTest::newRow("--help") << QStringList{"--help"} << Mode::Help << QString();
+        QTest::newRow("-h") << QStringList{"-h"} << Mode::Help << QString();
+        QTest::newRow("--help after an unknown one")
+            << QStringList{"--bogus", "--help"} << Mode::Help << QString();
+        QTest::newRow("--help after a headless option")
+            << QStringList{"--headless", "--help"} << Mode::Help << QString();
+        QTest::newRow("--version") << QStringList{"--version"} << Mode::Version << QString();
+        QTest::newRow("--help before --version")
+            << QStringList{"--version", "--help"} << Mode::Help << QString();
+        for (const char* option :
+             {"--headless", "--status", "--set", "--set-password", "--show-settings"})
+            QTest::newRow(option) << QStringList{option, "x"} << Mode::Headless << QString();
+        QTest::newRow("headless option not first")
+            << QStringList{"-reverse", "--status"} << Mode::Refused << "--status";
+        QTest::newRow("unknown option") << QStringList{"--bogus"} << Mode::Refused << "--bogus";
+        QTest::newRow("unknown single-dash option")
+            << QStringList{"-bogus"} << Mode::Refused << "-bogus";
+        QTest::newRow("toolkit option with = it does not take")
+            << QStringList{"-reverse=1"} << Mode::Refused << "-reverse=1";
+        QTest::newRow("word") << QStringList{"file"} << Mode::Refused << "file";
+        QTest::newRow("empty argument") << QStringList{""} << Mode::Refused << "";
+        QTest::newRow("shortened switch") << QStringList{"/start"} << Mode::Refused << "/start";
+        QTest::newRow("second switch") << QStringList{"/st", "/et"} << Mode::Refused << "/et";
+        QTest::newRow("switch after a toolkit option")
+            << QStringList{"-reverse", "/st"} << Mode::Refused << "/st";
+        QTest::newRow("toolkit option without its value at the end")
+            << QStringList{"/st", "-style"} << Mode::Tray << QString();
+    }
+
+    void startRequest()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(StartRequest::Mode, mode);
+        QFETCH(QString, refused);
+        const StartRequest request = ::startRequest(arguments);
+        QCOMPARE(request.mode, mode);
+        QCOMPARE(request.refusedArgument, refused);
     }
 
     // The first argument is the one the user typed first, whatever options of

@@ -261,8 +261,13 @@ private slots:
         QTest::addColumn<QString>("display");
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("expectedLine");
-        const QString japanese = "RIVO: ディスプレイに接続できません。\n";
-        const QString english = "RIVO: Cannot connect to a display.\n";
+        // The line names the way that needs no display.
+        const QString japanese =
+            "RIVO: ディスプレイに接続できません。デスクトップのないマシンでは rivo --headless "
+            "を使ってください（README の「Run it on a server without a display」、man rivo）。\n";
+        const QString english =
+            "RIVO: Cannot connect to a display. On a machine without a desktop, use rivo "
+            "--headless (README: \"Run it on a server without a display\"; man rivo).\n";
         QTest::newRow("/et, no display") << QStringList{"/et"} << QString() << "ja" << japanese;
         QTest::newRow("no arguments, no display") << QStringList{} << QString() << "ja" << japanese;
         QTest::newRow("/st, a display nobody serves") << QStringList{"/st"} << ":97"
