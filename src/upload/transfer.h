@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dnsupdatemethod.h"
 #include "ftppagemethod.h"
 #include "publishmethod.h"
 
@@ -7,6 +8,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <optional>
 
 class AddressSource;
@@ -46,8 +48,10 @@ public:
     // The reviews of the last (or running) send whose page did not go up.
     int failedReviewCount() const { return m_failedReviews; }
 
-    // The FTP client of the page method, for its time limits.
+    // The FTP client of the page method and the DNS exchange of the update
+    // method, for their time limits.
     FtpClient& ftpcTransfer() { return m_ftpPage.client(); }
+    DnsExchange& dnsExchange() { return m_dnsUpdate.exchange(); }
 
     // Ends every method's open session at once, as when the program ends.
     void closeSessions();
@@ -100,6 +104,9 @@ private:
     AddressSource& m_addressSource;
 
     FtpPageMethod m_ftpPage;
+    DnsUpdateMethod m_dnsUpdate;
+    // The methods in the order of the review's stored choice.
+    const std::array<PublishMethod*, 2> m_methods{&m_ftpPage, &m_dnsUpdate};
     bool m_inProgress = false;
     int m_failedReviews = 0;
     std::optional<QSet<QString>> m_retryReviews; // a retry sends only these
