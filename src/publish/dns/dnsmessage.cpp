@@ -172,8 +172,8 @@ QString tsigKeyRefusal(const TsigKey& key)
 
 QString dnsNameRefusal(const QString& name)
 {
-    static const QRegularExpression label(
-        QStringLiteral("^[A-Za-z0-9_]([A-Za-z0-9_-]{0,61}[A-Za-z0-9_])?$"));
+    static const QRegularExpression label(QRegularExpression::anchoredPattern(
+        QStringLiteral("[A-Za-z0-9_]([A-Za-z0-9_-]{0,61}[A-Za-z0-9_])?")));
     QString text = name;
     if (text.endsWith(u'.'))
         text.chop(1);
