@@ -1181,6 +1181,8 @@ Please visit us during those hours.</translation>
     <message>
         <source>デスクトップ</source>
         <translation>desktop</translation>
+        <source>レビュー「%1」の公開: %2</source>
+        <translation>Review &quot;%1&quot; published: %2</translation>
     </message>
 </context>
 <context>

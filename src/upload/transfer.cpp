@@ -115,9 +115,10 @@ void Transfer::showState(const QString& state)
     m_controls.showTransferState(state);
 }
 
-void Transfer::reviewPublished()
+void Transfer::reviewPublished(const QString& published)
 {
     m_controls.showTransferState(ENDED());
+    emit reviewPublishedAs(m_values.transferIndex, published);
     emit reviewDone(m_values.transferIndex, true, ENDED(), true);
     nextReview();
 }

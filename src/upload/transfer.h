@@ -64,6 +64,9 @@ signals:
     // certificate the user did not trust, a permanent refusal of the
     // directory or the upload) is not worth a retry.
     void reviewDone(int index, bool succeeded, const QString& state, bool retryable);
+    // Just before a review's reviewDone of success: what it published, for
+    // the status ("www.example.org → 192.0.2.1"); empty for a page.
+    void reviewPublishedAs(int index, const QString& published);
     // The send has ended, however it ended. Its last steps (the hang-up, the
     // tray) may still follow: a receiver that reads the settings again waits
     // for them with a queued connection.
@@ -73,7 +76,7 @@ private:
     // PublishSend: what the review's method reports.
     void traceLine(const QString& line) override;
     void showState(const QString& state) override;
-    void reviewPublished() override;
+    void reviewPublished(const QString& published) override;
     void reviewFailed(const QString& state, bool showBox, bool retryable) override;
     void logInRefused() override;
     bool askYesNo(const QString& question) override;

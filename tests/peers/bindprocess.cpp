@@ -125,7 +125,7 @@ bool BindProcess::writeConfiguration()
                             "controls { };\n" +
                             rivoKey + otherKey +
                             "zone \"home.test\" { type primary; file \"home.test.zone\";\n"
-                            "  allow-update { key rivo-key; }; };\n"
+                            "  update-policy { grant rivo-key subdomain home.test. A AAAA; }; };\n"
                             "zone \"locked.test\" { type primary; file \"locked.test.zone\";\n"
                             "  allow-update { key other-key; }; };\n";
     if (!writeText(m_dir.filePath("named.conf"), conf) ||

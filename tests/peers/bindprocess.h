@@ -7,7 +7,8 @@
 
 // Debian's BIND 9 as a child process on 127.0.0.1 and a free port, with two
 // dynamic zones and two TSIG keys made by tsig-keygen: "home.test" may be
-// updated with the key "rivo-key", "locked.test" only with "other-key".
+// updated with the key "rivo-key" (its A and AAAA records, as the README
+// grants it), "locked.test" only with "other-key".
 // available() says why it cannot run.
 class BindProcess {
 public:

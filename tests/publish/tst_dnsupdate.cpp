@@ -28,7 +28,10 @@ public:
 
     void traceLine(const QString& line) override { trace << line; }
     void showState(const QString&) override {}
-    void reviewPublished() override { outcome = Outcome{true, {}, false, true}; }
+    void reviewPublished(const QString& published) override
+    {
+        outcome = Outcome{true, published, false, true};
+    }
     void reviewFailed(const QString& state, bool showBox, bool retryable) override
     {
         outcome = Outcome{false, state, showBox, retryable};
@@ -224,6 +227,7 @@ void TestDnsUpdate::publishesTheAddress()
     QStringList trace;
     const auto outcome = publish(review, address, &trace);
     QVERIFY2(outcome.published, qPrintable(outcome.state + "\n" + trace.join('\n')));
+    QCOMPARE(outcome.state, name.trimmed() + " → " + address);
     QCOMPARE(m_bind.dig(name, type), QStringList{address});
     QVERIFY(!trace.join('\n').contains(m_bind.keySecret()));
 }

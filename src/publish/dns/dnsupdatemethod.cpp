@@ -234,7 +234,8 @@ void DnsUpdateMethod::answered(const QByteArray& wire)
             return;
         }
         m_step = Step::Idle;
-        send().reviewPublished();
+        send().reviewPublished(QStringLiteral("%1 → %2").arg(m_job.review->editDnsName.trimmed(),
+                                                             m_address.toString()));
         return;
     default:
         return;
