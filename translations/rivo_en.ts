@@ -251,6 +251,10 @@
         <source>名前 %1 は DNS の名前になりません。</source>
         <translation>%1 is not a DNS name.</translation>
     </message>
+    <message>
+        <source>DNS ライブラリ %1 を使用できません（%2）。</source>
+        <translation>The DNS library %1 cannot be used (%2).</translation>
+    </message>
 </context>
 <context>
     <name>DnsUpdateMethod</name>

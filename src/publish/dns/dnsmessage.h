@@ -8,6 +8,8 @@
 
 #include <optional>
 
+class LdnsLibrary;
+
 // A TSIG key (RFC 8945) as the review holds it: its name, its algorithm
 // ("hmac-sha256", …) and its secret in base64.
 struct TsigKey {
@@ -37,14 +39,14 @@ struct DnsRequest {
 // The update of one name (RFC 2136): its RRset of the address's type deleted
 // and the address added, in one message. With `prerequisiteOnly` it only asks
 // whether the zone exists: a signed update that changes nothing.
-DnsRequest makeAddressUpdate(const QString& zone, const QString& name, const QHostAddress& address,
-                             int ttl, const TsigKey& key);
-DnsRequest makeZoneCheck(const QString& zone, const TsigKey& key);
+DnsRequest makeAddressUpdate(const LdnsLibrary& ldns, const QString& zone, const QString& name,
+                             const QHostAddress& address, int ttl, const TsigKey& key);
+DnsRequest makeZoneCheck(const LdnsLibrary& ldns, const QString& zone, const TsigKey& key);
 // A signed query for the name's records of the address's type, or for the
 // SOA that names its zone.
-DnsRequest makeAddressQuery(const QString& name, QAbstractSocket::NetworkLayerProtocol family,
-                            const TsigKey& key);
-DnsRequest makeSoaQuery(const QString& name, const TsigKey& key);
+DnsRequest makeAddressQuery(const LdnsLibrary& ldns, const QString& name,
+                            QAbstractSocket::NetworkLayerProtocol family, const TsigKey& key);
+DnsRequest makeSoaQuery(const LdnsLibrary& ldns, const QString& name, const TsigKey& key);
 
 // An answer, read and checked against its request.
 struct DnsAnswer {
@@ -62,7 +64,8 @@ struct DnsAnswer {
     QList<QHostAddress> addresses;       // A and AAAA records of the answer section
     QString soaOwner;                    // the owner of an SOA in the answer or authority
 };
-DnsAnswer readAnswer(const QByteArray& wire, const DnsRequest& request, const TsigKey& key);
+DnsAnswer readAnswer(const LdnsLibrary& ldns, const QByteArray& wire, const DnsRequest& request,
+                     const TsigKey& key);
 
 // The answer code's name: "NOERROR", "REFUSED", …, "BADTIME".
 QString rcodeName(int rcode);

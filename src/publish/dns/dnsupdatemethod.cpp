@@ -1,8 +1,10 @@
 #include "dnsupdatemethod.h"
 
 #include "ftpclient.h"
+#include "ldnslibrary.h"
 #include "rivoerror.h"
 #include "serverreview.h"
+#include "tracetext.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -29,6 +31,8 @@ DnsUpdateMethod::DnsUpdateMethod(PublishSend& send, QObject* parent) : PublishMe
     connect(&m_exchange, &DnsExchange::display, this,
             [this](const QString& line) { this->send().traceLine(line); });
 }
+
+DnsUpdateMethod::~DnsUpdateMethod() = default;
 
 QString DnsUpdateMethod::startingState(const PublishJob&) const
 {
@@ -70,6 +74,13 @@ void DnsUpdateMethod::publish(const PublishJob& job)
         fail(refusal, false);
         return;
     }
+    try {
+        if (!m_ldns)
+            m_ldns = std::make_unique<LdnsLibrary>();
+    } catch (const RivoError& e) {
+        fail(e.message(), false);
+        return;
+    }
     const FtpHostPort server = *parseFtpHostField(review.editDnsServer.trimmed(), DNS_PORT);
     m_port = server.port;
     m_step = Step::FindServer;
@@ -105,10 +116,10 @@ void DnsUpdateMethod::serverFound(const QHostAddress& server)
     const QString name = m_job.review->editDnsName.trimmed();
     try {
         if (m_zone.isEmpty())
-            ask(Step::FindZone, makeSoaQuery(name, m_key));
+            ask(Step::FindZone, makeSoaQuery(*m_ldns, name, m_key));
         else
-            ask(Step::Update,
-                makeAddressUpdate(m_zone, name, m_address, m_job.review->editDnsTtl, m_key));
+            ask(Step::Update, makeAddressUpdate(*m_ldns, m_zone, name, m_address,
+                                                m_job.review->editDnsTtl, m_key));
     } catch (const RivoError& e) {
         fail(e.message(), false);
     }
@@ -123,7 +134,7 @@ void DnsUpdateMethod::ask(Step step, const DnsRequest& request)
 
 void DnsUpdateMethod::answered(const QByteArray& wire)
 {
-    const DnsAnswer answer = readAnswer(wire, m_request, m_key);
+    const DnsAnswer answer = readAnswer(*m_ldns, wire, m_request, m_key);
     if (answer.check == DnsAnswer::Check::Unreadable) {
         send().traceLine(QCoreApplication::translate("DnsUpdateMethod", "< (読めない答え)"));
         fail(
@@ -222,8 +233,8 @@ void DnsUpdateMethod::answered(const QByteArray& wire)
     case Step::Update:
         send().showState(
             QCoreApplication::translate("DnsUpdateMethod", "更新しました。確かめています。"));
-        ask(Step::Check,
-            makeAddressQuery(m_job.review->editDnsName.trimmed(), m_address.protocol(), m_key));
+        ask(Step::Check, makeAddressQuery(*m_ldns, m_job.review->editDnsName.trimmed(),
+                                          m_address.protocol(), m_key));
         return;
     case Step::Check:
         if (!answer.addresses.contains(m_address)) {
@@ -245,11 +256,11 @@ void DnsUpdateMethod::answered(const QByteArray& wire)
 void DnsUpdateMethod::zoneFound(const QString& zone)
 {
     m_zone = zone;
-    send().traceLine(
-        QCoreApplication::translate("DnsUpdateMethod", "! ゾーンは %1 です。").arg(zone));
+    send().traceLine(QCoreApplication::translate("DnsUpdateMethod", "! ゾーンは %1 です。")
+                         .arg(traceText(zone)));
     try {
-        ask(Step::Update, makeAddressUpdate(m_zone, m_job.review->editDnsName.trimmed(), m_address,
-                                            m_job.review->editDnsTtl, m_key));
+        ask(Step::Update, makeAddressUpdate(*m_ldns, m_zone, m_job.review->editDnsName.trimmed(),
+                                            m_address, m_job.review->editDnsTtl, m_key));
     } catch (const RivoError& e) {
         fail(e.message(), false);
     }

@@ -6,6 +6,10 @@
 
 #include <QHostAddress>
 
+#include <memory>
+
+class LdnsLibrary;
+
 // The review's address published as its name's A or AAAA record, by a DNS
 // update (RFC 2136) signed with the review's TSIG key (RFC 8945). The zone,
 // when the review leaves it empty, is the one whose SOA the server names for
@@ -17,6 +21,7 @@ class DnsUpdateMethod : public PublishMethod {
 
 public:
     explicit DnsUpdateMethod(PublishSend& send, QObject* parent = nullptr);
+    ~DnsUpdateMethod() override;
 
     QString startingState(const PublishJob& job) const override;
     void publish(const PublishJob& job) override;
@@ -36,6 +41,7 @@ private:
     void failForTheUser(const QString& state);
     QString settingRefusal() const;
 
+    std::unique_ptr<LdnsLibrary> m_ldns; // loaded by the first publish
     DnsExchange m_exchange;
     Step m_step = Step::Idle;
     int m_attempt = 0; // a host lookup of an earlier attempt finds nothing to do
