@@ -1046,6 +1046,8 @@ Please visit us during those hours.</translation>
     <message>
         <source>ありません</source>
         <translation>none</translation>
+    </message>
+    <message>
         <source>host か host:port（ポートは 1〜65535、既定は 53）で指定してください</source>
         <translation>give host or host:port (port 1 to 65535, 53 when left out)</translation>
     </message>
@@ -1056,6 +1058,10 @@ Please visit us during those hours.</translation>
     <message>
         <source>TSIG 鍵の秘密は rivo --set-password %1 で設定します</source>
         <translation>set the TSIG key&apos;s secret with rivo --set-password %1</translation>
+    </message>
+    <message>
+        <source># review.%1.dns-secret: %2（TSIG 鍵の秘密。rivo --set-password %1 で設定します）</source>
+        <translation># review.%1.dns-secret: %2 (the TSIG key&apos;s secret; set with rivo --set-password %1)</translation>
     </message>
 </context>
 <context>
@@ -1185,6 +1191,8 @@ Please visit us during those hours.</translation>
     <message>
         <source>デスクトップ</source>
         <translation>desktop</translation>
+    </message>
+    <message>
         <source>レビュー「%1」の公開: %2</source>
         <translation>Review &quot;%1&quot; published: %2</translation>
     </message>

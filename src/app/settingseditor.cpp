@@ -786,9 +786,8 @@ QStringList SettingsEditor::show() const
                 continue;
             }
             const QString& secret = review.*key.secret;
-            const bool none =
-                secret.isEmpty() || (key.secret == &ServerReview::editPassword &&
-                                     secret == ServerReview::defaults().editPassword);
+            const bool none = secret.isEmpty() || (key.secret == &ServerReview::editPassword &&
+                                                   secret == ServerReview::defaults().editPassword);
             const QString state =
                 lostPasswords.contains(names[i])
                     ? QCoreApplication::translate("SettingsEditor", "読み出せません")

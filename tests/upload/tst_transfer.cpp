@@ -355,6 +355,7 @@ void TestTransfer::endOfASendWithFailures()
     QCOMPARE(failed.size(), failures);
     for (int i = 0; i < failures; ++i)
         QVERIFY2(failed[i].startsWith(failureLine.arg(names[i])), qPrintable(failed[i]));
+}
 
 // Each review goes to its own method: the pages to the FTP server, the name
 // to BIND; a name whose key the server refuses fails alone and waits for the
