@@ -385,12 +385,12 @@ private slots:
         QFETCH(QString, password);
         QFETCH(QString, line);
         if (password != u"none")
-            QCOMPARE(SettingsEditor().setPassword("alpha", "secret"), QString());
+            QCOMPARE(SettingsEditor().setPassword("alpha", "pa55-word"), QString());
         if (password == u"lost")
             QVERIFY(QFile::remove(PasswordProtector::defaultKeyFilePath()));
         const QStringList lines = SettingsEditor().show();
         QVERIFY2(lines.contains(line), qPrintable(lines.filter("password").join(u'\n')));
-        QVERIFY(!lines.join(u'\n').contains("secret"));
+        QVERIFY(!lines.join(u'\n').contains("pa55-word"));
     }
 
     void namesTheEarlierLayoutMerged_data()
