@@ -269,6 +269,175 @@ Exit codes: 0 success, 1 failure, 2 wrong usage. More in man rivo.
     </message>
 </context>
 <context>
+    <name>DnsExchange</name>
+    <message>
+        <source>DNSサーバーが応答しません。</source>
+        <translation>The DNS server does not answer.</translation>
+    </message>
+    <message>
+        <source>DNSサーバーに送れません（%1）。</source>
+        <translation>Cannot send to the DNS server (%1).</translation>
+    </message>
+    <message>
+        <source>%1 ポート %2 からの答えを捨てました。</source>
+        <translation>Dropped an answer from %1 port %2.</translation>
+    </message>
+    <message>
+        <source>長すぎる答えを捨てました。</source>
+        <translation>Dropped an answer that is too long.</translation>
+    </message>
+    <message>
+        <source>ID の違う答えを捨てました。</source>
+        <translation>Dropped an answer with another ID.</translation>
+    </message>
+    <message>
+        <source>! 答えが UDP に収まりません。TCP で送り直します。</source>
+        <translation>! The answer does not fit in UDP. Sending again over TCP.</translation>
+    </message>
+    <message>
+        <source>DNSサーバーの答えが長すぎます（%1 バイト）。</source>
+        <translation>The DNS server&apos;s answer is too long (%1 bytes).</translation>
+    </message>
+    <message>
+        <source>DNSサーバーが ID の違う答えを返しました。</source>
+        <translation>The DNS server answered with another ID.</translation>
+    </message>
+    <message>
+        <source>DNSサーバーとの TCP 接続に失敗しました（%1）。</source>
+        <translation>The TCP connection to the DNS server failed (%1).</translation>
+    </message>
+</context>
+<context>
+    <name>DnsMessage</name>
+    <message>
+        <source>名前 %1 は使えません。</source>
+        <translation>The name %1 cannot be used.</translation>
+    </message>
+    <message>
+        <source>TSIG 鍵で署名できません。鍵を確かめてください。</source>
+        <translation>Cannot sign with the TSIG key. Check the key.</translation>
+    </message>
+    <message>
+        <source>DNS の要求を作れません。</source>
+        <translation>Cannot make the DNS request.</translation>
+    </message>
+    <message>
+        <source>TSIG 鍵の名前がありません。</source>
+        <translation>The TSIG key has no name.</translation>
+    </message>
+    <message>
+        <source>hmac-md5 は使えません。安全でないため RFC 8945 で使われなくなりました。hmac-sha256 の鍵を作ってください。</source>
+        <translation>hmac-md5 cannot be used: it is not safe, and RFC 8945 no longer allows it. Make an hmac-sha256 key.</translation>
+    </message>
+    <message>
+        <source>TSIG のアルゴリズム %1 は使えません（hmac-sha256、hmac-sha512、hmac-sha384、hmac-sha224、hmac-sha1）。</source>
+        <translation>The TSIG algorithm %1 cannot be used (hmac-sha256, hmac-sha512, hmac-sha384, hmac-sha224, hmac-sha1).</translation>
+    </message>
+    <message>
+        <source>TSIG 鍵の秘密がないか、base64 になっていません。</source>
+        <translation>The TSIG key&apos;s secret is missing or not base64.</translation>
+    </message>
+    <message>
+        <source>名前 %1 は DNS の名前になりません。</source>
+        <translation>%1 is not a DNS name.</translation>
+    </message>
+    <message>
+        <source>DNS ライブラリ %1 を使用できません（%2）。</source>
+        <translation>The DNS library %1 cannot be used (%2).</translation>
+    </message>
+</context>
+<context>
+    <name>DnsUpdateMethod</name>
+    <message>
+        <source>名前を更新しています。</source>
+        <translation>Updating the name.</translation>
+    </message>
+    <message>
+        <source>DNSサーバーのアドレスが正しくありません。</source>
+        <translation>The DNS server&apos;s address is not valid.</translation>
+    </message>
+    <message>
+        <source>アドレス %1 は公開できません。</source>
+        <translation>The address %1 cannot be published.</translation>
+    </message>
+    <message>
+        <source>DNSサーバーが見つかりません。</source>
+        <translation>The DNS server cannot be found.</translation>
+    </message>
+    <message>
+        <source>&lt; (読めない答え)</source>
+        <translation>&lt; (an unreadable answer)</translation>
+    </message>
+    <message>
+        <source>DNSサーバーの答えが正しくありません。</source>
+        <translation>The DNS server&apos;s answer is not valid.</translation>
+    </message>
+    <message>
+        <source>（署名を確認しました）</source>
+        <translation> (signature verified)</translation>
+    </message>
+    <message>
+        <source>（署名なし）</source>
+        <translation> (unsigned)</translation>
+    </message>
+    <message>
+        <source>DNSサーバーは TSIG 鍵 %1 を知りません（BADKEY）。鍵の名前とアルゴリズムを確かめてください。</source>
+        <translation>The DNS server does not know the TSIG key %1 (BADKEY). Check the key&apos;s name and algorithm.</translation>
+    </message>
+    <message>
+        <source>DNSサーバーは署名を認めません（BADSIG）。TSIG 鍵の秘密を確かめてください。</source>
+        <translation>The DNS server does not accept the signature (BADSIG). Check the TSIG key&apos;s secret.</translation>
+    </message>
+    <message>
+        <source>DNSサーバーとこのコンピューターの時計が合いません（BADTIME、サーバーの時計が %1 秒%2）。時計を合わせてください。</source>
+        <translation>The clocks of the DNS server and this computer differ (BADTIME: the server&apos;s clock is %1 seconds %2). Set the clock right.</translation>
+    </message>
+    <message>
+        <source>進んでいます</source>
+        <translation>ahead</translation>
+    </message>
+    <message>
+        <source>遅れています</source>
+        <translation>behind</translation>
+    </message>
+    <message>
+        <source>DNSサーバーの答えに署名がありません。信じません。</source>
+        <translation>The DNS server&apos;s answer is not signed. It is not believed.</translation>
+    </message>
+    <message>
+        <source>DNSサーバーの答えの署名が正しくありません。信じません。</source>
+        <translation>The signature of the DNS server&apos;s answer is wrong. It is not believed.</translation>
+    </message>
+    <message>
+        <source>DNSサーバーが名前 %1 の更新を断りました（%2）。ゾーンと、鍵に許された名前を確かめてください。</source>
+        <translation>The DNS server refused to update the name %1 (%2). Check the zone and the names the key may update.</translation>
+    </message>
+    <message>
+        <source>DNSサーバーが更新できませんでした（SERVFAIL）。</source>
+        <translation>The DNS server could not update (SERVFAIL).</translation>
+    </message>
+    <message>
+        <source>DNSサーバーが更新を受け付けません（%1）。</source>
+        <translation>The DNS server does not take the update (%1).</translation>
+    </message>
+    <message>
+        <source>名前 %1 のゾーンが見つかりません。ゾーンを入力してください。</source>
+        <translation>The zone of the name %1 cannot be found. Enter the zone.</translation>
+    </message>
+    <message>
+        <source>更新しました。確かめています。</source>
+        <translation>Updated. Checking.</translation>
+    </message>
+    <message>
+        <source>更新の後も、名前 %1 は %2 を指していません。</source>
+        <translation>After the update, the name %1 still does not point to %2.</translation>
+    </message>
+    <message>
+        <source>! ゾーンは %1 です。</source>
+        <translation>! The zone is %1.</translation>
+    </message>
+</context>
+<context>
     <name>FailureWatch</name>
     <message>
         <source>RIVO: 転送できませんでした</source>
@@ -1014,6 +1183,22 @@ Please visit us during those hours.</translation>
         <source>ありません</source>
         <translation>none</translation>
     </message>
+    <message>
+        <source>host か host:port（ポートは 1〜65535、既定は 53）で指定してください</source>
+        <translation>give host or host:port (port 1 to 65535, 53 when left out)</translation>
+    </message>
+    <message>
+        <source>0〜%1 の秒数で指定してください</source>
+        <translation>give seconds from 0 to %1</translation>
+    </message>
+    <message>
+        <source>TSIG 鍵の秘密は rivo --set-password %1 で設定します</source>
+        <translation>set the TSIG key&apos;s secret with rivo --set-password %1</translation>
+    </message>
+    <message>
+        <source># review.%1.dns-secret: %2（TSIG 鍵の秘密。rivo --set-password %1 で設定します）</source>
+        <translation># review.%1.dns-secret: %2 (the TSIG key&apos;s secret; set with rivo --set-password %1)</translation>
+    </message>
 </context>
 <context>
     <name>SettingsRules</name>
@@ -1150,6 +1335,10 @@ Please visit us during those hours.</translation>
     <message>
         <source>アドレスについて: %1</source>
         <translation>About the address: %1</translation>
+    </message>
+    <message>
+        <source>レビュー「%1」の公開: %2</source>
+        <translation>Review &quot;%1&quot; published: %2</translation>
     </message>
 </context>
 <context>

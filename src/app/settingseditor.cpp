@@ -2,6 +2,7 @@
 
 #include "addresssourcechoice.h"
 #include "addresssourcesettings.h"
+#include "dnsmessage.h"
 #include "ftpclient.h"
 #include "listtext.h"
 #include "passwordprotector.h"
@@ -31,6 +32,10 @@ const QString REVIEW_SEPARATOR = QStringLiteral(",");
 const QStringList DATA_CONNECTIONS{"active", "passive", "auto"};
 const QStringList ENCRYPTIONS{"none", "tls"};
 const QStringList TRANSFER_MODES{"server", "binary"};
+// In the order of the stored numbers: a page by FTP, a DNS update.
+const QStringList PUBLISH_METHODS{"page", "dns"};
+constexpr int DNS_METHOD = 1;
+constexpr int MAX_DNS_TTL = 7 * 24 * 60 * 60;
 constexpr int MIN_INTERVAL_SECONDS = 10;
 constexpr int MAX_INTERVAL_SECONDS = 9 * 60 + 59;
 
@@ -92,6 +97,41 @@ std::optional<QString> server(const QString& value, QString& refusal)
     return value;
 }
 
+// The DNS values may stay empty while the review publishes its page; a DNS
+// update refuses to start without them.
+std::optional<QString> dnsServer(const QString& value, QString& refusal)
+{
+    if (value.isEmpty())
+        return value;
+    if (value.contains(QRegularExpression(QStringLiteral("\\s"))) ||
+        !parseFtpHostField(value, 53)) {
+        refusal = QCoreApplication::translate(
+            "SettingsEditor",
+            "host か host:port（ポートは 1〜65535、既定は 53）で指定してください");
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<QString> dnsName(const QString& value, QString& refusal)
+{
+    if (value.isEmpty())
+        return value;
+    refusal = dnsNameRefusal(value);
+    if (!refusal.isEmpty())
+        return std::nullopt;
+    return value;
+}
+
+std::optional<QString> tsigAlgorithm(const QString& value, QString& refusal)
+{
+    // Any base64 secret: only the algorithm is in question here.
+    refusal = tsigKeyRefusal({QStringLiteral("key"), value, QStringLiteral("AA==")});
+    if (!refusal.isEmpty())
+        return std::nullopt;
+    return value.toLower();
+}
+
 std::optional<QString> flag(const QString& value, QString& refusal)
 {
     const QString word = value.toLower();
@@ -112,6 +152,16 @@ std::optional<int> wholeNumber(const QString& value, int minimum, int maximum)
     if (number < minimum || number > maximum)
         return std::nullopt;
     return number;
+}
+
+std::optional<QString> dnsTtl(const QString& value, QString& refusal)
+{
+    if (!wholeNumber(value, 0, MAX_DNS_TTL)) {
+        refusal = QCoreApplication::translate("SettingsEditor", "0〜%1 の秒数で指定してください")
+                      .arg(MAX_DNS_TTL);
+        return std::nullopt;
+    }
+    return QString::number(value.toInt());
 }
 
 std::optional<QString> delay(const QString& value, QString& refusal)
@@ -377,8 +427,9 @@ struct ReviewKey {
     QString field;
     QString section;
     QString name;
-    Conversion convert; // none: the value is not set with --set
-    std::function<QString(const ServerReview&)> shown;
+    Conversion convert; // none: the value is a secret, set with --set-password
+    std::function<QString(const ServerReview&)> shown; // none: the secret, masked
+    QString ServerReview::*secret = nullptr;
 };
 
 template <class T> std::function<QString(const ServerReview&)> textOf(T ServerReview::*member)
@@ -409,10 +460,13 @@ const std::vector<ReviewKey>& reviewKeys()
     const QString dinamic = QStringLiteral("Dinamic");
     const QString message = QStringLiteral("Message");
     const QString publish = QStringLiteral("Publish");
+    const QString name = QStringLiteral("Name");
     static const std::vector<ReviewKey> keys{
+        {"method", remote, "dropPublishMethod|ItemIndex", oneOf(PUBLISH_METHODS),
+         wordOf(&ServerReview::dropPublishMethod, PUBLISH_METHODS)},
         {"server", remote, "editRemote|Text", server, textOf(&ServerReview::editRemote)},
         {"account", remote, "editAccount|Text", requiredLine, textOf(&ServerReview::editAccount)},
-        {"password", remote, "editPassword|Text", nullptr, nullptr},
+        {"password", remote, "editPassword|Text", nullptr, nullptr, &ServerReview::editPassword},
         {"directory", remote, "editDirectory|Text", directory,
          textOf(&ServerReview::editDirectory)},
         {"file", remote, "editFile|Text", requiredLine, textOf(&ServerReview::editFile)},
@@ -456,6 +510,15 @@ const std::vector<ReviewKey>& reviewKeys()
         {"description", publish, "memoDescription|Lines|Text", lines,
          linesOf(&ServerReview::memoDescription)},
         {"keywords", publish, "memoKeyword|Lines|Text", lines, linesOf(&ServerReview::memoKeyword)},
+        {"dns-server", name, "editDnsServer|Text", dnsServer, textOf(&ServerReview::editDnsServer)},
+        {"dns-name", name, "editDnsName|Text", dnsName, textOf(&ServerReview::editDnsName)},
+        {"dns-zone", name, "editDnsZone|Text", dnsName, textOf(&ServerReview::editDnsZone)},
+        {"dns-ttl", name, "editDnsTtl|Value", dnsTtl,
+         [](const ServerReview& r) { return QString::number(r.editDnsTtl); }},
+        {"dns-key", name, "editDnsKeyName|Text", dnsName, textOf(&ServerReview::editDnsKeyName)},
+        {"dns-algorithm", name, "dropDnsAlgorithm|Text", tsigAlgorithm,
+         textOf(&ServerReview::editDnsAlgorithm)},
+        {"dns-secret", name, "editDnsSecret|Text", nullptr, nullptr, &ServerReview::editDnsSecret},
     };
     return keys;
 }
@@ -528,6 +591,14 @@ QString passwordComment(const QString& review, const QString& state)
 {
     return QCoreApplication::translate(
                "SettingsEditor", "# review.%1.password: %2（rivo --set-password %1 で設定します）")
+        .arg(review, state);
+}
+
+QString tsigSecretComment(const QString& review, const QString& state)
+{
+    return QCoreApplication::translate(
+               "SettingsEditor",
+               "# review.%1.dns-secret: %2（TSIG 鍵の秘密。rivo --set-password %1 で設定します）")
         .arg(review, state);
 }
 
@@ -622,9 +693,13 @@ QStringList SettingsEditor::set(const QStringList& assignments)
                          .arg(review)));
         } else if (!it->convert) {
             refusals.append(refusalOf(
-                key, QCoreApplication::translate("SettingsEditor",
-                                                 "パスワードは rivo --set-password %1 で設定します")
-                         .arg(review)));
+                key,
+                (it->secret == &ServerReview::editDnsSecret
+                     ? QCoreApplication::translate(
+                           "SettingsEditor", "TSIG 鍵の秘密は rivo --set-password %1 で設定します")
+                     : QCoreApplication::translate(
+                           "SettingsEditor", "パスワードは rivo --set-password %1 で設定します"))
+                    .arg(review)));
         } else if (const auto text = it->convert(value, refusal)) {
             values.push_back({ReviewSettings::sectionOf(review, it->section), it->name, *text});
         } else {
@@ -656,6 +731,8 @@ QStringList SettingsEditor::set(const QStringList& assignments)
     return {};
 }
 
+// The review's FTP password, or the secret of its TSIG key when it publishes
+// by a DNS update.
 QString SettingsEditor::setPassword(const QString& review, const QString& password)
 {
     SettingsStore store;
@@ -667,11 +744,25 @@ QString SettingsEditor::setPassword(const QString& review, const QString& passwo
     if (hasControlCharacter(password))
         return QCoreApplication::translate("SettingsEditor",
                                            "パスワードに改行や制御文字は使えません");
+    const bool tsigSecret =
+        store.readInteger(ReviewSettings::sectionOf(review, QStringLiteral("Remote")),
+                          QStringLiteral("dropPublishMethod|ItemIndex"), 0) == DNS_METHOD;
+    if (tsigSecret) {
+        const QString refusal = tsigKeyRefusal(
+            {QStringLiteral("key"), QStringLiteral("hmac-sha256"), password.trimmed()});
+        if (!refusal.isEmpty())
+            return refusal;
+    }
     PasswordProtector passwords;
     ReviewSettings::keepExampleReview(store);
     ReviewSettings::keepEarlierValues(store, review);
-    store.writeText(ReviewSettings::sectionOf(review, QStringLiteral("Remote")),
-                    QStringLiteral("editPassword|Text"), passwords.protect(password));
+    if (tsigSecret)
+        store.writeText(ReviewSettings::sectionOf(review, QStringLiteral("Name")),
+                        QStringLiteral("editDnsSecret|Text"),
+                        passwords.protect(password.trimmed()));
+    else
+        store.writeText(ReviewSettings::sectionOf(review, QStringLiteral("Remote")),
+                        QStringLiteral("editPassword|Text"), passwords.protect(password));
     store.close();
     return {};
 }
@@ -694,13 +785,17 @@ QStringList SettingsEditor::show() const
                              key.shown(review));
                 continue;
             }
-            const bool none = review.editPassword.isEmpty() ||
-                              review.editPassword == ServerReview::defaults().editPassword;
-            shown.append(passwordComment(
-                names[i], lostPasswords.contains(names[i])
-                              ? QCoreApplication::translate("SettingsEditor", "読み出せません")
-                          : none ? QCoreApplication::translate("SettingsEditor", "ありません")
-                                 : PASSWORD_MASK));
+            const QString& secret = review.*key.secret;
+            const bool none = secret.isEmpty() || (key.secret == &ServerReview::editPassword &&
+                                                   secret == ServerReview::defaults().editPassword);
+            const QString state =
+                lostPasswords.contains(names[i])
+                    ? QCoreApplication::translate("SettingsEditor", "読み出せません")
+                : none ? QCoreApplication::translate("SettingsEditor", "ありません")
+                       : PASSWORD_MASK;
+            shown.append(key.secret == &ServerReview::editDnsSecret
+                             ? tsigSecretComment(names[i], state)
+                             : passwordComment(names[i], state));
         }
     }
     return shown;

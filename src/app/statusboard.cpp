@@ -54,6 +54,9 @@ QString formatStatus(const StatusSnapshot& status)
         lines << QCoreApplication::translate("StatusBoard",
                                              "レビュー「%1」: 最後の成功 %2 / 最後の失敗 %3")
                      .arg(review, success, failure);
+        if (!outcome.published.isEmpty())
+            lines << QCoreApplication::translate("StatusBoard", "レビュー「%1」の公開: %2")
+                         .arg(review, outcome.published);
     }
     return lines.join(u'\n') + u'\n';
 }
@@ -84,6 +87,14 @@ StatusBoard::StatusBoard(const char* copy, const ProgramValues& values,
       m_retry(std::move(retry))
 {
     connect(&transfer, &Transfer::reviewDone, this, &StatusBoard::recordReview);
+    connect(&transfer, &Transfer::reviewPublishedAs, this, &StatusBoard::recordPublished);
+}
+
+void StatusBoard::recordPublished(int index, const QString& published)
+{
+    const QStringList names = m_settings.reviewNames();
+    if (index >= 0 && index < names.size())
+        m_outcomes[names[index]].published = published;
 }
 
 void StatusBoard::recordReview(int index, bool succeeded, const QString& state)

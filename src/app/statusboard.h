@@ -68,6 +68,7 @@ signals:
 
 private:
     void recordReview(int index, bool succeeded, const QString& state);
+    void recordPublished(int index, const QString& published);
 
     const char* m_copy;
     const ProgramValues& m_values;

@@ -8,7 +8,8 @@
 struct ReviewOutcome {
     QDateTime lastSuccess;
     QDateTime lastFailure;
-    QString failure; // why the last failure failed
+    QString failure;   // why the last failure failed
+    QString published; // what the last success published, when more than a page
 };
 
 // Each review's outcome, by review name.

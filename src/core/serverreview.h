@@ -38,6 +38,21 @@ struct ServerReview {
     // SHA-256 (hex) of a certificate the user chose to trust for this review.
     QString trustedCertificate;
 
+    // How the review publishes the address, beside the values above: ページ
+    // (FTP) / DNS 更新. A review stored without it publishes its page.
+    int dropPublishMethod = 0;
+    // The name a DNS update publishes: the server ("host" or "host:port"),
+    // the name, its zone (empty: the one the server names), the record's TTL
+    // in seconds, and the TSIG key that signs (its name, algorithm and
+    // base64 secret, the secret kept as the FTP password is).
+    QString editDnsServer;
+    QString editDnsName;
+    QString editDnsZone;
+    int editDnsTtl = 60;
+    QString editDnsKeyName;
+    QString editDnsAlgorithm = QStringLiteral("hmac-sha256");
+    QString editDnsSecret;
+
     // The values a review has when the store holds none for it. They are
     // Japanese in every language: a settings file keeps meaning what it meant.
     static ServerReview defaults();

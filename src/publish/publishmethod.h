@@ -29,8 +29,10 @@ public:
     // What the review's publishing is doing now, for the status field.
     virtual void showState(const QString& state) = 0;
 
-    // The address is published; the send goes on with the next review.
-    virtual void reviewPublished() = 0;
+    // The address is published, as `published` says where for the status
+    // (empty: nothing beyond the review's own settings); the send goes on
+    // with the next review.
+    virtual void reviewPublished(const QString& published) = 0;
     // It is not, for the reason given. `showBox` tells the user at once;
     // `retryable` is false when no waiting can mend it (a setting, a peer the
     // user did not trust, a permanent refusal).

@@ -52,6 +52,14 @@ const ReviewField REVIEW_FIELDS[] = {
     {u"Remote", u"dropTransferMode|ItemIndex", &ServerReview::dropTransferMode},
     {u"Remote", u"TrustedCertificate|SHA256", &ServerReview::trustedCertificate},
     {u"Message", u"dropPageLanguage|ItemIndex", &ServerReview::dropPageLanguage},
+    {u"Remote", u"dropPublishMethod|ItemIndex", &ServerReview::dropPublishMethod},
+    {u"Name", u"editDnsServer|Text", &ServerReview::editDnsServer},
+    {u"Name", u"editDnsName|Text", &ServerReview::editDnsName},
+    {u"Name", u"editDnsZone|Text", &ServerReview::editDnsZone},
+    {u"Name", u"editDnsTtl|Value", &ServerReview::editDnsTtl},
+    {u"Name", u"editDnsKeyName|Text", &ServerReview::editDnsKeyName},
+    {u"Name", u"dropDnsAlgorithm|Text", &ServerReview::editDnsAlgorithm},
+    {u"Name", u"editDnsSecret|Text", ProtectedText{&ServerReview::editDnsSecret}},
 };
 
 QString fieldSection(const QString& reviewName, const ReviewField& field)

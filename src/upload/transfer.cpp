@@ -23,18 +23,23 @@ Transfer::Transfer(ProgramValues& values, const LiveSettings& settings, SendCont
                    TrayIconUpdater& tray, MessageBoxes& messageBoxes, AddressSource& addressSource,
                    const PageBuilder& pageBuilder, QObject* parent)
     : QObject(parent), m_values(values), m_settings(settings), m_controls(controls), m_tray(tray),
-      m_messageBoxes(messageBoxes), m_addressSource(addressSource), m_ftpPage(*this, pageBuilder)
+      m_messageBoxes(messageBoxes), m_addressSource(addressSource), m_ftpPage(*this, pageBuilder),
+      m_dnsUpdate(*this)
 {
 }
 
-PublishMethod& Transfer::methodOf(const ServerReview&)
+// A stored choice the list does not hold means what a review without one
+// does: its page.
+PublishMethod& Transfer::methodOf(const ServerReview& review)
 {
-    return m_ftpPage;
+    const auto choice = static_cast<size_t>(review.dropPublishMethod);
+    return choice < m_methods.size() ? *m_methods[choice] : *m_methods.front();
 }
 
 void Transfer::closeSessions()
 {
-    m_ftpPage.closeSession();
+    for (PublishMethod* method : m_methods)
+        method->closeSession();
 }
 
 int Transfer::reviewCount() const
@@ -110,9 +115,10 @@ void Transfer::showState(const QString& state)
     m_controls.showTransferState(state);
 }
 
-void Transfer::reviewPublished()
+void Transfer::reviewPublished(const QString& published)
 {
     m_controls.showTransferState(ENDED());
+    emit reviewPublishedAs(m_values.transferIndex, published);
     emit reviewDone(m_values.transferIndex, true, ENDED(), true);
     nextReview();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dnsupdatemethod.h"
 #include "ftppagemethod.h"
 #include "publishmethod.h"
 
@@ -7,6 +8,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <optional>
 
 class AddressSource;
@@ -46,8 +48,10 @@ public:
     // The reviews of the last (or running) send whose page did not go up.
     int failedReviewCount() const { return m_failedReviews; }
 
-    // The FTP client of the page method, for its time limits.
+    // The FTP client of the page method and the DNS exchange of the update
+    // method, for their time limits.
     FtpClient& ftpcTransfer() { return m_ftpPage.client(); }
+    DnsExchange& dnsExchange() { return m_dnsUpdate.exchange(); }
 
     // Ends every method's open session at once, as when the program ends.
     void closeSessions();
@@ -60,6 +64,9 @@ signals:
     // certificate the user did not trust, a permanent refusal of the
     // directory or the upload) is not worth a retry.
     void reviewDone(int index, bool succeeded, const QString& state, bool retryable);
+    // Just before a review's reviewDone of success: what it published, for
+    // the status ("www.example.org → 192.0.2.1"); empty for a page.
+    void reviewPublishedAs(int index, const QString& published);
     // The send has ended, however it ended. Its last steps (the hang-up, the
     // tray) may still follow: a receiver that reads the settings again waits
     // for them with a queued connection.
@@ -69,7 +76,7 @@ private:
     // PublishSend: what the review's method reports.
     void traceLine(const QString& line) override;
     void showState(const QString& state) override;
-    void reviewPublished() override;
+    void reviewPublished(const QString& published) override;
     void reviewFailed(const QString& state, bool showBox, bool retryable) override;
     void logInRefused() override;
     bool askYesNo(const QString& question) override;
@@ -100,6 +107,9 @@ private:
     AddressSource& m_addressSource;
 
     FtpPageMethod m_ftpPage;
+    DnsUpdateMethod m_dnsUpdate;
+    // The methods in the order of the review's stored choice.
+    const std::array<PublishMethod*, 2> m_methods{&m_ftpPage, &m_dnsUpdate};
     bool m_inProgress = false;
     int m_failedReviews = 0;
     std::optional<QSet<QString>> m_retryReviews; // a retry sends only these

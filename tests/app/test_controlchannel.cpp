@@ -176,20 +176,29 @@ private slots:
         status.source = addressSourceText(AddressSourceChoice{});
         status.nextCheck = QDateTime(QDate(2026, 12, 16), QTime(7, 30, 5));
         status.nextRetry = NextRetry{QDateTime(QDate(2026, 12, 16), QTime(7, 2)), 2};
-        status.reviews = {QStringLiteral("alpha"), QStringLiteral("beta")};
+        status.reviews = {QStringLiteral("alpha"), QStringLiteral("beta"), QStringLiteral("name")};
         status.outcomes[QStringLiteral("beta")] = {QDateTime(QDate(2026, 12, 16), QTime(7, 0)),
                                                    QDateTime(QDate(2026, 12, 16), QTime(7, 1)),
-                                                   QStringLiteral("FTPサーバーに接続できません。")};
-        QCOMPARE(formatStatus(status),
-                 QStringLiteral("RIVO: ヘッドレス（pid 42）\n"
-                                "アドレス: 198.51.100.7\n"
-                                "取得元: ダイヤルアップ\n"
-                                "転送: 待機中\n"
-                                "次の確認: 2026-12-16 07:30:05\n"
-                                "次の再送: 2026-12-16 07:02:00（2 回目）\n"
-                                "レビュー「alpha」: 最後の成功 なし / 最後の失敗 なし\n"
-                                "レビュー「beta」: 最後の成功 2026-12-16 07:00:00 / 最後の失敗 "
-                                "2026-12-16 07:01:00 FTPサーバーに接続できません。\n"));
+                                                   QStringLiteral("FTPサーバーに接続できません。"),
+                                                   QString()};
+        status.outcomes[QStringLiteral("name")] = {
+            QDateTime(QDate(2026, 12, 16), QTime(7, 0)),
+            {},
+            {},
+            QStringLiteral("www.example.org → 198.51.100.7")};
+        QCOMPARE(
+            formatStatus(status),
+            QStringLiteral("RIVO: ヘッドレス（pid 42）\n"
+                           "アドレス: 198.51.100.7\n"
+                           "取得元: ダイヤルアップ\n"
+                           "転送: 待機中\n"
+                           "次の確認: 2026-12-16 07:30:05\n"
+                           "次の再送: 2026-12-16 07:02:00（2 回目）\n"
+                           "レビュー「alpha」: 最後の成功 なし / 最後の失敗 なし\n"
+                           "レビュー「beta」: 最後の成功 2026-12-16 07:00:00 / 最後の失敗 "
+                           "2026-12-16 07:01:00 FTPサーバーに接続できません。\n"
+                           "レビュー「name」: 最後の成功 2026-12-16 07:00:00 / 最後の失敗 なし\n"
+                           "レビュー「name」の公開: www.example.org → 198.51.100.7\n"));
     }
 };
 

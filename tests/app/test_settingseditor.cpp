@@ -239,6 +239,20 @@ private slots:
             << QStringList{"check=off", "schedule=on"} << "schedule: ";
         QTest::newRow("control character in a text of lines")
             << QStringList{"review.alpha.description=a\tb"} << "review.alpha.description";
+        QTest::newRow("publishing method")
+            << QStringList{"review.alpha.method=sftp"} << "review.alpha.method";
+        QTest::newRow("DNS server with a bad port")
+            << QStringList{"review.alpha.dns-server=ns:0"} << "review.alpha.dns-server";
+        QTest::newRow("DNS name pasted with a line break")
+            << QStringList{"review.alpha.dns-name=www.example.org\n"} << "review.alpha.dns-name";
+        QTest::newRow("DNS name with a space")
+            << QStringList{"review.alpha.dns-zone=example org"} << "review.alpha.dns-zone";
+        QTest::newRow("TTL too long")
+            << QStringList{"review.alpha.dns-ttl=604801"} << "review.alpha.dns-ttl";
+        QTest::newRow("hmac-md5") << QStringList{"review.alpha.dns-algorithm=hmac-md5"}
+                                  << "hmac-md5 は使えません";
+        QTest::newRow("TSIG secret on the command line")
+            << QStringList{"review.alpha.dns-secret=c2VjcmV0"} << "--set-password alpha";
     }
 
     void refused()
@@ -301,7 +315,14 @@ private slots:
             "review.beta.encryption=tls",
             "review.beta.certificate=AB:12:AB:12:AB:12:AB:12:AB:12:AB:12:AB:12:AB:12:AB:12:AB:12:"
             "AB:12:AB:12:AB:12:AB:12:AB:12:AB:12",
-            "review.alpha.page-language=en"};
+            "review.alpha.page-language=en",
+            "review.beta.method=dns",
+            "review.beta.dns-server=[::1]:5353",
+            "review.beta.dns-name=www.example.org.",
+            "review.beta.dns-zone=example.org",
+            "review.beta.dns-ttl=300",
+            "review.beta.dns-key=rivo-key",
+            "review.beta.dns-algorithm=hmac-sha512"};
         QCOMPARE(SettingsEditor().set(assignments), QStringList());
         const QStringList shownLines = SettingsEditor().show();
         for (const QString& assignment : assignments)
@@ -364,12 +385,12 @@ private slots:
         QFETCH(QString, password);
         QFETCH(QString, line);
         if (password != u"none")
-            QCOMPARE(SettingsEditor().setPassword("alpha", "secret"), QString());
+            QCOMPARE(SettingsEditor().setPassword("alpha", "pa55-word"), QString());
         if (password == u"lost")
             QVERIFY(QFile::remove(PasswordProtector::defaultKeyFilePath()));
         const QStringList lines = SettingsEditor().show();
         QVERIFY2(lines.contains(line), qPrintable(lines.filter("password").join(u'\n')));
-        QVERIFY(!lines.join(u'\n').contains("secret"));
+        QVERIFY(!lines.join(u'\n').contains("pa55-word"));
     }
 
     void namesTheEarlierLayoutMerged_data()
@@ -453,6 +474,26 @@ private slots:
         QCOMPARE(QFileInfo(PasswordProtector::defaultKeyFilePath()).permissions() &
                      (QFile::ReadGroup | QFile::ReadOther),
                  QFile::Permissions());
+    }
+
+    // A review that publishes by a DNS update keeps its key's secret where
+    // the FTP password would be kept: protected, shown masked.
+    void tsigSecretIsStoredProtectedAndShownMasked()
+    {
+        const QString secret = QStringLiteral("bm90IGEgcmVhbCBrZXkgYnV0IGJhc2U2NA==");
+        QCOMPARE(SettingsEditor().set({"review.alpha.method=dns"}), QStringList());
+        QVERIFY(SettingsEditor().setPassword("alpha", "not base64!").contains("base64"));
+        QCOMPARE(SettingsEditor().setPassword("alpha", secret), QString());
+        const QString kept = stored("Service/alpha/Name/editDnsSecret|Text");
+        QVERIFY(PasswordProtector::isProtected(kept));
+        QCOMPARE(PasswordProtector().reveal(kept), secret);
+        QVERIFY(!settingsBytes().contains(secret.toLatin1()));
+        const QStringList comments =
+            SettingsEditor().show().filter(QStringLiteral("# review.alpha.dns-secret: "));
+        QCOMPARE(comments.size(), 1);
+        QVERIFY2(comments.first().startsWith("# review.alpha.dns-secret: " +
+                                             SettingsEditor::PASSWORD_MASK),
+                 qPrintable(comments.first()));
     }
 
     // A settings file that holds nothing shows its example review in the

@@ -1150,8 +1150,9 @@ void SettingsWindowTest::roundTripOfThreeReviews()
     });
     // The document's thirteen program-wide values and the four of the address source.
     QCOMPARE(keys.size() - inReviews, 13 + 4);
-    // Twenty values per review, its four connection values and its page language.
-    QCOMPARE(inReviews, 3 * 25);
+    // Twenty values per review, its four connection values, its page language,
+    // its publishing method and the seven values of a DNS update.
+    QCOMPARE(inReviews, 3 * 33);
     // A backslash in a name is stored as %5C: "B\\C" has keys of its own.
     QCOMPARE(storedsettings::read("Service\\B%5CC\\Publish", "editServerName|Text"),
              QStringLiteral("サーバー1"));

@@ -1,3 +1,4 @@
+#include "bindprocess.h"
 #include "dialupaddresssource.h"
 #include "ftpserverprocess.h"
 #include "pagebuilder.h"
@@ -209,6 +210,7 @@ private slots:
     void keptSessionMeetsAnAwkwardServer_data();
     void keptSessionMeetsAnAwkwardServer();
     void ftpsReviewsShareASessionOnVsftpd();
+    void nameReviewsBetweenPageReviews();
 };
 
 void TestTransfer::sendsEveryReviewInListOrder()
@@ -353,6 +355,50 @@ void TestTransfer::endOfASendWithFailures()
     QCOMPARE(failed.size(), failures);
     for (int i = 0; i < failures; ++i)
         QVERIFY2(failed[i].startsWith(failureLine.arg(names[i])), qPrintable(failed[i]));
+}
+
+// Each review goes to its own method: the pages to the FTP server, the name
+// to BIND; a name whose key the server refuses fails alone and waits for the
+// user, and the send goes on.
+void TestTransfer::nameReviewsBetweenPageReviews()
+{
+    if (const QString reason = BindProcess::unavailableReason(); !reason.isEmpty())
+        QSKIP(qPrintable(reason));
+    BindProcess bind;
+    QVERIFY2(bind.start(), qPrintable(bind.errorString()));
+    SendRig rig;
+    FtpServerProcess server;
+    QVERIFY2(server.start({.accounts = {account("rivo", rig.serverHome())}}),
+             qPrintable(server.errorString()));
+    rig.addReview("一番", server.hostField(), "rivo", "one");
+    rig.addReview("名前", server.hostField(), "rivo", "name");
+    rig.addReview("鍵違い", server.hostField(), "rivo", "key");
+    rig.addReview("四番", server.hostField(), "rivo", "four");
+    for (int i : {1, 2}) {
+        ServerReview& r = rig.values.reviewTable[i];
+        r.dropPublishMethod = 1;
+        r.editDnsServer = bind.hostField();
+        r.editDnsName = QStringLiteral("r%1.home.test").arg(i);
+        r.editDnsKeyName = QStringLiteral("rivo-key");
+        r.editDnsSecret = bind.keySecret();
+    }
+    rig.values.reviewTable[2].editDnsSecret =
+        QStringLiteral("d3Jvbmcgc2VjcmV0IG9mIDMyIGJ5dGVzIGxvbmcgISE=");
+    QList<bool> retryable;
+    QObject::connect(&rig.transfer, &Transfer::reviewDone,
+                     [&](int, bool, const QString&, bool canRetry) { retryable << canRetry; });
+
+    QVERIFY(rig.send());
+
+    QCOMPARE(rig.results, QStringList({"0:sent", "1:sent", "2:failed", "3:sent"}));
+    QCOMPARE(retryable, QList<bool>({true, true, false, true}));
+    QCOMPARE(bind.dig("r1.home.test", "A"), QStringList{IP});
+    QCOMPARE(bind.dig("r2.home.test", "A"), QStringList());
+    QCOMPARE(rig.storedPage(0), rig.expectedPage(0));
+    QCOMPARE(rig.storedPage(3), rig.expectedPage(3));
+    QVERIFY(rig.storedPage(1).isEmpty());
+    QCOMPARE(rig.eventsStartingWith("review:"),
+             QStringList({"review:一番", "review:名前", "review:鍵違い", "review:四番"}));
 }
 
 void TestTransfer::refusedLogInEndsTheSend_data()

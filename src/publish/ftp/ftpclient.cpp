@@ -162,13 +162,13 @@ private:
 
 } // namespace
 
-std::optional<FtpHostPort> parseFtpHostField(const QString& field)
+std::optional<FtpHostPort> parseFtpHostField(const QString& field, quint16 defaultPort)
 {
     if (field.startsWith(QLatin1Char('['))) {
         const qsizetype close = field.indexOf(QLatin1Char(']'));
         if (close < 0)
             return std::nullopt;
-        FtpHostPort result{field.mid(1, close - 1), 21};
+        FtpHostPort result{field.mid(1, close - 1), defaultPort};
         const QString rest = field.mid(close + 1);
         if (rest.isEmpty())
             return result;
@@ -181,7 +181,7 @@ std::optional<FtpHostPort> parseFtpHostField(const QString& field)
         return result;
     }
     if (field.count(QLatin1Char(':')) != 1)
-        return FtpHostPort{field, 21}; // a name, or an IPv6 address without a port
+        return FtpHostPort{field, defaultPort}; // a name, or an IPv6 address without a port
     const qsizetype colon = field.indexOf(QLatin1Char(':'));
     const auto port = portNumber(field.mid(colon + 1));
     if (!port)

@@ -14,13 +14,14 @@ class QTcpServer;
 
 // The server field of a review: "host", "host:port" or "[v6]:port" (a bare
 // IPv6 address keeps the default port). Empty when the port is not a number
-// from 1 to 65535.
+// from 1 to 65535. The DNS server field of a review reads the same way, with
+// its own default port.
 struct FtpHostPort {
     QString host;
     quint16 port = 21;
     bool operator==(const FtpHostPort&) const = default;
 };
-std::optional<FtpHostPort> parseFtpHostField(const QString& field);
+std::optional<FtpHostPort> parseFtpHostField(const QString& field, quint16 defaultPort = 21);
 
 // What a server may cost a session at most. A request that would go beyond
 // one of them fails, so that no server can hold a send open or fill memory.

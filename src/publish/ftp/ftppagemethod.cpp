@@ -311,7 +311,7 @@ void FtpPageMethod::nextStep(int error)
         if (nextReviewSharesSession() && !m_ftpcTransfer.workingDirectory().isEmpty()) {
             ftpcTransferDisplay(
                 QCoreApplication::translate("Transfer", "! 接続を次のレビューに引き継ぎます。"));
-            send().reviewPublished();
+            send().reviewPublished(QString());
         } else {
             advance(
                 QCoreApplication::translate("Transfer", "アップロードしました。切断しています。"),
@@ -320,7 +320,7 @@ void FtpPageMethod::nextStep(int error)
         break;
     case StepQuit:
         m_sessionKey.reset();
-        send().reviewPublished();
+        send().reviewPublished(QString());
         break;
     }
 }
