@@ -25,6 +25,12 @@ QString formatStatus(const StatusSnapshot& status)
                  .arg(status.pid);
     lines << QCoreApplication::translate("StatusBoard", "アドレス: %1").arg(status.address);
     lines << QCoreApplication::translate("StatusBoard", "取得元: %1").arg(status.source);
+    lines << QCoreApplication::translate("StatusBoard", "変化の検出: %1（最後の変化 %2）")
+                 .arg(status.sourceReportsAtOnce
+                          ? QCoreApplication::translate("StatusBoard", "すぐに通知")
+                          : QCoreApplication::translate("StatusBoard", "定期確認で問い合わせ"),
+                      status.lastSourceChange ? timeText(*status.lastSourceChange)
+                                              : QCoreApplication::translate("StatusBoard", "なし"));
     lines << QCoreApplication::translate("StatusBoard", "転送: %1")
                  .arg(status.sendingReview
                           ? QCoreApplication::translate("StatusBoard", "転送中（%1）")
@@ -104,7 +110,10 @@ StatusSnapshot StatusBoard::snapshot() const
     status.copy = QCoreApplication::translate("StatusBoard", m_copy);
     status.pid = QCoreApplication::applicationPid();
     status.address = m_values.currentIp.isEmpty() ? NOT_CONNECTED_TEXT() : m_values.currentIp;
-    status.source = m_source();
+    const SourceState source = m_source();
+    status.source = source.name;
+    status.sourceReportsAtOnce = source.reportsAtOnce;
+    status.lastSourceChange = source.lastChange;
     const QStringList names = m_settings.reviewNames();
     if (m_transfer.inProgress() && m_values.transferIndex < names.size())
         status.sendingReview = names[m_values.transferIndex];

@@ -28,9 +28,11 @@ struct StatusSnapshot {
     qint64 pid = 0;
     QString address;
     QString source;
-    std::optional<QString> sendingReview; // a send is running, at this review
-    std::optional<QDateTime> nextCheck;   // none: the periodic check is off
-    std::optional<NextRetry> nextRetry;   // none: no failed review waits
+    bool sourceReportsAtOnce = false;          // otherwise the check finds changes
+    std::optional<QDateTime> lastSourceChange; // none: no change reported yet
+    std::optional<QString> sendingReview;      // a send is running, at this review
+    std::optional<QDateTime> nextCheck;        // none: the periodic check is off
+    std::optional<NextRetry> nextRetry;        // none: no failed review waits
     QStringList reviews;
     ReviewOutcomes outcomes;
 };
@@ -47,7 +49,12 @@ class StatusBoard : public QObject {
 
 public:
     using NextCheck = std::function<std::optional<QDateTime>()>;
-    using Source = std::function<QString()>;
+    struct SourceState {
+        QString name;
+        bool reportsAtOnce = false;
+        std::optional<QDateTime> lastChange;
+    };
+    using Source = std::function<SourceState()>;
     using Retry = std::function<std::optional<NextRetry>()>;
 
     // `copy` is the copy's name as written in the source (QT_TRANSLATE_NOOP

@@ -49,6 +49,7 @@ public:
 
     std::optional<QString> currentAddress() override;
     QString whyNoAddress() const override { return m_problem; }
+    bool reportsChangesAtOnce() const override;
 
 private:
     QString m_interfaceName;
