@@ -136,6 +136,8 @@ void DialUpLinuxTest::kernelReportsOfPppLinksCheckAtOnce()
                           .sendInProgress = [] { return false; },
                           .check = [&] { seen << source.currentAddress().value_or("none"); }});
     connect(&source, &AddressSource::changed, &instant, &InstantCheck::sourceChanged);
+    QVERIFY(source.reportsChangesAtOnce());
+    QVERIFY(!source.lastChangeSeen());
 
     // The checks that follow a step, once the kernel's reports have settled.
     const auto checksAfter = [&](const std::function<bool()>& step) {
@@ -155,6 +157,7 @@ void DialUpLinuxTest::kernelReportsOfPppLinksCheckAtOnce()
     QStringList checks = checksAfter([&] { return ip({"link", "set", "ppp0", "up"}); });
     QVERIFY2(!checks.isEmpty(), "link up");
     QCOMPARE(checks.last(), QStringLiteral("none"));
+    QVERIFY(source.lastChangeSeen());
     checks = checksAfter([&] {
         return ip({"addr", "add", "192.0.2.1", "peer", "192.0.2.254", "dev", "ppp0"});
     });

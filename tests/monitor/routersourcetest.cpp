@@ -451,7 +451,7 @@ void RouterSourceTest::subscriptionIsRenewedAndMadeAnew()
     // refused and a new subscription is made, which events reach again.
     tellGateway(gateway, "RESTART");
     QTRY_COMPARE_WITH_TIMEOUT(countOf(gateway.requests(), "SUBSCRIBE new"), 2, 4000);
-    QVERIFY(source.reportsChangesAtOnce());
+    QTRY_VERIFY(source.reportsChangesAtOnce());
     tellGateway(gateway, "NEXT");
     QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 2, 2000);
     QCOMPARE(source.currentAddress(), QStringLiteral("198.51.100.24"));
