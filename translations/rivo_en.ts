@@ -1027,6 +1027,29 @@ Exit codes: 0 success, 1 failure, 2 wrong usage. More in man rivo.
         <source>ルーターのインターネット側のアドレス %1 は%2。インターネットからは届かないため、公開しません</source>
         <translation>The router&apos;s internet-side address %1 %2. It cannot be reached from the internet, so it is not published</translation>
     </message>
+    <message>
+        <source>ルーター %1 が外部アドレスの変化を通知します</source>
+        <translation>Router %1 reports changes of the external address</translation>
+    </message>
+    <message>
+        <source>ルーター %1 の変化の通知を受けられないため、定期確認で問い合わせます（%2）</source>
+        <translation>Router %1 cannot send its change reports here: it is asked at the periodic check (%2)</translation>
+    </message>
+    <message>
+        <source>ルーター %1 は変化を通知しないため、定期確認で問い合わせます</source>
+        <translation>Router %1 reports no changes: it is asked at the periodic check</translation>
+    </message>
+</context>
+<context>
+    <name>RouterEvents</name>
+    <message>
+        <source>ルーターからの通知を受ける口を開けません</source>
+        <translation>Cannot listen for the router&apos;s change reports</translation>
+    </message>
+    <message>
+        <source>ルーターが購読を断りました（HTTP %1）</source>
+        <translation>The router refused the subscription (HTTP %1)</translation>
+    </message>
 </context>
 <context>
     <name>ServerReview</name>
@@ -1339,6 +1362,18 @@ Please visit us during those hours.</translation>
     <message>
         <source>レビュー「%1」の公開: %2</source>
         <translation>Review &quot;%1&quot; published: %2</translation>
+    </message>
+    <message>
+        <source>変化の検出: %1（最後の変化 %2）</source>
+        <translation>Changes: %1 (last change %2)</translation>
+    </message>
+    <message>
+        <source>すぐに通知</source>
+        <translation>reported at once</translation>
+    </message>
+    <message>
+        <source>定期確認で問い合わせ</source>
+        <translation>asked at the periodic check</translation>
     </message>
 </context>
 <context>

@@ -1,13 +1,15 @@
 #!/usr/bin/python3
-"""How soon RIVO reacts to a new address on a watched network interface.
+"""How soon RIVO reacts to a new address on a watched network interface or
+on the dial-up link.
 
 Runs the real rivo inside network and mount namespaces of its own, watching a
-TUN interface "wan0" with the periodic check at its longest (9 min 59 s), and
-an FTP server on 127.0.0.1. Each round gives wan0 a new address and measures
-the time from the change to the FTP server's first connection. Prints the
-distribution.
+TUN interface "wan0" (with --dialup: the dial-up link, a point-to-point TUN
+interface "ppp0") with the periodic check at its longest (9 min 59 s), and
+an FTP server on 127.0.0.1. Each round gives the interface a new address and
+measures the time from the change to the FTP server's first connection.
+Prints the distribution.
 
-Usage: bench_address_change.py <path to rivo> [rounds]
+Usage: bench_address_change.py <path to rivo> [rounds] [--dialup]
 """
 
 import fcntl
@@ -72,12 +74,12 @@ class FtpServer:
         return path.read_bytes() if path.exists() else b""
 
 
-def settings_text():
+def settings_text(dialup):
+    source = [] if dialup else ["dropAddressSource%7CItemIndex=1", "dropInterface%7CText=wan0"]
     return "\n".join([
         "[User]", "editName%7CText=Bench", "editEmail%7CText=bench@example.org", "",
         "[Misc]", "cboxStartEnd%7CChecked=1", "cboxRAS%7CChecked=1",
-        "tbarDurationMin%7CPosition=9", "tbarDurationSec%7CPosition=59",
-        "dropAddressSource%7CItemIndex=1", "dropInterface%7CText=wan0", "",
+        "tbarDurationMin%7CPosition=9", "tbarDurationSec%7CPosition=59", *source, "",
         "[Service]", "dropServerReview%7CItems%7CText=site\\r\\n",
         "site\\Remote\\editRemote%7CText=127.0.0.1", "site\\Remote\\editAccount%7CText=rivo",
         "site\\Remote\\editPassword%7CText=bench-secret",
@@ -101,7 +103,18 @@ def main():
     if os.environ.get("RIVO_BENCH_INSIDE") != "1":
         enter_namespaces()
     rivo = sys.argv[1]
-    rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 30
+    dialup = "--dialup" in sys.argv
+    numbers = [argument for argument in sys.argv[2:] if argument.isdigit()]
+    rounds = int(numbers[0]) if numbers else 30
+    link = "ppp0" if dialup else "wan0"
+
+    def give_address(address):
+        run("ip", "addr", "flush", "dev", link)
+        if dialup:
+            run("ip", "addr", "add", address, "peer", "203.0.113.254", "dev", link)
+        else:
+            run("ip", "addr", "add", f"{address}/24", "dev", link)
+
     scratch = Path(tempfile.mkdtemp(prefix="rivo-bench-"))
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen", HOME=str(scratch / "home"))
     for name in ("CONFIG", "DATA", "STATE", "CACHE", "RUNTIME"):
@@ -109,17 +122,19 @@ def main():
         folder.mkdir(mode=0o700)
         env[f"XDG_{name}_HOME" if name != "RUNTIME" else "XDG_RUNTIME_DIR"] = str(folder)
     (scratch / "config" / "VEQ").mkdir()
-    (scratch / "config" / "VEQ" / "RIVO.conf").write_text(settings_text(), encoding="utf-8")
+    (scratch / "config" / "VEQ" / "RIVO.conf").write_text(settings_text(dialup), encoding="utf-8")
 
     run("ip", "link", "set", "lo", "up")
     ftp = FtpServer(scratch / "ftp")
-    tun = os.open("/dev/net/tun", os.O_RDWR)
-    fcntl.ioctl(tun, TUNSETIFF, struct.pack("16sH", b"wan0", IFF_TUN | IFF_NO_PI))
-    run("ip", "link", "set", "wan0", "up")
-    run("ip", "addr", "add", "192.0.2.1/24", "dev", "wan0")
-
     rivo_process = subprocess.Popen([rivo], env=env, stdout=subprocess.DEVNULL,
                                     stderr=subprocess.DEVNULL)
+    # The desktop copy's first check comes one interval after its start: the
+    # link comes up after the start, as pppd brings it up, and is reported.
+    time.sleep(1)
+    tun = os.open("/dev/net/tun", os.O_RDWR)
+    fcntl.ioctl(tun, TUNSETIFF, struct.pack("16sH", link.encode(), IFF_TUN | IFF_NO_PI))
+    run("ip", "link", "set", link, "up")
+    give_address("192.0.2.1")
     delays = []
     try:
         if not wait_until(lambda: b"192.0.2.1" in ftp.page(), 15):
@@ -130,8 +145,7 @@ def main():
             time.sleep(0.3)  # let the previous session end
             seen = len(ftp.connections)
             changed_at = time.monotonic()
-            run("ip", "addr", "flush", "dev", "wan0")
-            run("ip", "addr", "add", f"{address}/24", "dev", "wan0")
+            give_address(address)
             if not wait_until(lambda: len(ftp.connections) > seen, 10):
                 print(f"FAILED: no connection after the change to {address}")
                 return 1
@@ -146,7 +160,7 @@ def main():
 
     delays.sort()
     quantile = lambda q: delays[min(len(delays) - 1, int(q * len(delays)))]
-    print(f"address change on wan0 -> first FTP connection, {len(delays)} rounds, "
+    print(f"address change on {link} -> first FTP connection, {len(delays)} rounds, "
           f"periodic check 9 min 59 s:")
     print(f"  min {delays[0]:.0f} ms, median {statistics.median(delays):.0f} ms, "
           f"p90 {quantile(0.9):.0f} ms, max {delays[-1]:.0f} ms, "

@@ -95,7 +95,11 @@ HeadlessProgram::HeadlessProgram(const Clock& clock, DialUp& dialUp, TraceWriter
                   return std::nullopt;
               return clock.now().addMSecs(timer.remainingTime());
           },
-          [this] { return addressSourceText(m_addressSource.choice()); },
+          [this] {
+              return StatusBoard::SourceState{addressSourceText(m_addressSource.choice()),
+                                              m_addressSource.reportsChangesAtOnce(),
+                                              m_addressSource.lastChangeSeen()};
+          },
           [this]() -> std::optional<NextRetry> {
               if (!m_retry.retryPending())
                   return std::nullopt;
@@ -109,6 +113,8 @@ HeadlessProgram::HeadlessProgram(const Clock& clock, DialUp& dialUp, TraceWriter
     connect(&m_watcher, &SettingsWatcher::changed, this, &HeadlessProgram::reload);
     connect(&m_addressSource, &AddressSource::changed, &m_instantCheck,
             &InstantCheck::sourceChanged);
+    connect(&m_addressSource, &AddressSource::noted, this,
+            [this](const QString& line) { m_controls.appendTrace(line); });
     // Queued: the end of a send still reads the settings after it says so.
     connect(
         &m_transfer, &Transfer::sendEnded, this,

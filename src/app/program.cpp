@@ -76,7 +76,11 @@ Program::Program(QStringList arguments, OutsideWorld world)
                   return std::nullopt;
               return m_world.clock.now().addMSecs(timer->remainingTime());
           },
-          [this] { return addressSourceText(m_addressSource.choice()); },
+          [this] {
+              return StatusBoard::SourceState{addressSourceText(m_addressSource.choice()),
+                                              m_addressSource.reportsChangesAtOnce(),
+                                              m_addressSource.lastChangeSeen()};
+          },
           [this]() -> std::optional<NextRetry> {
               if (!m_retry.retryPending())
                   return std::nullopt;
@@ -196,6 +200,8 @@ void Program::connectWindow()
                      [this, window] { m_addressSource.choose(window->addressSourceChoice()); });
     QObject::connect(&m_addressSource, &AddressSource::changed, &m_instantCheck,
                      &InstantCheck::sourceChanged);
+    QObject::connect(&m_addressSource, &AddressSource::noted, window,
+                     [this](const QString& line) { m_controls.appendTrace(line); });
     QObject::connect(window, &SettingsWindow::bttnSendClicked, window,
                      [this] { m_monitor.bttnSendClick(); });
     QObject::connect(window, &SettingsWindow::bttnHelpClicked, window,

@@ -28,6 +28,12 @@ QString formatStatus(const StatusSnapshot& status)
         lines << QCoreApplication::translate("StatusBoard", "アドレスについて: %1")
                      .arg(status.addressRemark);
     lines << QCoreApplication::translate("StatusBoard", "取得元: %1").arg(status.source);
+    lines << QCoreApplication::translate("StatusBoard", "変化の検出: %1（最後の変化 %2）")
+                 .arg(status.sourceReportsAtOnce
+                          ? QCoreApplication::translate("StatusBoard", "すぐに通知")
+                          : QCoreApplication::translate("StatusBoard", "定期確認で問い合わせ"),
+                      status.lastSourceChange ? timeText(*status.lastSourceChange)
+                                              : QCoreApplication::translate("StatusBoard", "なし"));
     lines << QCoreApplication::translate("StatusBoard", "転送: %1")
                  .arg(status.sendingReview
                           ? QCoreApplication::translate("StatusBoard", "転送中（%1）")
@@ -119,7 +125,10 @@ StatusSnapshot StatusBoard::snapshot() const
     status.pid = QCoreApplication::applicationPid();
     status.address = m_values.currentIp.isEmpty() ? NOT_CONNECTED_TEXT() : m_values.currentIp;
     status.addressRemark = m_values.addressRemark;
-    status.source = m_source();
+    const SourceState source = m_source();
+    status.source = source.name;
+    status.sourceReportsAtOnce = source.reportsAtOnce;
+    status.lastSourceChange = source.lastChange;
     const QStringList names = m_settings.reviewNames();
     if (m_transfer.inProgress() && m_values.transferIndex < names.size())
         status.sendingReview = names[m_values.transferIndex];

@@ -29,9 +29,11 @@ struct StatusSnapshot {
     QString address;
     QString addressRemark; // why there is no address, or why visitors cannot reach it
     QString source;
-    std::optional<QString> sendingReview; // a send is running, at this review
-    std::optional<QDateTime> nextCheck;   // none: the periodic check is off
-    std::optional<NextRetry> nextRetry;   // none: no failed review waits
+    bool sourceReportsAtOnce = false;          // otherwise the check finds changes
+    std::optional<QDateTime> lastSourceChange; // none: no change reported yet
+    std::optional<QString> sendingReview;      // a send is running, at this review
+    std::optional<QDateTime> nextCheck;        // none: the periodic check is off
+    std::optional<NextRetry> nextRetry;        // none: no failed review waits
     QStringList reviews;
     ReviewOutcomes outcomes;
 };
@@ -48,7 +50,12 @@ class StatusBoard : public QObject {
 
 public:
     using NextCheck = std::function<std::optional<QDateTime>()>;
-    using Source = std::function<QString()>;
+    struct SourceState {
+        QString name;
+        bool reportsAtOnce = false;
+        std::optional<QDateTime> lastChange;
+    };
+    using Source = std::function<SourceState()>;
     using Retry = std::function<std::optional<NextRetry>()>;
 
     // `copy` is the copy's name as written in the source (QT_TRANSLATE_NOOP

@@ -26,6 +26,10 @@ public:
     // (that visitors cannot reach it, say); empty when nothing.
     virtual QString addressNote() const { return {}; }
 
+    // The source hears of a change when it happens and reports it with
+    // changed(); otherwise a change is found only when the check looks.
+    virtual bool reportsChangesAtOnce() const { return false; }
+
     // Only a dial-up link is ours to end; for every other link a hang-up
     // means nothing.
     virtual bool canHangUp() const { return false; }
@@ -41,4 +45,7 @@ public:
 signals:
     // The address may have changed: a check now would see something new.
     void changed();
+    // Something worth one line in the trace, such as how the source learns
+    // of changes.
+    void noted(const QString& line);
 };

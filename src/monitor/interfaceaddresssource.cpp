@@ -48,6 +48,11 @@ InterfaceAddressSource::InterfaceAddressSource(QString interfaceName, bool ipv6,
 
 InterfaceAddressSource::~InterfaceAddressSource() = default;
 
+bool InterfaceAddressSource::reportsChangesAtOnce() const
+{
+    return m_watcher->isListening();
+}
+
 std::optional<QString> InterfaceAddressSource::currentAddress()
 {
     for (const InterfaceState& interface : m_states()) {

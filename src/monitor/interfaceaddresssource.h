@@ -50,6 +50,7 @@ public:
     std::optional<QString> currentAddress() override;
     QString whyNoAddress() const override { return m_problem; }
     QString addressNote() const override { return m_note; }
+    bool reportsChangesAtOnce() const override;
 
 private:
     QString m_interfaceName;

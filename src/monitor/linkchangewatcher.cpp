@@ -35,7 +35,22 @@ QString nameOfIndex(int index)
 } // namespace
 
 LinkChangeWatcher::LinkChangeWatcher(QString interfaceName, QObject* parent)
-    : QObject(parent), m_interfaceName(std::move(interfaceName))
+    : LinkChangeWatcher(NameMatch([name = std::move(interfaceName)](const QString& candidate) {
+                            return candidate == name;
+                        }),
+                        parent)
+{
+}
+
+LinkChangeWatcher* LinkChangeWatcher::forDialUpLinks(QObject* parent)
+{
+    return new LinkChangeWatcher(
+        NameMatch([](const QString& name) { return name.startsWith(QLatin1String("ppp")); }),
+        parent);
+}
+
+LinkChangeWatcher::LinkChangeWatcher(NameMatch watches, QObject* parent)
+    : QObject(parent), m_watches(std::move(watches))
 {
     m_socket = socket(AF_NETLINK, SOCK_RAW | SOCK_NONBLOCK | SOCK_CLOEXEC, NETLINK_ROUTE);
     if (m_socket < 0)
@@ -48,7 +63,14 @@ LinkChangeWatcher::LinkChangeWatcher(QString interfaceName, QObject* parent)
         m_socket = -1;
         return;
     }
-    m_interfaceIndex = static_cast<int>(if_nametoindex(m_interfaceName.toLocal8Bit().constData()));
+    if (struct if_nameindex* const interfaces = if_nameindex()) {
+        for (const struct if_nameindex* interface = interfaces; interface->if_index != 0;
+             ++interface) {
+            if (m_watches(QString::fromLocal8Bit(interface->if_name)))
+                m_indexes.insert(static_cast<int>(interface->if_index));
+        }
+        if_freenameindex(interfaces);
+    }
     m_notifier = new QSocketNotifier(m_socket, QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &LinkChangeWatcher::readMessages);
 }
@@ -97,16 +119,15 @@ bool LinkChangeWatcher::concernsInterface(const void* message)
         if (header->nlmsg_len < NLMSG_LENGTH(sizeof(ifinfomsg)))
             return false;
         const int index = static_cast<const ifinfomsg*>(NLMSG_DATA(header))->ifi_index;
-        if (linkName(header) == m_interfaceName) {
-            m_interfaceIndex = header->nlmsg_type == RTM_NEWLINK ? index : 0;
+        if (m_watches(linkName(header))) {
+            if (header->nlmsg_type == RTM_NEWLINK)
+                m_indexes.insert(index);
+            else
+                m_indexes.remove(index);
             return true;
         }
-        // A renamed interface no longer is the one watched.
-        if (index == m_interfaceIndex) {
-            m_interfaceIndex = 0;
-            return true;
-        }
-        return false;
+        // A renamed interface no longer is one watched.
+        return m_indexes.remove(index);
     }
     case RTM_NEWADDR:
     case RTM_DELADDR: {
@@ -114,7 +135,7 @@ bool LinkChangeWatcher::concernsInterface(const void* message)
             return false;
         const int index =
             static_cast<int>(static_cast<const ifaddrmsg*>(NLMSG_DATA(header))->ifa_index);
-        return index == m_interfaceIndex || nameOfIndex(index) == m_interfaceName;
+        return m_indexes.contains(index) || m_watches(nameOfIndex(index));
     }
     default:
         return false;

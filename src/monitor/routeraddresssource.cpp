@@ -2,6 +2,7 @@
 
 #include "addressanswer.h"
 #include "boundedfetch.h"
+#include "routerevents.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkDatagram>
@@ -19,10 +20,25 @@ constexpr qint64 MAX_SEARCH_REPLY_BYTES = 4096;
 RouterAddressSource::RouterAddressSource(Options options, QObject* parent)
     : AddressSource(parent), m_options(std::move(options)),
       // A child, not a member: its replies go after this object's connections.
-      m_network(new QNetworkAccessManager(this))
+      m_network(new QNetworkAccessManager(this)),
+      m_events(new RouterEvents(
+          m_network,
+          {.requestTimeout = m_options.requestTimeout, .retryAfterRefusal = m_options.eventRetry},
+          this))
 {
     // The router is on the local network: never ask it through a proxy.
     m_network->setProxy(QNetworkProxy::NoProxy);
+    connect(m_events, &RouterEvents::externalAddressNotified, this,
+            &RouterAddressSource::externalAddressNotified);
+    connect(m_events, &RouterEvents::subscribed, this, [this] {
+        noteOnce(true, tr("ルーター %1 が外部アドレスの変化を通知します")
+                           .arg(m_service ? m_service->controlUrl.host() : QString()));
+    });
+    connect(m_events, &RouterEvents::refused, this, [this](const QString& why) {
+        noteOnce(false,
+                 tr("ルーター %1 の変化の通知を受けられないため、定期確認で問い合わせます（%2）")
+                     .arg(m_service ? m_service->controlUrl.host() : QString(), why));
+    });
     m_searchWindow.setSingleShot(true);
     connect(&m_searchWindow, &QTimer::timeout, this, &RouterAddressSource::tryNextRouter);
     m_problem = tr("ルーターに問い合わせています");
@@ -206,12 +222,44 @@ void RouterAddressSource::finish(std::optional<QString> address, const QString& 
         m_searchSocket = nullptr;
     }
     const QString why = address ? QString() : problem;
+    if (m_service) {
+        if (m_service->eventUrl.isEmpty())
+            noteOnce(false, tr("ルーター %1 は変化を通知しないため、定期確認で問い合わせます")
+                                .arg(m_service->controlUrl.host()));
+        else
+            m_events->follow(*m_service);
+    }
     // A new reason is news too: the check tells it now, not an interval later.
     if (address == m_address && why == m_problem)
         return;
     m_address = std::move(address);
     m_problem = why;
     emit changed();
+}
+
+bool RouterAddressSource::reportsChangesAtOnce() const
+{
+    return m_events->isSubscribed();
+}
+
+// The event only says that the address changed: the router is asked at
+// once, through the same checks as at the periodic check. What the event
+// carries decides only whether to ask.
+void RouterAddressSource::externalAddressNotified(const QString& text)
+{
+    const bool lineDown = text.isEmpty() || text == QLatin1String("0.0.0.0");
+    if (!lineDown && !addressInAnswer(text.toUtf8()))
+        return;
+    if (!m_asking)
+        ask();
+}
+
+void RouterAddressSource::noteOnce(bool atOnce, const QString& line)
+{
+    if (m_notedAtOnce == atOnce)
+        return;
+    m_notedAtOnce = atOnce;
+    emit noted(line);
 }
 
 QString RouterAddressSource::fetchProblem(const QUrl& url, const FetchOutcome& outcome) const

@@ -11,6 +11,7 @@
 
 class QNetworkAccessManager;
 class QUdpSocket;
+class RouterEvents;
 struct FetchOutcome;
 
 // The external address the home router reports over UPnP: found by an SSDP
@@ -18,7 +19,9 @@ struct FetchOutcome;
 // asked GetExternalIPAddress. Everything runs through the event loop; the
 // check gets what the router said last while it is asked again. The service
 // found is kept and asked directly next time; when it stops answering, the
-// router is searched for again.
+// router is searched for again. Where the service offers events, it is asked
+// at once when it reports a new external address; the periodic check asks
+// it besides.
 class RouterAddressSource : public AddressSource {
     Q_OBJECT
 
@@ -31,6 +34,7 @@ public:
         // A router whose answer changes at every question must not keep the
         // check and the uploads running.
         std::chrono::milliseconds minimumInterval{10000};
+        std::chrono::milliseconds eventRetry{60000}; // after a refused subscription
     };
 
     static constexpr qint64 MAX_DESCRIPTION_BYTES = 128 * 1024;
@@ -43,6 +47,9 @@ public:
 
     std::optional<QString> currentAddress() override;
     QString whyNoAddress() const override { return m_problem; }
+    bool reportsChangesAtOnce() const override;
+
+    const RouterEvents& events() const { return *m_events; }
 
 private:
     void ask();
@@ -56,6 +63,8 @@ private:
     void routerFailed(const QString& problem);
     void finish(std::optional<QString> address, const QString& problem);
     QString fetchProblem(const QUrl& url, const FetchOutcome& outcome) const;
+    void externalAddressNotified(const QString& text);
+    void noteOnce(bool atOnce, const QString& line);
 
     Options m_options;
     QNetworkAccessManager* m_network;
@@ -70,4 +79,6 @@ private:
     std::optional<QString> m_address;
     QString m_problem;
     QString m_routerProblem; // why the last router tried did not do
+    RouterEvents* m_events;
+    std::optional<bool> m_notedAtOnce; // which way the trace was last told
 };

@@ -2,13 +2,35 @@
 
 #include "dialupaddresssource.h"
 #include "interfaceaddresssource.h"
+#include "linkchangewatcher.h"
 #include "routeraddresssource.h"
 #include "webserviceaddresssource.h"
 
+namespace {
+
+// The dial-up link, reporting a change when the kernel reports a ppp
+// interface coming, going up or down, or getting or losing its address.
+class WatchedDialUpAddressSource : public DialUpAddressSource {
+public:
+    explicit WatchedDialUpAddressSource(DialUp& dialUp)
+        : DialUpAddressSource(dialUp), m_watcher(LinkChangeWatcher::forDialUpLinks(this))
+    {
+        connect(m_watcher, &LinkChangeWatcher::linkChanged, this, &AddressSource::changed);
+    }
+
+    bool reportsChangesAtOnce() const override { return m_watcher->isListening(); }
+
+private:
+    LinkChangeWatcher* m_watcher;
+};
+
+} // namespace
+
 SelectedAddressSource::SelectedAddressSource(DialUp& dialUp, Factory make, QObject* parent)
     : AddressSource(parent), m_dialUp(dialUp), m_make(std::move(make)),
-      m_source(std::make_unique<DialUpAddressSource>(dialUp))
+      m_source(std::make_unique<WatchedDialUpAddressSource>(dialUp))
 {
+    follow();
 }
 
 SelectedAddressSource::~SelectedAddressSource() = default;
@@ -19,12 +41,22 @@ void SelectedAddressSource::choose(const AddressSourceChoice& choice)
         return;
     m_choice = choice;
     if (choice.kind == AddressSourceKind::DialUp)
-        m_source = std::make_unique<DialUpAddressSource>(m_dialUp);
+        m_source = std::make_unique<WatchedDialUpAddressSource>(m_dialUp);
     else
         m_source = m_make(choice);
-    connect(m_source.get(), &AddressSource::changed, this, &AddressSource::changed);
+    m_lastChangeSeen.reset();
+    follow();
     // Another source may see another address: the check should look now.
     emit changed();
+}
+
+void SelectedAddressSource::follow()
+{
+    connect(m_source.get(), &AddressSource::changed, this, [this] {
+        m_lastChangeSeen = QDateTime::currentDateTime();
+        emit changed();
+    });
+    connect(m_source.get(), &AddressSource::noted, this, &AddressSource::noted);
 }
 
 std::optional<QString> SelectedAddressSource::currentAddress()
@@ -40,6 +72,11 @@ QString SelectedAddressSource::whyNoAddress() const
 QString SelectedAddressSource::addressNote() const
 {
     return m_source->addressNote();
+}
+
+bool SelectedAddressSource::reportsChangesAtOnce() const
+{
+    return m_source->reportsChangesAtOnce();
 }
 
 bool SelectedAddressSource::canHangUp() const

@@ -3,6 +3,7 @@
 #include "addresssource.h"
 #include "addresssourcechoice.h"
 
+#include <QDateTime>
 #include <functional>
 #include <memory>
 
@@ -26,17 +27,24 @@ public:
     void choose(const AddressSourceChoice& choice);
     const AddressSourceChoice& choice() const { return m_choice; }
 
+    // When the chosen source last reported a change; none since it was chosen.
+    std::optional<QDateTime> lastChangeSeen() const { return m_lastChangeSeen; }
+
     std::optional<QString> currentAddress() override;
     QString whyNoAddress() const override;
     QString addressNote() const override;
+    bool reportsChangesAtOnce() const override;
     bool canHangUp() const override;
     bool hangUp(const std::function<void(const QString&)>& note) override;
 
 private:
+    void follow();
+
     DialUp& m_dialUp;
     Factory m_make;
     AddressSourceChoice m_choice;
     std::unique_ptr<AddressSource> m_source;
+    std::optional<QDateTime> m_lastChangeSeen;
 };
 
 // The sources of this machine for every kind but the dial-up link.

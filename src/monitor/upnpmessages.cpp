@@ -59,6 +59,7 @@ std::optional<ConnectionService> connectionServiceIn(QByteArrayView description,
     QUrl base = descriptionUrl;
     QString serviceType;
     QString controlUrl;
+    QString eventUrl;
     while (!xml.atEnd()) {
         xml.readNext();
         if (xml.isStartElement()) {
@@ -69,18 +70,25 @@ std::optional<ConnectionService> connectionServiceIn(QByteArrayView description,
             } else if (xml.name() == QLatin1String("service")) {
                 serviceType.clear();
                 controlUrl.clear();
+                eventUrl.clear();
             } else if (xml.name() == QLatin1String("serviceType")) {
                 serviceType = xml.readElementText().trimmed();
             } else if (xml.name() == QLatin1String("controlURL")) {
                 controlUrl = xml.readElementText().trimmed();
+            } else if (xml.name() == QLatin1String("eventSubURL")) {
+                eventUrl = xml.readElementText().trimmed();
             }
         } else if (xml.isEndElement() && xml.name() == QLatin1String("service") &&
                    isConnectionService(serviceType) && !controlUrl.isEmpty()) {
             // The control address must lead back to the device that answered.
+            const auto onTheDevice = [&](const QUrl& url) {
+                return url.scheme() == QLatin1String("http") && url.host() == descriptionUrl.host();
+            };
             const QUrl control = base.resolved(QUrl(controlUrl));
-            if (control.scheme() == QLatin1String("http") &&
-                control.host() == descriptionUrl.host())
-                return ConnectionService{serviceType, control};
+            const QUrl events = eventUrl.isEmpty() ? QUrl() : base.resolved(QUrl(eventUrl));
+            if (onTheDevice(control))
+                return ConnectionService{serviceType, control,
+                                         onTheDevice(events) ? events : QUrl()};
         }
     }
     return std::nullopt;
@@ -106,6 +114,39 @@ std::optional<QString> externalAddressIn(QByteArrayView answer)
     while (!xml.atEnd()) {
         xml.readNext();
         if (xml.isStartElement() && xml.name() == QLatin1String("NewExternalIPAddress")) {
+            const QString text = xml.readElementText();
+            if (xml.hasError())
+                return std::nullopt;
+            return text.trimmed();
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<int> subscriptionSeconds(QByteArrayView timeoutHeader)
+{
+    const QByteArray text = timeoutHeader.toByteArray().trimmed();
+    if (!text.toLower().startsWith("second-"))
+        return std::nullopt;
+    bool ok = false;
+    const int seconds = text.mid(7).toInt(&ok);
+    if (!ok || seconds <= 0)
+        return std::nullopt;
+    return seconds;
+}
+
+std::optional<QString> externalAddressInEvent(QByteArrayView body)
+{
+    QXmlStreamReader xml(body.toByteArray());
+    bool inProperty = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("property")) {
+            inProperty = true;
+        } else if (xml.isEndElement() && xml.name() == QLatin1String("property")) {
+            inProperty = false;
+        } else if (inProperty && xml.isStartElement() &&
+                   xml.name() == QLatin1String("ExternalIPAddress")) {
             const QString text = xml.readElementText();
             if (xml.hasError())
                 return std::nullopt;

@@ -25,16 +25,19 @@ QByteArray searchRequest(const QString& target, const QString& host);
 // program to ask another host.
 std::optional<QUrl> descriptionUrlInReply(QByteArrayView datagram, const QHostAddress& sender);
 
-// A connection service of a gateway and where to ask it.
+// A connection service of a gateway, where to ask it and where to subscribe
+// to its events (empty when it offers none).
 struct ConnectionService {
     QString serviceType;
     QUrl controlUrl;
+    QUrl eventUrl = {};
     bool operator==(const ConnectionService&) const = default;
 };
 
 // The first WAN IP or PPP connection service of a device description, its
-// control address resolved against the description's base; none when it
-// has none, or only one on another host than the description.
+// control and event addresses resolved against the description's base; none
+// when it has none, or only one on another host than the description. An
+// event address on another host is left out.
 std::optional<ConnectionService> connectionServiceIn(QByteArrayView description,
                                                      const QUrl& descriptionUrl);
 
@@ -45,5 +48,13 @@ QByteArray externalAddressRequest(const QString& serviceType);
 // The text of NewExternalIPAddress in the answer; none when the answer has no
 // such element (a fault, or no SOAP at all).
 std::optional<QString> externalAddressIn(QByteArrayView answer);
+
+// The seconds a subscription lasts by its TIMEOUT header ("Second-1800");
+// none for anything else, "infinite" included: a subscription is renewed.
+std::optional<int> subscriptionSeconds(QByteArrayView timeoutHeader);
+
+// The text of ExternalIPAddress in the property set of an event; none when
+// the event does not carry it.
+std::optional<QString> externalAddressInEvent(QByteArrayView body);
 
 } // namespace upnp

@@ -2,10 +2,13 @@
 
 #include "addressanswer.h"
 #include "boundedfetch.h"
+#include "linkchangewatcher.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSslConfiguration>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -19,6 +22,30 @@ WebServiceAddressSource::WebServiceAddressSource(QUrl url, Options options, QObj
       m_network(new QNetworkAccessManager(this))
 {
     m_problem = tr("Web サービス %1 に問い合わせています").arg(m_url.host());
+    m_askAfterLimit.setSingleShot(true);
+    connect(&m_askAfterLimit, &QTimer::timeout, this, &WebServiceAddressSource::askWhenAllowed);
+    auto* localLinks = new LinkChangeWatcher(
+        LinkChangeWatcher::NameMatch([](const QString&) { return true; }), this);
+    connect(localLinks, &LinkChangeWatcher::linkChanged, this,
+            &WebServiceAddressSource::localNetworkChanged);
+}
+
+void WebServiceAddressSource::localNetworkChanged()
+{
+    m_localChangeUnasked = true;
+    askWhenAllowed();
+}
+
+void WebServiceAddressSource::askWhenAllowed()
+{
+    // An answer on its way may predate the change: the next ask waits for it.
+    if (!m_localChangeUnasked || m_asking)
+        return;
+    if (!m_nextAsk.hasExpired()) {
+        m_askAfterLimit.start(std::chrono::milliseconds(m_nextAsk.remainingTime()) + 1ms);
+        return;
+    }
+    ask();
 }
 
 std::optional<QString> WebServiceAddressSource::currentAddress()
@@ -31,6 +58,8 @@ std::optional<QString> WebServiceAddressSource::currentAddress()
 void WebServiceAddressSource::ask()
 {
     m_asking = true;
+    m_localChangeUnasked = false;
+    m_askAfterLimit.stop();
     QNetworkRequest request(m_url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                          QNetworkRequest::AlwaysNetwork);
@@ -56,6 +85,7 @@ void WebServiceAddressSource::answered(const FetchOutcome& outcome)
     m_asking = false;
     // Counted from the answer: a slow peer is not asked again at once.
     m_nextAsk.setRemainingTime(m_options.minimumInterval);
+    askWhenAllowed();
     std::optional<QString> address;
     QString problem;
     const std::optional<QHostAddress> answer = outcome.failure == FetchOutcome::Failure::None

@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QList>
 #include <QSslCertificate>
+#include <QTimer>
 #include <QUrl>
 #include <chrono>
 
@@ -14,7 +15,9 @@ struct FetchOutcome;
 // The address a web service sees this machine come from: an HTTPS address
 // that answers with the caller's address as plain text. The service is asked
 // in the background, no more often than once a minute however often the
-// check looks; the check gets what it answered last.
+// check looks; the check gets what it answered last. A change of the local
+// interfaces or their addresses often means a new public address: the service
+// is then asked again as soon as that limit allows.
 class WebServiceAddressSource : public AddressSource {
     Q_OBJECT
 
@@ -39,8 +42,12 @@ public:
     std::optional<QString> currentAddress() override;
     QString whyNoAddress() const override { return m_problem; }
 
+    // The kernel reported a change of a local interface or address.
+    void localNetworkChanged();
+
 private:
     void ask();
+    void askWhenAllowed();
     void answered(const FetchOutcome& outcome);
     QString problemOf(const FetchOutcome& outcome) const;
 
@@ -49,6 +56,9 @@ private:
     QNetworkAccessManager* m_network;
     QDeadlineTimer m_nextAsk{0};
     bool m_asking = false;
+    // Asks once the limit ends, for a local change reported before.
+    QTimer m_askAfterLimit;
+    bool m_localChangeUnasked = false;
     std::optional<QString> m_address;
     QString m_problem;
 };

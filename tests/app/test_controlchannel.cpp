@@ -174,6 +174,8 @@ private slots:
         status.pid = 42;
         status.address = QStringLiteral("198.51.100.7");
         status.source = addressSourceText(AddressSourceChoice{});
+        status.sourceReportsAtOnce = true;
+        status.lastSourceChange = QDateTime(QDate(2026, 12, 16), QTime(7, 29, 41));
         status.nextCheck = QDateTime(QDate(2026, 12, 16), QTime(7, 30, 5));
         status.nextRetry = NextRetry{QDateTime(QDate(2026, 12, 16), QTime(7, 2)), 2};
         status.reviews = {QStringLiteral("alpha"), QStringLiteral("beta"), QStringLiteral("name")};
@@ -191,6 +193,7 @@ private slots:
             QStringLiteral("RIVO: ヘッドレス（pid 42）\n"
                            "アドレス: 198.51.100.7\n"
                            "取得元: ダイヤルアップ\n"
+                           "変化の検出: すぐに通知（最後の変化 2026-12-16 07:29:41）\n"
                            "転送: 待機中\n"
                            "次の確認: 2026-12-16 07:30:05\n"
                            "次の再送: 2026-12-16 07:02:00（2 回目）\n"

@@ -134,20 +134,16 @@ private slots:
         QTest::addColumn<QStringList>("expectedStarts");
         // The last line is the example review of a fresh file, named in the
         // language of the copy that made it.
-        const QStringList japanese{"RIVO: ヘッドレス（pid ",
-                                   "アドレス: ",
-                                   "取得元: ダイヤルアップ",
-                                   "転送: 待機中",
-                                   "次の確認: 定期確認はオフです",
-                                   "次の再送: なし",
-                                   "レビュー「"};
-        const QStringList english{"RIVO: headless (pid ",
-                                  "Address: ",
-                                  "Source: dial-up",
-                                  "Sending: waiting",
-                                  "Next check: regular check is off",
-                                  "Next retry: none",
-                                  "Review \""};
+        const QStringList japanese{
+            "RIVO: ヘッドレス（pid ", "アドレス: ",
+            "取得元: ダイヤルアップ", "変化の検出: すぐに通知（最後の変化 なし）",
+            "転送: 待機中",           "次の確認: 定期確認はオフです",
+            "次の再送: なし",         "レビュー「"};
+        const QStringList english{
+            "RIVO: headless (pid ", "Address: ",
+            "Source: dial-up",      "Changes: reported at once (last change none)",
+            "Sending: waiting",     "Next check: regular check is off",
+            "Next retry: none",     "Review \""};
         QTest::newRow("Japanese copy, English shell") << "ja"
                                                       << "en" << english;
         QTest::newRow("English copy, Japanese shell") << "en"

@@ -322,6 +322,7 @@ def scenario(rivo):
     ftps_scenario(rivo, link)
     link.down()
     interface_scenario(rivo, ftp)
+    dialup_instant_scenario(rivo, ftp)
 
 
 # --- a line without dial-up ------------------------------------------------
@@ -364,6 +365,39 @@ def interface_scenario(rivo, ftp):
     finally:
         stop_rivo(process)
         wan.down()
+
+
+def dialup_instant_scenario(rivo, ftp):
+    """The dial-up link published the moment pppd brings it up or IPCP gives
+    it another address, although the periodic check waits ten minutes."""
+    write_settings(interval=(9, 59))
+    ftp.clear()
+    process = start_rivo(rivo)
+    link = PointToPointLink()
+    try:
+        expect_no_upload("D1 (no link at start)", ftp, 2)
+        before = len(ftp.connections)
+        changed_at = time.monotonic()
+        link.up(FIRST_ADDRESS, "192.0.2.254")
+        expect_connection_soon("D2 (link up)", ftp, before, changed_at)
+        expect_uploads("D2 (link up)", ftp, FIRST_ADDRESS, START_MARKER, seconds=5)
+        ftp.clear()
+
+        before = len(ftp.connections)
+        changed_at = time.monotonic()
+        link.readdress(SECOND_ADDRESS, "198.51.100.254")
+        expect_connection_soon("D3 (new address)", ftp, before, changed_at)
+        expect_uploads("D3 (new address)", ftp, SECOND_ADDRESS, START_MARKER, seconds=5)
+        ftp.clear()
+
+        # A point-to-point link of another kind is no dial-up link.
+        tunnel = PointToPointLink("tun0")
+        tunnel.up("203.0.113.5", "203.0.113.254")
+        expect_no_upload("D4 (another kind of link)", ftp, 2)
+        tunnel.down()
+    finally:
+        stop_rivo(process)
+        link.down()
 
 
 # --- the copy without a display --------------------------------------------
@@ -796,7 +830,7 @@ def main():
         if RIVO_LOG.exists():
             print("rivo printed:\n" + RIVO_LOG.read_text(errors="replace")[-4000:])
         return 1
-    print("PASSED: all six steps, the headless and FTPS steps and the interface steps")
+    print("PASSED: all six steps, the headless, FTPS, interface and instant dial-up steps")
     return 0
 
 

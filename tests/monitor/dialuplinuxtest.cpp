@@ -2,8 +2,10 @@
 // inside a network namespace that this test process enters before anything
 // else runs, so the machine's own interfaces are never seen or touched.
 
+#include "instantcheck.h"
 #include "linuxdialup.h"
 #include "netns.h"
+#include "selectedaddresssource.h"
 #include "sleepingchild.h"
 
 #include <QCoreApplication>
@@ -26,6 +28,7 @@ private slots:
     void linkWithoutItsProcessIsNoConnection();
     void otherPointToPointIsNoDialUp();
     void hangUpEndsEveryPppd();
+    void kernelReportsOfPppLinksCheckAtOnce();
 
 private:
     QString m_skipReason;
@@ -122,6 +125,69 @@ void DialUpLinuxTest::hangUpEndsEveryPppd()
     QCOMPARE(pppd0.waitForSignal(5000), SIGTERM);
     QCOMPARE(pppd1.waitForSignal(5000), SIGTERM);
     QCOMPARE(notes, QStringList());
+}
+
+void DialUpLinuxTest::kernelReportsOfPppLinksCheckAtOnce()
+{
+    LinuxDialUp dialUp;
+    SelectedAddressSource source(dialUp, makeSystemAddressSource);
+    QStringList seen;
+    InstantCheck instant({.enabled = [] { return true; },
+                          .sendInProgress = [] { return false; },
+                          .check = [&] { seen << source.currentAddress().value_or("none"); }});
+    connect(&source, &AddressSource::changed, &instant, &InstantCheck::sourceChanged);
+    QVERIFY(source.reportsChangesAtOnce());
+    QVERIFY(!source.lastChangeSeen());
+
+    // The checks that follow a step, once the kernel's reports have settled.
+    const auto checksAfter = [&](const std::function<bool()>& step) {
+        seen.clear();
+        if (!step())
+            return QStringList{"step failed"};
+        QTest::qWait(3 * InstantCheck::COALESCE_MS);
+        return seen;
+    };
+
+    auto ppp0 = std::make_unique<TunInterface>("ppp0");
+    auto ppp1 = std::make_unique<TunInterface>("ppp1");
+    TunInterface tun0("tun0");
+    QVERIFY(ppp0->isOpen() && ppp1->isOpen() && tun0.isOpen());
+
+    // pppd brings the link up and IPCP gives it its address a moment later.
+    QStringList checks = checksAfter([&] { return ip({"link", "set", "ppp0", "up"}); });
+    QVERIFY2(!checks.isEmpty(), "link up");
+    QCOMPARE(checks.last(), QStringLiteral("none"));
+    QVERIFY(source.lastChangeSeen());
+    checks = checksAfter([&] {
+        return ip({"addr", "add", "192.0.2.1", "peer", "192.0.2.254", "dev", "ppp0"});
+    });
+    QCOMPARE(checks, QStringList{"192.0.2.1"});
+
+    // The old address goes and the new one comes in one burst: one check.
+    QCOMPARE(checksAfter([&] { return ppp0->changeAddress("198.51.100.7", "198.51.100.1"); }),
+             QStringList{"198.51.100.7"});
+
+    QCOMPARE(checksAfter([&] { return tun0.connect("203.0.113.5", "203.0.113.1"); }),
+             QStringList());
+
+    // A second link is no connection, as at the periodic check.
+    checks = checksAfter([&] { return ppp1->connect("203.0.113.9", "203.0.113.1"); });
+    QVERIFY2(!checks.isEmpty(), "second link");
+    QCOMPARE(checks.last(), QStringLiteral("none"));
+    checks = checksAfter([&] {
+        ppp1.reset();
+        return true;
+    });
+    QVERIFY2(!checks.isEmpty(), "second link gone");
+    QCOMPARE(checks.last(), QStringLiteral("198.51.100.7"));
+
+    // The call ends: pppd closes its unit and the kernel removes it.
+    checks = checksAfter([&] {
+        ppp0.reset();
+        return true;
+    });
+    QVERIFY2(!checks.isEmpty(), "link gone");
+    QCOMPARE(checks.last(), QStringLiteral("none"));
 }
 
 int main(int argc, char** argv)

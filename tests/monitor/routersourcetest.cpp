@@ -3,11 +3,17 @@
 // refuses from one that does not, and how it keeps and loses the service.
 
 #include "routeraddresssource.h"
+#include "routerevents.h"
 #include "scriptpeer.h"
 #include "upnpmessages.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTcpSocket>
 #include <QTest>
+#include <QUdpSocket>
+#include <algorithm>
+#include <memory>
 
 using namespace std::chrono_literals;
 
@@ -60,6 +66,46 @@ std::optional<QString> askedOnce(RouterAddressSource& source)
     return source.currentAddress();
 }
 
+// Tells the gateway stand-in to move to its next address or to forget its
+// subscriptions.
+void tellGateway(const ScriptPeer& gateway, const QByteArray& command)
+{
+    QUdpSocket socket;
+    socket.writeDatagram(command, QHostAddress::LocalHost, gateway.ports().value(0));
+}
+
+int countOf(const QStringList& lines, const QString& prefix)
+{
+    return static_cast<int>(std::count_if(
+        lines.begin(), lines.end(), [&](const QString& line) { return line.startsWith(prefix); }));
+}
+
+// A NOTIFY as a router sends it, carrying ExternalIPAddress.
+// `padding` white space after the property set makes it as large as wanted.
+QByteArray notifyRequest(const QUrl& callback, const QByteArray& sid, const QByteArray& address,
+                         qsizetype padding)
+{
+    const QByteArray body = "<?xml version=\"1.0\"?><e:propertyset "
+                            "xmlns:e=\"urn:schemas-upnp-org:event-1-0\"><e:property>"
+                            "<ExternalIPAddress>" +
+                            address + "</ExternalIPAddress></e:property></e:propertyset>" +
+                            QByteArray(padding, ' ');
+    return "NOTIFY " + callback.path().toLatin1() +
+           " HTTP/1.1\r\nHOST: " + callback.authority().toLatin1() +
+           "\r\nNT: upnp:event\r\nNTS: upnp:propchange\r\nSID: " + sid +
+           "\r\nSEQ: 1\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+// A connection to the listener from `from`, as another machine on the LAN
+// would make it (every 127/8 address is this machine's).
+std::unique_ptr<QTcpSocket> connectFrom(const QString& from, const QUrl& to)
+{
+    auto socket = std::make_unique<QTcpSocket>();
+    socket->bind(QHostAddress(from));
+    socket->connectToHost(QHostAddress(to.host()), static_cast<quint16>(to.port()));
+    return socket;
+}
+
 } // namespace
 
 class RouterSourceTest : public QObject {
@@ -75,6 +121,15 @@ private slots:
     void answerOfTheGateway_data();
     void answerOfTheGateway();
     void keepsTheServiceUntilItFails();
+    void eventMessages_data();
+    void eventMessages();
+    void eventsAskAtOnce();
+    void subscriptionIsRenewedAndMadeAnew();
+    void withoutEventsTheCheckAsks_data();
+    void withoutEventsTheCheckAsks();
+    void listenerRefusesOrBounds_data();
+    void listenerRefusesOrBounds();
+    void manyConnectionsLeaveTheListenerUsable();
 };
 
 void RouterSourceTest::searchReply_data()
@@ -311,6 +366,229 @@ void RouterSourceTest::keepsTheServiceUntilItFails()
     QCOMPARE(askedOnce(source), QStringLiteral("198.51.100.25"));
     QCOMPARE(second.requests().size(), 4);
     QCOMPARE(changed.count(), 3);
+}
+
+void RouterSourceTest::eventMessages_data()
+{
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<QString>("found"); // "-": none
+
+    const QByteArray set = "<e:propertyset xmlns:e=\"urn:schemas-upnp-org:event-1-0\">";
+    QTest::newRow("event address relative")
+        << description("<service><serviceType>" + SERVICE.toLatin1() +
+                       "</serviceType><controlURL>/ctl</controlURL><eventSubURL>/evt/IPConn"
+                       "</eventSubURL></service>")
+        << "http://192.168.1.1:5000/evt/IPConn";
+    QTest::newRow("event address on another host")
+        << description("<service><serviceType>" + SERVICE.toLatin1() +
+                       "</serviceType><controlURL>/ctl</controlURL><eventSubURL>"
+                       "http://203.0.113.9/evt</eventSubURL></service>")
+        << "";
+    QTest::newRow("no event address") << description(service(SERVICE.toLatin1(), "/ctl")) << "";
+    QTest::newRow("event with the address")
+        << set + "<e:property><ExternalIPAddress> 203.0.113.7 </ExternalIPAddress>"
+                 "</e:property></e:propertyset>"
+        << "203.0.113.7";
+    QTest::newRow("event of other variables")
+        << set + "<e:property><ConnectionStatus>Connected</ConnectionStatus></e:property>"
+                 "</e:propertyset>"
+        << "-";
+    QTest::newRow("address outside a property")
+        << set + "<ExternalIPAddress>203.0.113.7</ExternalIPAddress></e:propertyset>"
+        << "-";
+    QTest::newRow("broken XML") << set + "<e:property><ExternalIPAddress>203.0.113.7</e:property>"
+                                << "-";
+}
+
+// The event address of a description, or the address an event carries.
+void RouterSourceTest::eventMessages()
+{
+    QFETCH(QByteArray, message);
+    QFETCH(QString, found);
+
+    if (message.contains("<root")) {
+        const auto service =
+            upnp::connectionServiceIn(message, QUrl("http://192.168.1.1:5000/rootDesc.xml"));
+        QVERIFY(service);
+        QCOMPARE(service->eventUrl.toString(), found);
+    } else {
+        QCOMPARE(upnp::externalAddressInEvent(message).value_or(QStringLiteral("-")), found);
+    }
+    QCOMPARE(upnp::subscriptionSeconds("Second-1800"), std::optional(1800));
+    QCOMPARE(upnp::subscriptionSeconds("infinite"), std::nullopt);
+    QCOMPARE(upnp::subscriptionSeconds("Second--5"), std::nullopt);
+}
+
+void RouterSourceTest::eventsAskAtOnce()
+{
+    ScriptPeer gateway;
+    QVERIFY(
+        gateway.start(QStringLiteral("upnpgateway.py"),
+                      {"--events", "--address", "198.51.100.23", "--address", "198.51.100.24"}));
+    RouterAddressSource::Options options = optionsFor(gateway);
+    // The periodic check cannot explain what follows.
+    options.minimumInterval = 1h;
+    RouterAddressSource source(options);
+    QSignalSpy changed(&source, &AddressSource::changed);
+    QSignalSpy noted(&source, &AddressSource::noted);
+    QCOMPARE(askedOnce(source), QStringLiteral("198.51.100.23"));
+    QTRY_VERIFY(source.reportsChangesAtOnce());
+    QCOMPARE(source.events().callbackUrl().host(), QStringLiteral("127.0.0.1"));
+    QTRY_COMPARE(noted.count(), 1);
+    QVERIFY(noted.at(0).at(0).toString().contains(QStringLiteral("通知します")));
+    // The initial event carries the address already known: nothing changes.
+    QTRY_COMPARE(countOf(gateway.requests(), "NOTIFY 0"), 1);
+    QTRY_COMPARE(countOf(gateway.requests(), "POST"), 2);
+    QCOMPARE(changed.count(), 1);
+
+    tellGateway(gateway, "NEXT");
+    QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 2, 2000);
+    QCOMPARE(source.currentAddress(), QStringLiteral("198.51.100.24"));
+    QCOMPARE(noted.count(), 1);
+}
+
+void RouterSourceTest::subscriptionIsRenewedAndMadeAnew()
+{
+    ScriptPeer gateway;
+    QVERIFY(gateway.start(QStringLiteral("upnpgateway.py"),
+                          {"--events", "--event-timeout", "2", "--address", "198.51.100.23",
+                           "--address", "198.51.100.24"}));
+    RouterAddressSource::Options options = optionsFor(gateway);
+    options.minimumInterval = 1h;
+    RouterAddressSource source(options);
+    QSignalSpy changed(&source, &AddressSource::changed);
+    QCOMPARE(askedOnce(source), QStringLiteral("198.51.100.23"));
+    QTRY_COMPARE(countOf(gateway.requests(), "SUBSCRIBE new"), 1);
+    // Granted for two seconds, renewed before they are over.
+    QTRY_COMPARE_WITH_TIMEOUT(countOf(gateway.requests(), "SUBSCRIBE renew"), 1, 3000);
+
+    // The router restarts and forgets the subscription: the next renewal is
+    // refused and a new subscription is made, which events reach again.
+    tellGateway(gateway, "RESTART");
+    QTRY_COMPARE_WITH_TIMEOUT(countOf(gateway.requests(), "SUBSCRIBE new"), 2, 4000);
+    QTRY_VERIFY(source.reportsChangesAtOnce());
+    tellGateway(gateway, "NEXT");
+    QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 2, 2000);
+    QCOMPARE(source.currentAddress(), QStringLiteral("198.51.100.24"));
+}
+
+void RouterSourceTest::withoutEventsTheCheckAsks_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("no event address") << QStringList();
+    QTest::newRow("subscription refused") << QStringList{"--events", "--refuse-subscribe"};
+}
+
+void RouterSourceTest::withoutEventsTheCheckAsks()
+{
+    QFETCH(QStringList, arguments);
+    ScriptPeer gateway;
+    QVERIFY(gateway.start(QStringLiteral("upnpgateway.py"),
+                          arguments + QStringList{"--address", "198.51.100.23"}));
+    RouterAddressSource source(optionsFor(gateway));
+    QSignalSpy noted(&source, &AddressSource::noted);
+    QCOMPARE(askedOnce(source), QStringLiteral("198.51.100.23"));
+    QTRY_COMPARE(noted.count(), 1);
+    QVERIFY(noted.at(0).at(0).toString().contains(QStringLiteral("定期確認")));
+    QVERIFY(!source.reportsChangesAtOnce());
+    QVERIFY(!source.events().isSubscribed());
+    // Told once, however often the check asks.
+    QTest::qWait(ROUND.count() + 50);
+    source.currentAddress();
+    QTRY_COMPARE(countOf(gateway.requests(), "POST"), 2);
+    QTest::qWait(100);
+    QCOMPARE(noted.count(), 1);
+}
+
+void RouterSourceTest::listenerRefusesOrBounds_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QByteArray>("sid");
+    QTest::addColumn<QByteArray>("address");
+    QTest::addColumn<int>("padding");
+    QTest::addColumn<int>("dripMs"); // >0: the event a byte at a time
+
+    const QByteArray sid = "uuid:gateway-subscription-1";
+    QTest::newRow("another machine") << "127.0.0.2" << sid << QByteArray("203.0.113.9") << 0 << 0;
+    QTest::newRow("another subscription")
+        << "127.0.0.1" << QByteArray("uuid:forged") << QByteArray("203.0.113.9") << 0 << 0;
+    QTest::newRow("malformed address")
+        << "127.0.0.1" << sid << QByteArray("203.0.113.999") << 0 << 0;
+    QTest::newRow("loopback address") << "127.0.0.1" << sid << QByteArray("127.0.0.1") << 0 << 0;
+    QTest::newRow("10 MB body") << "127.0.0.1" << sid << QByteArray("203.0.113.9")
+                                << 10 * 1024 * 1024 << 0;
+    QTest::newRow("slow drip") << "127.0.0.1" << sid << QByteArray("203.0.113.9") << 0 << 300;
+}
+
+// What reaches the listener but not from the router's subscription, or not
+// within its bounds, never makes the router be asked.
+void RouterSourceTest::listenerRefusesOrBounds()
+{
+    QFETCH(QString, from);
+    QFETCH(QByteArray, sid);
+    QFETCH(QByteArray, address);
+    QFETCH(int, padding);
+    QFETCH(int, dripMs);
+
+    ScriptPeer gateway;
+    QVERIFY(gateway.start(QStringLiteral("upnpgateway.py"), {"--events"}));
+    RouterAddressSource::Options options = optionsFor(gateway);
+    options.minimumInterval = 1h;
+    RouterAddressSource source(options);
+    QCOMPARE(askedOnce(source), QStringLiteral("198.51.100.23"));
+    QTRY_VERIFY(source.events().isSubscribed());
+    QTRY_COMPARE(countOf(gateway.requests(), "NOTIFY 0"), 1);
+    const int asked = countOf(gateway.requests(), "POST");
+
+    const QByteArray request = notifyRequest(source.events().callbackUrl(), sid, address, padding);
+    const auto socket = connectFrom(from, source.events().callbackUrl());
+    QVERIFY(socket->waitForConnected(2000));
+    QElapsedTimer sent;
+    sent.start();
+    if (dripMs > 0) {
+        for (qsizetype i = 0;
+             i < request.size() && socket->state() == QAbstractSocket::ConnectedState; ++i) {
+            socket->write(request.mid(i, 1));
+            socket->flush();
+            QTest::qWait(dripMs);
+        }
+    } else {
+        socket->write(request);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(socket->state(), QAbstractSocket::UnconnectedState, 8000);
+    // A drip is cut off at the listener's deadline, long before it is done.
+    if (dripMs > 0)
+        QVERIFY(sent.elapsed() < request.size() * dripMs);
+    QTest::qWait(500);
+    QCOMPARE(countOf(gateway.requests(), "POST"), asked);
+    QCOMPARE(source.currentAddress(), QStringLiteral("198.51.100.23"));
+}
+
+void RouterSourceTest::manyConnectionsLeaveTheListenerUsable()
+{
+    ScriptPeer gateway;
+    QVERIFY(
+        gateway.start(QStringLiteral("upnpgateway.py"),
+                      {"--events", "--address", "198.51.100.23", "--address", "198.51.100.24"}));
+    RouterAddressSource::Options options = optionsFor(gateway);
+    options.minimumInterval = 1h;
+    RouterAddressSource source(options);
+    QSignalSpy changed(&source, &AddressSource::changed);
+    QCOMPARE(askedOnce(source), QStringLiteral("198.51.100.23"));
+    QTRY_VERIFY(source.events().isSubscribed());
+    const QUrl callback = source.events().callbackUrl();
+
+    // 500 idle connections from elsewhere, each closed unread.
+    std::vector<std::unique_ptr<QTcpSocket>> strangers;
+    for (int i = 0; i < 500; ++i)
+        strangers.push_back(connectFrom(QStringLiteral("127.0.0.2"), callback));
+    QTRY_VERIFY(std::count_if(strangers.begin(), strangers.end(), [](const auto& socket) {
+                    return socket->state() == QAbstractSocket::UnconnectedState;
+                }) >= 100);
+    // The router's own event still gets through.
+    tellGateway(gateway, "NEXT");
+    QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 2, 3000);
+    QCOMPARE(source.currentAddress(), QStringLiteral("198.51.100.24"));
 }
 
 QTEST_GUILESS_MAIN(RouterSourceTest)

@@ -46,6 +46,7 @@ private slots:
     void noAddressIsToldWhenItHappens();
     void authorityTheSystemTrusts_data();
     void authorityTheSystemTrusts();
+    void asksAgainAfterALocalChange();
 
 private:
     // A service started with its certificates in a folder of `directory`.
@@ -330,4 +331,38 @@ int main(int argc, char** argv)
     return QTest::qExec(&test, argc, argv);
 }
 
+void WebServiceSourceTest::asksAgainAfterALocalChange()
+{
+    ScriptPeer peer;
+    QVERIFY(startService(
+        peer, QStringLiteral("local"),
+        {"--answer", "203.0.113.7", "--answer", "203.0.113.8", "--answer", "203.0.113.9"}));
+    WebServiceAddressSource::Options options;
+    options.minimumInterval = 1500ms;
+    options.extraAuthorities = authorityOf(QStringLiteral("local"));
+    WebServiceAddressSource source(
+        QUrl(QStringLiteral("https://127.0.0.1:%1/").arg(peer.ports().value(0))), options);
+    QSignalSpy changed(&source, &AddressSource::changed);
+    source.currentAddress();
+    QTRY_COMPARE(changed.count(), 1);
+
+    // A burst of local changes within the limit: one ask, once the limit is
+    // over, without a check asking for it.
+    for (int report = 0; report < 3; ++report)
+        source.localNetworkChanged();
+    QTest::qWait(500);
+    QCOMPARE(peer.requests().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 2, 5000);
+    QCOMPARE(source.currentAddress(), QStringLiteral("203.0.113.8"));
+    QTest::qWait(500);
+    QCOMPARE(peer.requests().size(), 2);
+
+    // After the limit a local change asks at once.
+    QTest::qWait(1100);
+    source.localNetworkChanged();
+    QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 3, 1000);
+    QCOMPARE(source.currentAddress(), QStringLiteral("203.0.113.9"));
+}
+
+QTEST_GUILESS_MAIN(WebServiceSourceTest)
 #include "webservicesourcetest.moc"

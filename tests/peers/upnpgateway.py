@@ -4,6 +4,7 @@
     upnpgateway.py [--address TEXT ...] [--udp-port N] [--silent]
                    [--location-host HOST] [--control-url URL] [--no-wan-service]
                    [--huge-description] [--soap-fault] [--hang-soap]
+                   [--events] [--event-timeout N] [--refuse-subscribe]
                    [--until-stdin-closes]
 
 Answers SSDP searches on a UDP port and serves its device description and the
@@ -20,10 +21,20 @@ they run out; default 198.51.100.23). Misbehaviour on purpose:
 --huge-description  sends an endless description
 --soap-fault     answers the action with HTTP 500 and a SOAP fault
 --hang-soap      never answers the action
+
+With --events the service offers GENA events at /evt/IPConn: SUBSCRIBE is
+granted for --event-timeout seconds (default 1800) and printed as "SUBSCRIBE
+new" or "SUBSCRIBE renew"; each subscriber gets the current address in an
+initial NOTIFY. The address then stays until a datagram "NEXT" to the UDP port
+moves to the next one and notifies every subscriber; "RESTART" forgets every
+subscription, as a router does when it restarts (a renewal then gets 412).
+--refuse-subscribe answers SUBSCRIBE with 503.
 """
 
 import argparse
+import itertools
 import socket
+import urllib.request
 import threading
 import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
@@ -55,7 +66,7 @@ DESCRIPTION = """<?xml version="1.0"?>
        <service>
         <serviceType>{service}</serviceType>
         <serviceId>urn:upnp-org:serviceId:WANIPConn1</serviceId>
-        <controlURL>{control}</controlURL>
+        <controlURL>{control}</controlURL>{events}
         <SCPDURL>/WANIPCn.xml</SCPDURL>
        </service>
       </serviceList>
@@ -88,9 +99,67 @@ def report(line):
     print(line, flush=True)
 
 
-def make_handler(options):
-    addresses = list(options.address if options.address is not None else ["198.51.100.23"])
-    lock = threading.Lock()
+EVENT = """<?xml version="1.0"?>
+<e:propertyset xmlns:e="urn:schemas-upnp-org:event-1-0">\
+<e:property><ConnectionStatus>Connected</ConnectionStatus></e:property>\
+<e:property><ExternalIPAddress>{address}</ExternalIPAddress></e:property>\
+</e:propertyset>
+"""
+
+
+NO_PROXY = urllib.request.build_opener(urllib.request.ProxyHandler({}))
+
+
+class Gateway:
+    """The addresses the gateway hands out and its event subscribers."""
+
+    def __init__(self, options):
+        self.options = options
+        self.addresses = list(options.address if options.address is not None
+                              else ["198.51.100.23"])
+        self.lock = threading.Lock()
+        self.subscribers = {}  # SID -> [callback, next SEQ]
+        self.numbers = itertools.count(1)
+
+    def next_address(self):
+        with self.lock:
+            if self.options.events:
+                return self.addresses[0]
+            return self.addresses.pop(0) if len(self.addresses) > 1 else self.addresses[0]
+
+    def move_on(self):
+        with self.lock:
+            if len(self.addresses) > 1:
+                self.addresses.pop(0)
+            sids = list(self.subscribers)
+        for sid in sids:
+            self.notify(sid)
+
+    def subscribe(self, callback):
+        sid = "uuid:gateway-subscription-%d" % next(self.numbers)
+        with self.lock:
+            self.subscribers[sid] = [callback, 0]
+        return sid
+
+    def notify(self, sid):
+        with self.lock:
+            if sid not in self.subscribers:
+                return
+            callback, seq = self.subscribers[sid]
+            self.subscribers[sid][1] = seq + 1
+            address = self.addresses[0]
+        request = urllib.request.Request(
+            callback, data=EVENT.format(address=address).encode(), method="NOTIFY",
+            headers={"Content-Type": 'text/xml; charset="utf-8"', "NT": "upnp:event",
+                     "NTS": "upnp:propchange", "SID": sid, "SEQ": str(seq)})
+        try:
+            with NO_PROXY.open(request, timeout=5) as answer:
+                report("NOTIFY %d %s %d" % (seq, address, answer.status))
+        except Exception as error:  # the subscriber's answer is all we report
+            report("NOTIFY %d %s failed: %s" % (seq, address, error))
+
+
+def make_handler(options, gateway):
 
     class Handler(BaseHTTPRequestHandler):
         protocol_version = "HTTP/1.1"
@@ -123,7 +192,34 @@ def make_handler(options):
                     return
             service = "urn:schemas-upnp-org:service:WANCommonInterfaceConfig:1" \
                 if options.no_wan_service else SERVICE
-            self.answer(200, DESCRIPTION.format(service=service, control=options.control_url))
+            events = "\n        <eventSubURL>/evt/IPConn</eventSubURL>" if options.events else ""
+            self.answer(200, DESCRIPTION.format(service=service, control=options.control_url,
+                                                events=events))
+
+        def do_SUBSCRIBE(self):
+            sid = self.headers.get("SID")
+            report("SUBSCRIBE " + ("renew" if sid else "new"))
+            if options.refuse_subscribe or self.path != "/evt/IPConn":
+                self.answer(503, "")
+                return
+            if sid:
+                with gateway.lock:
+                    known = sid in gateway.subscribers
+                if not known:
+                    self.answer(412, "")
+                    return
+            else:
+                callback = self.headers.get("CALLBACK", "").strip()
+                if not (callback.startswith("<") and callback.endswith(">")):
+                    self.answer(412, "")
+                    return
+                sid = gateway.subscribe(callback[1:-1])
+                threading.Timer(0.1, gateway.notify, args=(sid,)).start()
+            self.send_response(200)
+            self.send_header("SID", sid)
+            self.send_header("TIMEOUT", "Second-%d" % options.event_timeout)
+            self.send_header("Content-Length", "0")
+            self.end_headers()
 
         def do_POST(self):
             length = int(self.headers.get("Content-Length", "0"))
@@ -137,16 +233,23 @@ def make_handler(options):
                     or action != '"%s#GetExternalIPAddress"' % SERVICE:
                 self.answer(500, FAULT)
                 return
-            with lock:
-                address = addresses.pop(0) if len(addresses) > 1 else addresses[0]
+            address = gateway.next_address()
             self.answer(200, ANSWER.format(service=SERVICE, address=address))
 
     return Handler
 
 
-def serve_searches(udp, http_port, options):
+def serve_searches(udp, http_port, options, gateway):
     while True:
         data, peer = udp.recvfrom(2048)
+        if data == b"NEXT":
+            threading.Thread(target=gateway.move_on, daemon=True).start()
+            continue
+        if data == b"RESTART":
+            with gateway.lock:
+                gateway.subscribers.clear()
+            report("RESTART")
+            continue
         lines = data.decode(errors="replace").split("\r\n")
         if not lines[0].startswith("M-SEARCH"):
             continue
@@ -176,15 +279,19 @@ def main():
     parser.add_argument("--huge-description", action="store_true")
     parser.add_argument("--soap-fault", action="store_true")
     parser.add_argument("--hang-soap", action="store_true")
+    parser.add_argument("--events", action="store_true")
+    parser.add_argument("--event-timeout", type=int, default=1800)
+    parser.add_argument("--refuse-subscribe", action="store_true")
     parser.add_argument("--until-stdin-closes", action="store_true")
     options = parser.parse_args()
 
-    http = ThreadingHTTPServer(("127.0.0.1", 0), make_handler(options))
+    gateway = Gateway(options)
+    http = ThreadingHTTPServer(("127.0.0.1", 0), make_handler(options, gateway))
     http.daemon_threads = True
     udp = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
     udp.bind(("127.0.0.1", options.udp_port))
     report("%d %d" % (udp.getsockname()[1], http.server_address[1]))
-    threading.Thread(target=serve_searches, args=(udp, http.server_address[1], options),
+    threading.Thread(target=serve_searches, args=(udp, http.server_address[1], options, gateway),
                      daemon=True).start()
     if options.until_stdin_closes:
         peerlife.end_when_stdin_closes()
