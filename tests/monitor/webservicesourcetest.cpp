@@ -322,15 +322,6 @@ void WebServiceSourceTest::authorityTheSystemTrusts()
     QCOMPARE(*source.currentAddress(), QStringLiteral("203.0.113.7"));
 }
 
-int main(int argc, char** argv)
-{
-    // Before the first thread: the whole process must move.
-    const QString mountNamespaceProblem = SystemTrustStore::enterOwnMountNamespace();
-    QCoreApplication app(argc, argv);
-    WebServiceSourceTest test(mountNamespaceProblem);
-    return QTest::qExec(&test, argc, argv);
-}
-
 void WebServiceSourceTest::asksAgainAfterALocalChange()
 {
     ScriptPeer peer;
@@ -364,5 +355,13 @@ void WebServiceSourceTest::asksAgainAfterALocalChange()
     QCOMPARE(source.currentAddress(), QStringLiteral("203.0.113.9"));
 }
 
-QTEST_GUILESS_MAIN(WebServiceSourceTest)
+int main(int argc, char** argv)
+{
+    // Before the first thread: the whole process must move.
+    const QString mountNamespaceProblem = SystemTrustStore::enterOwnMountNamespace();
+    QCoreApplication app(argc, argv);
+    WebServiceSourceTest test(mountNamespaceProblem);
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "webservicesourcetest.moc"
