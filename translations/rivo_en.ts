@@ -78,6 +78,8 @@
   transfer-mode certificate own-pages own-start-page own-end-page server-path
   protocol start-note start-text end-note end-text page-language publish
   server-name description keywords
+  名前を公開するレビュー: method dns-server dns-name dns-zone dns-ttl dns-key
+  dns-algorithm
 
 終了コード: 0 成功、1 失敗、2 使い方の誤り。詳しくは man rivo。
 </source>
@@ -101,6 +103,8 @@ KEY of --set:
   transfer-mode certificate own-pages own-start-page own-end-page server-path
   protocol start-note start-text end-note end-text page-language publish
   server-name description keywords
+  for a review that publishes a name: method dns-server dns-name dns-zone
+  dns-ttl dns-key dns-algorithm
 
 Exit codes: 0 success, 1 failure, 2 wrong usage. More in man rivo.
 </translation>

@@ -244,12 +244,16 @@ bool RouterAddressSource::reportsChangesAtOnce() const
 
 // The event only says that the address changed: the router is asked at
 // once, through the same checks as at the periodic check. What the event
-// carries decides only whether to ask.
+// carries decides only whether to ask: an address that would not be
+// published anyway waits for the periodic check.
 void RouterAddressSource::externalAddressNotified(const QString& text)
 {
     const bool lineDown = text.isEmpty() || text == QLatin1String("0.0.0.0");
-    if (!lineDown && !addressInAnswer(text.toUtf8()))
-        return;
+    if (!lineDown) {
+        const std::optional<QHostAddress> notified = addressInAnswer(text.toUtf8());
+        if (!notified || reachOf(*notified) != AddressReach::Internet)
+            return;
+    }
     if (!m_asking)
         ask();
 }

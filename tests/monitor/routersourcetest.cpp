@@ -515,6 +515,9 @@ void RouterSourceTest::listenerRefusesOrBounds_data()
     QTest::newRow("malformed address")
         << "127.0.0.1" << sid << QByteArray("203.0.113.999") << 0 << 0;
     QTest::newRow("loopback address") << "127.0.0.1" << sid << QByteArray("127.0.0.1") << 0 << 0;
+    QTest::newRow("private address") << "127.0.0.1" << sid << QByteArray("192.168.1.20") << 0 << 0;
+    QTest::newRow("carrier-grade NAT address")
+        << "127.0.0.1" << sid << QByteArray("100.64.0.9") << 0 << 0;
     QTest::newRow("10 MB body") << "127.0.0.1" << sid << QByteArray("203.0.113.9")
                                 << 10 * 1024 * 1024 << 0;
     QTest::newRow("slow drip") << "127.0.0.1" << sid << QByteArray("203.0.113.9") << 0 << 300;
