@@ -65,7 +65,7 @@ const char* const USAGE = QT_TRANSLATE_NOOP(
     "  protocol start-note start-text end-note end-text page-language publish\n"
     "  server-name description keywords\n"
     "  名前を公開するレビュー: method dns-server dns-name dns-zone dns-ttl dns-key\n"
-    "  dns-algorithm\n"
+    "  dns-algorithm service-url service-account service-hosts end-record\n"
     "\n"
     "終了コード: 0 成功、1 失敗、2 使い方の誤り。詳しくは man rivo。\n");
 

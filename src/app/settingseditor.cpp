@@ -7,6 +7,7 @@
 #include "listtext.h"
 #include "passwordprotector.h"
 #include "reviewsettings.h"
+#include "servicesettings.h"
 #include "settingskeys.h"
 #include "settingsrules.h"
 #include "settingsstore.h"
@@ -32,9 +33,12 @@ const QString REVIEW_SEPARATOR = QStringLiteral(",");
 const QStringList DATA_CONNECTIONS{"active", "passive", "auto"};
 const QStringList ENCRYPTIONS{"none", "tls"};
 const QStringList TRANSFER_MODES{"server", "binary"};
-// In the order of the stored numbers: a page by FTP, a DNS update.
-const QStringList PUBLISH_METHODS{"page", "dns"};
+// In the order of the stored numbers: a page by FTP, a DNS update, a dynamic
+// DNS service.
+const QStringList PUBLISH_METHODS{"page", "dns", "service"};
 constexpr int DNS_METHOD = 1;
+constexpr int SERVICE_METHOD = 2;
+const QStringList END_RECORDS{"leave", "delete"};
 constexpr int MAX_DNS_TTL = 7 * 24 * 60 * 60;
 constexpr int MIN_INTERVAL_SECONDS = 10;
 constexpr int MAX_INTERVAL_SECONDS = 9 * 60 + 59;
@@ -121,6 +125,27 @@ std::optional<QString> dnsName(const QString& value, QString& refusal)
     if (!refusal.isEmpty())
         return std::nullopt;
     return value;
+}
+
+std::optional<QString> updateUrl(const QString& value, QString& refusal)
+{
+    if (value.isEmpty())
+        return value;
+    refusal = serviceUrlRefusal(value);
+    if (!refusal.isEmpty())
+        return std::nullopt;
+    return value;
+}
+
+// Stored as the list the service is sent: the names separated by commas.
+std::optional<QString> hostNames(const QString& value, QString& refusal)
+{
+    if (serviceHostList(value).isEmpty())
+        return QString();
+    refusal = serviceHostsRefusal(value);
+    if (!refusal.isEmpty())
+        return std::nullopt;
+    return serviceHostList(value).join(u',');
 }
 
 std::optional<QString> tsigAlgorithm(const QString& value, QString& refusal)
@@ -519,6 +544,16 @@ const std::vector<ReviewKey>& reviewKeys()
         {"dns-algorithm", name, "dropDnsAlgorithm|Text", tsigAlgorithm,
          textOf(&ServerReview::editDnsAlgorithm)},
         {"dns-secret", name, "editDnsSecret|Text", nullptr, nullptr, &ServerReview::editDnsSecret},
+        {"service-url", name, "editServiceUrl|Text", updateUrl,
+         textOf(&ServerReview::editServiceUrl)},
+        {"service-account", name, "editServiceAccount|Text", line,
+         textOf(&ServerReview::editServiceAccount)},
+        {"service-password", name, "editServicePassword|Text", nullptr, nullptr,
+         &ServerReview::editServicePassword},
+        {"service-hosts", name, "editServiceHosts|Text", hostNames,
+         textOf(&ServerReview::editServiceHosts)},
+        {"end-record", name, "dropEndRecord|ItemIndex", oneOf(END_RECORDS),
+         wordOf(&ServerReview::dropEndRecord, END_RECORDS)},
     };
     return keys;
 }
@@ -600,6 +635,67 @@ QString tsigSecretComment(const QString& review, const QString& state)
                "SettingsEditor",
                "# review.%1.dns-secret: %2（TSIG 鍵の秘密。rivo --set-password %1 で設定します）")
         .arg(review, state);
+}
+
+QString servicePasswordComment(const QString& review, const QString& state)
+{
+    return QCoreApplication::translate("SettingsEditor",
+                                       "# review.%1.service-password: "
+                                       "%2（サービスのパスワード。rivo --set-password %1 "
+                                       "で設定します）")
+        .arg(review, state);
+}
+
+QString secretComment(QString ServerReview::*secret, const QString& review, const QString& state)
+{
+    if (secret == &ServerReview::editDnsSecret)
+        return tsigSecretComment(review, state);
+    if (secret == &ServerReview::editServicePassword)
+        return servicePasswordComment(review, state);
+    return passwordComment(review, state);
+}
+
+QString secretRefusal(QString ServerReview::*secret, const QString& review)
+{
+    if (secret == &ServerReview::editDnsSecret)
+        return QCoreApplication::translate("SettingsEditor",
+                                           "TSIG 鍵の秘密は rivo --set-password %1 で設定します")
+            .arg(review);
+    if (secret == &ServerReview::editServicePassword)
+        return QCoreApplication::translate(
+                   "SettingsEditor", "サービスのパスワードは rivo --set-password %1 で設定します")
+            .arg(review);
+    return QCoreApplication::translate("SettingsEditor",
+                                       "パスワードは rivo --set-password %1 で設定します")
+        .arg(review);
+}
+
+// A dynamic DNS service has no way to delete a name: the end message of a
+// review that publishes through one can only leave it.
+QStringList endRecordRefusals(const SettingsStore& store, const std::vector<StoredValue>& values,
+                              const QStringList& names)
+{
+    QStringList refusals;
+    for (const QString& review : names) {
+        const QString remote = ReviewSettings::sectionOf(review, QStringLiteral("Remote"));
+        const QString name = ReviewSettings::sectionOf(review, QStringLiteral("Name"));
+        const QString methodKey = QStringLiteral("dropPublishMethod|ItemIndex");
+        int method = store.readInteger(remote, methodKey, 0);
+        bool deleteAsked = false;
+        for (const StoredValue& value : values) {
+            if (value.section == remote && value.name == methodKey)
+                method = value.text.toInt();
+            else if (value.section == name && value.name == u"dropEndRecord|ItemIndex")
+                deleteAsked = value.text == u"1";
+        }
+        if (deleteAsked && method == SERVICE_METHOD)
+            refusals.append(refusalOf(
+                REVIEW_PREFIX + review + QStringLiteral(".end-record"),
+                QCoreApplication::translate("SettingsEditor",
+                                            "ダイナミック DNS サービスの名前は削除できません"
+                                            "（delete は method=dns のレビューだけです）")));
+    }
+    return refusals;
 }
 
 } // namespace
@@ -692,14 +788,7 @@ QStringList SettingsEditor::set(const QStringList& assignments)
                          "SettingsEditor", "レビュー「%1」はありません（reviews= で加えます）")
                          .arg(review)));
         } else if (!it->convert) {
-            refusals.append(refusalOf(
-                key,
-                (it->secret == &ServerReview::editDnsSecret
-                     ? QCoreApplication::translate(
-                           "SettingsEditor", "TSIG 鍵の秘密は rivo --set-password %1 で設定します")
-                     : QCoreApplication::translate(
-                           "SettingsEditor", "パスワードは rivo --set-password %1 で設定します"))
-                    .arg(review)));
+            refusals.append(refusalOf(key, secretRefusal(it->secret, review)));
         } else if (const auto text = it->convert(value, refusal)) {
             values.push_back({ReviewSettings::sectionOf(review, it->section), it->name, *text});
         } else {
@@ -710,6 +799,7 @@ QStringList SettingsEditor::set(const QStringList& assignments)
         if (const QString refusal = addressSourceAfter(store, values); !refusal.isEmpty())
             refusals.append(refusalOf(QStringLiteral("source"), refusal));
         refusals.append(flagRuleRefusals(store, values));
+        refusals.append(endRecordRefusals(store, values, names));
     }
     if (!refusals.isEmpty())
         return refusals;
@@ -731,8 +821,8 @@ QStringList SettingsEditor::set(const QStringList& assignments)
     return {};
 }
 
-// The review's FTP password, or the secret of its TSIG key when it publishes
-// by a DNS update.
+// The review's FTP password, the secret of its TSIG key when it publishes by
+// a DNS update, or its account's password at a dynamic DNS service.
 QString SettingsEditor::setPassword(const QString& review, const QString& password)
 {
     SettingsStore store;
@@ -744,9 +834,10 @@ QString SettingsEditor::setPassword(const QString& review, const QString& passwo
     if (hasControlCharacter(password))
         return QCoreApplication::translate("SettingsEditor",
                                            "パスワードに改行や制御文字は使えません");
-    const bool tsigSecret =
+    const int method =
         store.readInteger(ReviewSettings::sectionOf(review, QStringLiteral("Remote")),
-                          QStringLiteral("dropPublishMethod|ItemIndex"), 0) == DNS_METHOD;
+                          QStringLiteral("dropPublishMethod|ItemIndex"), 0);
+    const bool tsigSecret = method == DNS_METHOD;
     if (tsigSecret) {
         const QString refusal = tsigKeyRefusal(
             {QStringLiteral("key"), QStringLiteral("hmac-sha256"), password.trimmed()});
@@ -760,6 +851,9 @@ QString SettingsEditor::setPassword(const QString& review, const QString& passwo
         store.writeText(ReviewSettings::sectionOf(review, QStringLiteral("Name")),
                         QStringLiteral("editDnsSecret|Text"),
                         passwords.protect(password.trimmed()));
+    else if (method == SERVICE_METHOD)
+        store.writeText(ReviewSettings::sectionOf(review, QStringLiteral("Name")),
+                        QStringLiteral("editServicePassword|Text"), passwords.protect(password));
     else
         store.writeText(ReviewSettings::sectionOf(review, QStringLiteral("Remote")),
                         QStringLiteral("editPassword|Text"), passwords.protect(password));
@@ -793,9 +887,7 @@ QStringList SettingsEditor::show() const
                     ? QCoreApplication::translate("SettingsEditor", "読み出せません")
                 : none ? QCoreApplication::translate("SettingsEditor", "ありません")
                        : PASSWORD_MASK;
-            shown.append(key.secret == &ServerReview::editDnsSecret
-                             ? tsigSecretComment(names[i], state)
-                             : passwordComment(names[i], state));
+            shown.append(secretComment(key.secret, names[i], state));
         }
     }
     return shown;

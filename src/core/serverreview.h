@@ -39,7 +39,8 @@ struct ServerReview {
     QString trustedCertificate;
 
     // How the review publishes the address, beside the values above: ページ
-    // (FTP) / DNS 更新. A review stored without it publishes its page.
+    // (FTP) / DNS 更新 / ダイナミック DNS サービス. A review stored without it
+    // publishes its page.
     int dropPublishMethod = 0;
     // The name a DNS update publishes: the server ("host" or "host:port"),
     // the name, its zone (empty: the one the server names), the record's TTL
@@ -52,6 +53,16 @@ struct ServerReview {
     QString editDnsKeyName;
     QString editDnsAlgorithm = QStringLiteral("hmac-sha256");
     QString editDnsSecret;
+    // The name a dynamic DNS service publishes: its https update address, the
+    // account, its password (kept as the FTP password is) and the host names,
+    // separated by commas.
+    QString editServiceUrl;
+    QString editServiceAccount;
+    QString editServicePassword;
+    QString editServiceHosts;
+    // What the end message does with a published name: 残す (leave it) /
+    // 削除 (a DNS update deletes the name's address records).
+    int dropEndRecord = 0;
 
     // The values a review has when the store holds none for it. They are
     // Japanese in every language: a settings file keeps meaning what it meant.

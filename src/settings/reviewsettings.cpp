@@ -60,6 +60,11 @@ const ReviewField REVIEW_FIELDS[] = {
     {u"Name", u"editDnsKeyName|Text", &ServerReview::editDnsKeyName},
     {u"Name", u"dropDnsAlgorithm|Text", &ServerReview::editDnsAlgorithm},
     {u"Name", u"editDnsSecret|Text", ProtectedText{&ServerReview::editDnsSecret}},
+    {u"Name", u"editServiceUrl|Text", &ServerReview::editServiceUrl},
+    {u"Name", u"editServiceAccount|Text", &ServerReview::editServiceAccount},
+    {u"Name", u"editServicePassword|Text", ProtectedText{&ServerReview::editServicePassword}},
+    {u"Name", u"editServiceHosts|Text", &ServerReview::editServiceHosts},
+    {u"Name", u"dropEndRecord|ItemIndex", &ServerReview::dropEndRecord},
 };
 
 QString fieldSection(const QString& reviewName, const ReviewField& field)

@@ -253,6 +253,28 @@ private slots:
                                   << "hmac-md5 は使えません";
         QTest::newRow("TSIG secret on the command line")
             << QStringList{"review.alpha.dns-secret=c2VjcmV0"} << "--set-password alpha";
+        QTest::newRow("service password on the command line")
+            << QStringList{"review.alpha.service-password=secret"} << "--set-password alpha";
+        QTest::newRow("service update address in clear")
+            << QStringList{"review.alpha.service-url=http://dyn.example.org/nic/update"}
+            << "パスワードが暗号化されずに";
+        QTest::newRow("service update address that is no URL")
+            << QStringList{"review.alpha.service-url=dyn.example.org/nic/update"}
+            << "review.alpha.service-url";
+        QTest::newRow("service update address holding the password")
+            << QStringList{"review.alpha.service-url=https://me:secret@dyn.example.org/"}
+            << "review.alpha.service-url";
+        QTest::newRow("service hosts separated by a line break")
+            << QStringList{"review.alpha.service-hosts=home.example.org\nwww.example.org"}
+            << "review.alpha.service-hosts";
+        QTest::newRow("service host list with a bad name")
+            << QStringList{"review.alpha.service-hosts=home.example.org,bad name.org"}
+            << "review.alpha.service-hosts";
+        QTest::newRow("end record word")
+            << QStringList{"review.alpha.end-record=remove"} << "review.alpha.end-record";
+        QTest::newRow("deleting a name a service keeps")
+            << QStringList{"review.alpha.method=service", "review.alpha.end-record=delete"}
+            << "review.alpha.end-record";
     }
 
     void refused()
@@ -322,7 +344,12 @@ private slots:
             "review.beta.dns-zone=example.org",
             "review.beta.dns-ttl=300",
             "review.beta.dns-key=rivo-key",
-            "review.beta.dns-algorithm=hmac-sha512"};
+            "review.beta.dns-algorithm=hmac-sha512",
+            "review.beta.end-record=delete",
+            "review.alpha.method=service",
+            "review.alpha.service-url=https://dyn.example.org:8443/nic/update?system=dyndns",
+            "review.alpha.service-account=太郎",
+            "review.alpha.service-hosts=home.example.org,www.example.org"};
         QCOMPARE(SettingsEditor().set(assignments), QStringList());
         const QStringList shownLines = SettingsEditor().show();
         for (const QString& assignment : assignments)
@@ -494,6 +521,36 @@ private slots:
         QVERIFY2(comments.first().startsWith("# review.alpha.dns-secret: " +
                                              SettingsEditor::PASSWORD_MASK),
                  qPrintable(comments.first()));
+    }
+
+    // A review that publishes through a dynamic DNS service keeps the
+    // account's password protected too, and shows it masked.
+    void servicePasswordIsStoredProtectedAndShownMasked()
+    {
+        QCOMPARE(SettingsEditor().set({"review.alpha.method=service"}), QStringList());
+        QCOMPARE(SettingsEditor().setPassword("alpha", "pa ss=word"), QString());
+        const QString kept = stored("Service/alpha/Name/editServicePassword|Text");
+        QVERIFY(PasswordProtector::isProtected(kept));
+        QCOMPARE(PasswordProtector().reveal(kept), QString("pa ss=word"));
+        QCOMPARE(stored("Service/alpha/Remote/editPassword|Text"), QStringLiteral("<missing>"));
+        QVERIFY(!settingsBytes().contains("pa ss=word"));
+        const QStringList comments =
+            SettingsEditor().show().filter(QStringLiteral("# review.alpha.service-password: "));
+        QCOMPARE(comments.size(), 1);
+        QVERIFY2(comments.first().startsWith("# review.alpha.service-password: " +
+                                             SettingsEditor::PASSWORD_MASK),
+                 qPrintable(comments.first()));
+    }
+
+    // Host names pasted with spaces after the commas and a line break at the
+    // end are stored as the list the service is sent.
+    void serviceHostsAreStoredAsTheServiceTakesThem()
+    {
+        QCOMPARE(
+            SettingsEditor().set({"review.alpha.service-hosts= a.example.org , b.example.org,\n"}),
+            QStringList());
+        QCOMPARE(stored("Service/alpha/Name/editServiceHosts|Text"),
+                 QStringLiteral("a.example.org,b.example.org"));
     }
 
     // A settings file that holds nothing shows its example review in the
