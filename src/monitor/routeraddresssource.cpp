@@ -9,6 +9,7 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QUdpSocket>
+#include <utility>
 
 namespace {
 
@@ -23,7 +24,9 @@ RouterAddressSource::RouterAddressSource(Options options, QObject* parent)
       m_network(new QNetworkAccessManager(this)),
       m_events(new RouterEvents(
           m_network,
-          {.requestTimeout = m_options.requestTimeout, .retryAfterRefusal = m_options.eventRetry},
+          {.requestTimeout = m_options.requestTimeout,
+           .requestedDuration = m_options.eventDuration,
+           .retryAfterRefusal = m_options.eventRetry},
           this))
 {
     // The router is on the local network: never ask it through a proxy.
@@ -230,11 +233,14 @@ void RouterAddressSource::finish(std::optional<QString> address, const QString& 
             m_events->follow(*m_service);
     }
     // A new reason is news too: the check tells it now, not an interval later.
-    if (address == m_address && why == m_problem)
-        return;
-    m_address = std::move(address);
-    m_problem = why;
-    emit changed();
+    if (address != m_address || why != m_problem) {
+        m_address = std::move(address);
+        m_problem = why;
+        emit changed();
+    }
+    // The answer may predate the change the router reported meanwhile.
+    if (std::exchange(m_askAgain, false) && !m_asking)
+        ask();
 }
 
 bool RouterAddressSource::reportsChangesAtOnce() const
@@ -254,7 +260,9 @@ void RouterAddressSource::externalAddressNotified(const QString& text)
         if (!notified || reachOf(*notified) != AddressReach::Internet)
             return;
     }
-    if (!m_asking)
+    if (m_asking)
+        m_askAgain = true;
+    else
         ask();
 }
 
