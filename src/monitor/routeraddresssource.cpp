@@ -22,12 +22,11 @@ RouterAddressSource::RouterAddressSource(Options options, QObject* parent)
     : AddressSource(parent), m_options(std::move(options)),
       // A child, not a member: its replies go after this object's connections.
       m_network(new QNetworkAccessManager(this)),
-      m_events(new RouterEvents(
-          m_network,
-          {.requestTimeout = m_options.requestTimeout,
-           .requestedDuration = m_options.eventDuration,
-           .retryAfterRefusal = m_options.eventRetry},
-          this))
+      m_events(new RouterEvents(m_network,
+                                {.requestTimeout = m_options.requestTimeout,
+                                 .requestedDuration = m_options.eventDuration,
+                                 .retryAfterRefusal = m_options.eventRetry},
+                                this))
 {
     // The router is on the local network: never ask it through a proxy.
     m_network->setProxy(QNetworkProxy::NoProxy);

@@ -94,12 +94,15 @@ void RouterMiniupnpdTest::eventsOfTheRouterAreFollowed()
     QCOMPARE(source.currentAddress(), QStringLiteral("203.0.113.8"));
 
     // Well past the time granted, the renewed subscription still brings the
-    // router's news; a lapsed one would have been dropped by the router.
+    // router's news. (The router drops a lapsed subscription only after one
+    // more event: the second change tells.)
     QTest::qWait(2 * std::chrono::milliseconds(GRANTED).count());
     QVERIFY(source.reportsChangesAtOnce());
-    QVERIFY(m_router->changePublicAddress(QStringLiteral("203.0.113.9")));
-    QVERIFY(changed.wait(5000));
-    QCOMPARE(source.currentAddress(), QStringLiteral("203.0.113.9"));
+    for (const QString& address : {QStringLiteral("203.0.113.9"), QStringLiteral("203.0.113.10")}) {
+        QVERIFY(m_router->changePublicAddress(address));
+        QVERIFY2(changed.wait(5000), qPrintable(address));
+        QCOMPARE(source.currentAddress(), address);
+    }
     QCOMPARE(noted.count(), 1);
 }
 
