@@ -41,6 +41,12 @@ RouterAddressSource::RouterAddressSource(Options options, QObject* parent)
                  tr("ルーター %1 の変化の通知を受けられないため、定期確認で問い合わせます（%2）")
                      .arg(m_service ? m_service->controlUrl.host() : QString(), why));
     });
+    // A router that restarted on another port is found anew by a search.
+    connect(m_events, &RouterEvents::unreachable, this, [this] {
+        m_service.reset();
+        if (!m_asking)
+            ask();
+    });
     m_searchWindow.setSingleShot(true);
     connect(&m_searchWindow, &QTimer::timeout, this, &RouterAddressSource::tryNextRouter);
     m_problem = tr("ルーターに問い合わせています");

@@ -49,6 +49,7 @@ private slots:
     void init();
     void cleanup();
     void eventsOfTheRouterAreFollowed();
+    void restartedRouterIsSubscribedAnew_data();
     void restartedRouterIsSubscribedAnew();
 
 private:
@@ -106,19 +107,29 @@ void RouterMiniupnpdTest::eventsOfTheRouterAreFollowed()
     QCOMPARE(noted.count(), 1);
 }
 
+void RouterMiniupnpdTest::restartedRouterIsSubscribedAnew_data()
+{
+    QTest::addColumn<int>("port"); // 0: the same as before
+    QTest::newRow("same port") << 0;
+    // What a router whose HTTP port is chosen at its start does.
+    QTest::newRow("another port") << 5001;
+}
+
 void RouterMiniupnpdTest::restartedRouterIsSubscribedAnew()
 {
+    QFETCH(int, port);
     RouterAddressSource source(homeRouterOptions());
     QCOMPARE(firstAnswer(source), QStringLiteral("203.0.113.7"));
     QTRY_VERIFY(source.reportsChangesAtOnce());
 
     // The router comes back with another public address and no memory of the
-    // subscription: the next renewal is refused, a new subscription made, and
-    // its first event brings the new address.
+    // subscription: the next renewal is refused (or finds nobody, and the
+    // router is searched for anew), a new subscription made, and its first
+    // event brings the new address.
     QSignalSpy subscribed(&source.events(), &RouterEvents::subscribed);
     QSignalSpy changed(&source, &AddressSource::changed);
-    QVERIFY(m_router->restart(QStringLiteral("203.0.113.20")));
-    QVERIFY(subscribed.wait(std::chrono::milliseconds(GRANTED).count() + 5000));
+    QVERIFY(m_router->restart(QStringLiteral("203.0.113.20"), static_cast<quint16>(port)));
+    QVERIFY(subscribed.wait(std::chrono::milliseconds(GRANTED).count() + 8000));
     QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 1, 5000);
     QCOMPARE(source.currentAddress(), QStringLiteral("203.0.113.20"));
 

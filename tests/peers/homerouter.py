@@ -21,8 +21,10 @@ exits with 77 where the machine cannot give the set-up. It then reads
 commands on stdin, answering "OK" to each once done:
     ADDRESS <a>   the provider hands out a new public address; the router is
                   told to look again (SIGUSR1, as after its line reconnects)
-    RESTART <a>   miniupnpd restarts (and forgets its event subscriptions),
-                  the provider handing out <a> by then
+    RESTART <a> [<port>]
+                  miniupnpd restarts (and forgets its event subscriptions),
+                  the provider handing out <a> by then; on another HTTP port
+                  when one is given
     LOG           miniupnpd's output so far goes to stderr
 and tears everything down when stdin closes.
 """
@@ -118,9 +120,8 @@ class HomeRouter:
         self.scratch = Path(tempfile.mkdtemp(prefix="rivo-router-"))
         self.address_file = self.scratch / "public-address"
         self.address_file.write_text(public_address + "\n", encoding="ascii")
-        (self.scratch / "miniupnpd.conf").write_text(
-            CONFIG.format(http_port=HTTP_PORT, provider=PROVIDER_ADDRESS, scratch=self.scratch),
-            encoding="ascii")
+        self.http_port = HTTP_PORT
+        self._write_config()
         self.router = self.provider = self.stun = self.miniupnpd = self.log = None
         try:
             self.router = Namespace()
@@ -136,6 +137,12 @@ class HomeRouter:
         except BaseException:
             self.close()
             raise
+
+    def _write_config(self):
+        (self.scratch / "miniupnpd.conf").write_text(
+            CONFIG.format(http_port=self.http_port, provider=PROVIDER_ADDRESS,
+                          scratch=self.scratch),
+            encoding="ascii")
 
     def _wire(self):
         run("ip", "link", "set", "lo", "up")
@@ -164,7 +171,7 @@ class HomeRouter:
         deadline = time.monotonic() + 15
         while True:
             try:
-                socket.create_connection((ROUTER_LAN_ADDRESS, HTTP_PORT), timeout=1).close()
+                socket.create_connection((ROUTER_LAN_ADDRESS, self.http_port), timeout=1).close()
                 return
             except OSError:
                 if self.miniupnpd.poll() is not None or time.monotonic() > deadline:
@@ -179,9 +186,11 @@ class HomeRouter:
         self.address_file.write_text(address + "\n", encoding="ascii")
         self.miniupnpd.send_signal(signal.SIGUSR1)
 
-    def restart(self, public_address):
+    def restart(self, public_address, http_port=HTTP_PORT):
         self._stop_miniupnpd()
         self.address_file.write_text(public_address + "\n", encoding="ascii")
+        self.http_port = http_port
+        self._write_config()
         self._start_miniupnpd()
 
     def _stop_miniupnpd(self):
@@ -223,7 +232,8 @@ def main():
             if command == "ADDRESS":
                 router.set_public_address(argument)
             elif command == "RESTART":
-                router.restart(argument)
+                address, *port = argument.split()
+                router.restart(address, *(int(p) for p in port))
             elif command == "LOG":
                 sys.stderr.write(router.log_text())
                 sys.stderr.flush()

@@ -38,9 +38,10 @@ bool HomeRouterProcess::changePublicAddress(const QString& address)
     return command("ADDRESS " + address.toLatin1());
 }
 
-bool HomeRouterProcess::restart(const QString& publicAddress)
+bool HomeRouterProcess::restart(const QString& publicAddress, quint16 httpPort)
 {
-    return command("RESTART " + publicAddress.toLatin1());
+    return command("RESTART " + publicAddress.toLatin1() +
+                   (httpPort ? ' ' + QByteArray::number(httpPort) : QByteArray()));
 }
 
 void HomeRouterProcess::showLog()

@@ -23,8 +23,9 @@ public:
     // The provider hands out a new public address and the router is told to
     // look again, as after its line reconnects.
     bool changePublicAddress(const QString& address);
-    // miniupnpd restarts, with that public address by then.
-    bool restart(const QString& publicAddress);
+    // miniupnpd restarts, with that public address by then, and on that HTTP
+    // port (the first one when 0).
+    bool restart(const QString& publicAddress, quint16 httpPort = 0);
     // Writes out what miniupnpd wrote so far, to explain a failure.
     void showLog();
 
