@@ -560,8 +560,11 @@ void RouterSourceTest::listenerRefusesOrBounds()
     RouterAddressSource source(options);
     QCOMPARE(askedOnce(source), QStringLiteral("198.51.100.23"));
     QTRY_VERIFY(source.events().isSubscribed());
+    // The initial event has the router asked once more; that question may be
+    // told before or after the event itself.
     QTRY_COMPARE(countOf(gateway.requests(), "NOTIFY 0"), 1);
-    const int asked = countOf(gateway.requests(), "POST");
+    QTRY_COMPARE(countOf(gateway.requests(), "POST"), 2);
+    const int asked = 2;
 
     const QByteArray request = notifyRequest(source.events().callbackUrl(), sid, address, padding);
     const auto socket = connectFrom(from, source.events().callbackUrl());
