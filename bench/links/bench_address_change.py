@@ -1,15 +1,18 @@
 #!/usr/bin/python3
-"""How soon RIVO reacts to a new address on a watched network interface or
-on the dial-up link.
+"""How soon RIVO reacts to a new address on a watched network interface, on
+the dial-up link or at the home router.
 
 Runs the real rivo inside network and mount namespaces of its own, watching a
 TUN interface "wan0" (with --dialup: the dial-up link, a point-to-point TUN
-interface "ppp0") with the periodic check at its longest (9 min 59 s), and
-an FTP server on 127.0.0.1. Each round gives the interface a new address and
-measures the time from the change to the FTP server's first connection.
+interface "ppp0"; with --router: the home router, the real miniupnpd in a
+namespace of its own, tests/peers/homerouter.py) with the periodic check at its
+longest (9 min 59 s), and an FTP server on 127.0.0.1. Each round gives the
+interface a new address (the router: its provider hands out a new public
+address and the router is told to look again, as after its line reconnects)
+and measures the time from the change to the FTP server's first connection.
 Prints the distribution.
 
-Usage: bench_address_change.py <path to rivo> [rounds] [--dialup]
+Usage: bench_address_change.py <path to rivo> [rounds] [--dialup | --router]
 """
 
 import fcntl
@@ -23,6 +26,8 @@ import tempfile
 import threading
 import time
 from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tests" / "peers"))
 
 TUNSETIFF = 0x400454CA
 IFF_TUN = 0x0001
@@ -74,8 +79,9 @@ class FtpServer:
         return path.read_bytes() if path.exists() else b""
 
 
-def settings_text(dialup):
-    source = [] if dialup else ["dropAddressSource%7CItemIndex=1", "dropInterface%7CText=wan0"]
+def settings_text(mode):
+    source = {"dialup": [], "router": ["dropAddressSource%7CItemIndex=2"],
+              "interface": ["dropAddressSource%7CItemIndex=1", "dropInterface%7CText=wan0"]}[mode]
     return "\n".join([
         "[User]", "editName%7CText=Bench", "editEmail%7CText=bench@example.org", "",
         "[Misc]", "cboxStartEnd%7CChecked=1", "cboxRAS%7CChecked=1",
@@ -103,14 +109,19 @@ def main():
     if os.environ.get("RIVO_BENCH_INSIDE") != "1":
         enter_namespaces()
     rivo = sys.argv[1]
-    dialup = "--dialup" in sys.argv
+    mode = "dialup" if "--dialup" in sys.argv else "router" if "--router" in sys.argv \
+        else "interface"
     numbers = [argument for argument in sys.argv[2:] if argument.isdigit()]
     rounds = int(numbers[0]) if numbers else 30
-    link = "ppp0" if dialup else "wan0"
+    link = {"dialup": "ppp0", "router": "the home router", "interface": "wan0"}[mode]
+    router = None
 
     def give_address(address):
+        if router:
+            router.set_public_address(address)
+            return
         run("ip", "addr", "flush", "dev", link)
-        if dialup:
+        if mode == "dialup":
             run("ip", "addr", "add", address, "peer", "203.0.113.254", "dev", link)
         else:
             run("ip", "addr", "add", f"{address}/24", "dev", link)
@@ -122,19 +133,31 @@ def main():
         folder.mkdir(mode=0o700)
         env[f"XDG_{name}_HOME" if name != "RUNTIME" else "XDG_RUNTIME_DIR"] = str(folder)
     (scratch / "config" / "VEQ").mkdir()
-    (scratch / "config" / "VEQ" / "RIVO.conf").write_text(settings_text(dialup), encoding="utf-8")
+    (scratch / "config" / "VEQ" / "RIVO.conf").write_text(settings_text(mode), encoding="utf-8")
 
     run("ip", "link", "set", "lo", "up")
     ftp = FtpServer(scratch / "ftp")
-    rivo_process = subprocess.Popen([rivo], env=env, stdout=subprocess.DEVNULL,
-                                    stderr=subprocess.DEVNULL)
-    # The desktop copy's first check comes one interval after its start: the
-    # link comes up after the start, as pppd brings it up, and is reported.
-    time.sleep(1)
-    tun = os.open("/dev/net/tun", os.O_RDWR)
-    fcntl.ioctl(tun, TUNSETIFF, struct.pack("16sH", link.encode(), IFF_TUN | IFF_NO_PI))
-    run("ip", "link", "set", link, "up")
-    give_address("192.0.2.1")
+    if mode == "router":
+        import homerouter
+        try:
+            router = homerouter.HomeRouter("192.0.2.1")
+        except homerouter.Unavailable as reason:
+            print(f"SKIP: {reason}")
+            return 0
+        # The headless copy checks at its start: the router is found and asked.
+        rivo_process = subprocess.Popen([rivo, "--headless"], env=env,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    else:
+        rivo_process = subprocess.Popen([rivo], env=env, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+        # The desktop copy's first check comes one interval after its start:
+        # the link comes up after the start, as pppd brings it up, and is
+        # reported.
+        time.sleep(1)
+        tun = os.open("/dev/net/tun", os.O_RDWR)
+        fcntl.ioctl(tun, TUNSETIFF, struct.pack("16sH", link.encode(), IFF_TUN | IFF_NO_PI))
+        run("ip", "link", "set", link, "up")
+        give_address("192.0.2.1")
     delays = []
     try:
         if not wait_until(lambda: b"192.0.2.1" in ftp.page(), 15):
@@ -156,6 +179,8 @@ def main():
     finally:
         rivo_process.terminate()
         rivo_process.wait(timeout=10)
+        if router:
+            router.close()
         shutil.rmtree(scratch, ignore_errors=True)
 
     delays.sort()

@@ -9,6 +9,7 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QUdpSocket>
+#include <utility>
 
 namespace {
 
@@ -21,10 +22,11 @@ RouterAddressSource::RouterAddressSource(Options options, QObject* parent)
     : AddressSource(parent), m_options(std::move(options)),
       // A child, not a member: its replies go after this object's connections.
       m_network(new QNetworkAccessManager(this)),
-      m_events(new RouterEvents(
-          m_network,
-          {.requestTimeout = m_options.requestTimeout, .retryAfterRefusal = m_options.eventRetry},
-          this))
+      m_events(new RouterEvents(m_network,
+                                {.requestTimeout = m_options.requestTimeout,
+                                 .requestedDuration = m_options.eventDuration,
+                                 .retryAfterRefusal = m_options.eventRetry},
+                                this))
 {
     // The router is on the local network: never ask it through a proxy.
     m_network->setProxy(QNetworkProxy::NoProxy);
@@ -38,6 +40,12 @@ RouterAddressSource::RouterAddressSource(Options options, QObject* parent)
         noteOnce(false,
                  tr("ルーター %1 の変化の通知を受けられないため、定期確認で問い合わせます（%2）")
                      .arg(m_service ? m_service->controlUrl.host() : QString(), why));
+    });
+    // A router that restarted on another port is found anew by a search.
+    connect(m_events, &RouterEvents::unreachable, this, [this] {
+        m_service.reset();
+        if (!m_asking)
+            ask();
     });
     m_searchWindow.setSingleShot(true);
     connect(&m_searchWindow, &QTimer::timeout, this, &RouterAddressSource::tryNextRouter);
@@ -230,11 +238,14 @@ void RouterAddressSource::finish(std::optional<QString> address, const QString& 
             m_events->follow(*m_service);
     }
     // A new reason is news too: the check tells it now, not an interval later.
-    if (address == m_address && why == m_problem)
-        return;
-    m_address = std::move(address);
-    m_problem = why;
-    emit changed();
+    if (address != m_address || why != m_problem) {
+        m_address = std::move(address);
+        m_problem = why;
+        emit changed();
+    }
+    // The answer may predate the change the router reported meanwhile.
+    if (std::exchange(m_askAgain, false) && !m_asking)
+        ask();
 }
 
 bool RouterAddressSource::reportsChangesAtOnce() const
@@ -254,7 +265,9 @@ void RouterAddressSource::externalAddressNotified(const QString& text)
         if (!notified || reachOf(*notified) != AddressReach::Internet)
             return;
     }
-    if (!m_asking)
+    if (m_asking)
+        m_askAgain = true;
+    else
         ask();
 }
 

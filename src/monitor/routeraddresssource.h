@@ -35,6 +35,7 @@ public:
         // check and the uploads running.
         std::chrono::milliseconds minimumInterval{10000};
         std::chrono::milliseconds eventRetry{60000}; // after a refused subscription
+        std::chrono::seconds eventDuration{1800};    // asked for at each subscription
     };
 
     static constexpr qint64 MAX_DESCRIPTION_BYTES = 128 * 1024;
@@ -76,6 +77,7 @@ private:
     std::optional<upnp::ConnectionService> m_service;
     QDeadlineTimer m_nextAsk{0};
     bool m_asking = false;
+    bool m_askAgain = false; // the router reported a change while it was asked
     std::optional<QString> m_address;
     QString m_problem;
     QString m_routerProblem; // why the last router tried did not do

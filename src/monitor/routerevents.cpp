@@ -143,6 +143,8 @@ void RouterEvents::answered(QNetworkReply* reply, bool renewal)
         refusedAnew(reply->error() != QNetworkReply::NoError
                         ? reply->errorString()
                         : tr("ルーターが購読を断りました（HTTP %1）").arg(status));
+        if (status == 0)
+            emit unreachable();
         return;
     }
     m_subscription = sid;

@@ -54,6 +54,9 @@ signals:
     void subscribed();
     // The router refused a new subscription or could not be asked.
     void refused(const QString& why);
+    // Nothing answered at the event address: the router may have restarted
+    // on another port, or be gone.
+    void unreachable();
 
 private:
     bool listen();

@@ -148,10 +148,11 @@ class FtpServer:
 
 # --- RIVO ----------------------------------------------------------------
 
-def settings_text(schedule=None, hang_up=False, interval=(0, TICK), interface=None):
+def settings_text(schedule=None, hang_up=False, interval=(0, TICK), interface=None,
+                  router=False):
     """The settings file in the store's own format (QSettings, INI): a review's
-    sections are levels below "Service". An interface named is the address
-    source instead of the dial-up link."""
+    sections are levels below "Service". An interface named, or the home
+    router, is the address source instead of the dial-up link."""
     lines = ["[User]", "editName%7CText=E2E", "editEmail%7CText=e2e@example.org", "",
              "[Misc]",
              "cboxForward%7CChecked=0",
@@ -163,6 +164,8 @@ def settings_text(schedule=None, hang_up=False, interval=(0, TICK), interface=No
              f"tbarDurationSec%7CPosition={interval[1]}"]
     if interface:
         lines += ["dropAddressSource%7CItemIndex=1", f"dropInterface%7CText={interface}"]
+    if router:
+        lines += ["dropAddressSource%7CItemIndex=2"]
     if schedule:
         lines += [f"sedtTimeSchedule_End_H%7CValue={schedule[0]}",
                   f"sedtTimeSchedule_End_M%7CValue={schedule[1]}"]
@@ -323,6 +326,7 @@ def scenario(rivo):
     link.down()
     interface_scenario(rivo, ftp)
     dialup_instant_scenario(rivo, ftp)
+    router_scenario(rivo, ftp)
 
 
 # --- a line without dial-up ------------------------------------------------
@@ -398,6 +402,39 @@ def dialup_instant_scenario(rivo, ftp):
     finally:
         stop_rivo(process)
         link.down()
+
+
+def router_scenario(rivo, ftp):
+    """A server behind a home router: the real miniupnpd, whose public
+    address is published the moment the router reports it, although the
+    periodic check waits ten minutes."""
+    sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "peers"))
+    import homerouter
+    try:
+        router = homerouter.HomeRouter("203.0.113.7")
+    except homerouter.Unavailable as reason:
+        print(f"router steps skipped: {reason}")
+        return
+    write_settings(interval=(9, 59), router=True)
+    ftp.clear()
+    try:
+        # The copy without a display checks at its start: the router is
+        # searched for and asked then.
+        with headless_copy(rivo):
+            expect_uploads("R1 (router found)", ftp, "203.0.113.7", START_MARKER, seconds=15)
+            expect_status("R2 (router events)", rivo, lambda status: "すぐに通知" in status,
+                          "changes reported at once")
+            ftp.clear()
+            before = len(ftp.connections)
+            router.set_public_address("203.0.113.8")
+            if not wait_until(lambda: len(ftp.connections) > before, 5):
+                raise StepFailed("R3 (new public address): no FTP connection within 5 s of "
+                                 "the router's event\nminiupnpd printed:\n"
+                                 + router.log_text()[-2000:])
+            expect_uploads("R3 (new public address)", ftp, "203.0.113.8", START_MARKER,
+                           seconds=5)
+    finally:
+        router.close()
 
 
 # --- the copy without a display --------------------------------------------
@@ -830,7 +867,8 @@ def main():
         if RIVO_LOG.exists():
             print("rivo printed:\n" + RIVO_LOG.read_text(errors="replace")[-4000:])
         return 1
-    print("PASSED: all six steps, the headless, FTPS, interface and instant dial-up steps")
+    print("PASSED: all six steps, the headless, FTPS, interface, instant dial-up and router "
+          "steps")
     return 0
 
 

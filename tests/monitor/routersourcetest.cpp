@@ -124,6 +124,7 @@ private slots:
     void eventMessages_data();
     void eventMessages();
     void eventsAskAtOnce();
+    void eventDuringAQuestionAsksAgain();
     void subscriptionIsRenewedAndMadeAnew();
     void withoutEventsTheCheckAsks_data();
     void withoutEventsTheCheckAsks();
@@ -447,6 +448,25 @@ void RouterSourceTest::eventsAskAtOnce()
     QCOMPARE(noted.count(), 1);
 }
 
+void RouterSourceTest::eventDuringAQuestionAsksAgain()
+{
+    ScriptPeer gateway;
+    QVERIFY(gateway.start(QStringLiteral("upnpgateway.py"),
+                          {"--events", "--soap-delay", "0.5", "--address", "198.51.100.23",
+                           "--address", "198.51.100.24"}));
+    RouterAddressSource::Options options = optionsFor(gateway);
+    options.minimumInterval = 1h;
+    RouterAddressSource source(options);
+    QSignalSpy changed(&source, &AddressSource::changed);
+    QCOMPARE(askedOnce(source), QStringLiteral("198.51.100.23"));
+    // The initial event has the router asked again; the address moves while
+    // that question is under way, so its answer is already out of date.
+    QTRY_COMPARE(countOf(gateway.requests(), "ANSWERING"), 2);
+    tellGateway(gateway, "NEXT");
+    QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 2, 3000);
+    QCOMPARE(source.currentAddress(), QStringLiteral("198.51.100.24"));
+}
+
 void RouterSourceTest::subscriptionIsRenewedAndMadeAnew()
 {
     ScriptPeer gateway;
@@ -540,8 +560,11 @@ void RouterSourceTest::listenerRefusesOrBounds()
     RouterAddressSource source(options);
     QCOMPARE(askedOnce(source), QStringLiteral("198.51.100.23"));
     QTRY_VERIFY(source.events().isSubscribed());
+    // The initial event has the router asked once more; that question may be
+    // told before or after the event itself.
     QTRY_COMPARE(countOf(gateway.requests(), "NOTIFY 0"), 1);
-    const int asked = countOf(gateway.requests(), "POST");
+    QTRY_COMPARE(countOf(gateway.requests(), "POST"), 2);
+    const int asked = 2;
 
     const QByteArray request = notifyRequest(source.events().callbackUrl(), sid, address, padding);
     const auto socket = connectFrom(from, source.events().callbackUrl());

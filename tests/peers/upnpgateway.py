@@ -4,6 +4,7 @@
     upnpgateway.py [--address TEXT ...] [--udp-port N] [--silent]
                    [--location-host HOST] [--control-url URL] [--no-wan-service]
                    [--huge-description] [--soap-fault] [--hang-soap]
+                   [--soap-delay SECONDS]
                    [--events] [--event-timeout N] [--refuse-subscribe]
                    [--until-stdin-closes]
 
@@ -21,6 +22,8 @@ they run out; default 198.51.100.23). Misbehaviour on purpose:
 --huge-description  sends an endless description
 --soap-fault     answers the action with HTTP 500 and a SOAP fault
 --hang-soap      never answers the action
+--soap-delay     answers the action that many seconds late, with the address
+                 it had when asked (printed as "ANSWERING <address>")
 
 With --events the service offers GENA events at /evt/IPConn: SUBSCRIBE is
 granted for --event-timeout seconds (default 1800) and printed as "SUBSCRIBE
@@ -234,6 +237,9 @@ def make_handler(options, gateway):
                 self.answer(500, FAULT)
                 return
             address = gateway.next_address()
+            if options.soap_delay:
+                report("ANSWERING " + address)
+                time.sleep(options.soap_delay)
             self.answer(200, ANSWER.format(service=SERVICE, address=address))
 
     return Handler
@@ -279,6 +285,7 @@ def main():
     parser.add_argument("--huge-description", action="store_true")
     parser.add_argument("--soap-fault", action="store_true")
     parser.add_argument("--hang-soap", action="store_true")
+    parser.add_argument("--soap-delay", type=float, default=0)
     parser.add_argument("--events", action="store_true")
     parser.add_argument("--event-timeout", type=int, default=1800)
     parser.add_argument("--refuse-subscribe", action="store_true")
