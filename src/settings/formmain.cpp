@@ -7,6 +7,7 @@
 #include "formnewreview.h"
 #include "listtext.h"
 #include "messageboxes.h"
+#include "namerules.h"
 #include "passwordprotector.h"
 #include "programvalues.h"
 #include "reviewsettings.h"
@@ -121,7 +122,11 @@ FormMain::FormMain(ProgramValues& values, MessageBoxes& boxes, FileChooser& file
         cover->setContentsMargins(0, 0, 0, 0);
         cover->addWidget(notice);
     }
-    ui->editPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
+    for (QLineEdit* secret : {ui->editPassword, ui->editDnsSecret})
+        secret->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
+    ui->editDnsTtl->setMaximum(MAX_DNS_TTL);
+    m_ftpConnectionHeading = ui->lablConnection->text();
+    m_dnsAlgorithmCount = ui->dropDnsAlgorithm->count();
     // A one-line field holds a stored text whole, however long: the next save
     // must not write back a cut one.
     for (QLineEdit* field : findChildren<QLineEdit*>()) {
@@ -132,10 +137,10 @@ FormMain::FormMain(ProgramValues& values, MessageBoxes& boxes, FileChooser& file
          {static_cast<QWidget*>(ui->editIP), static_cast<QWidget*>(ui->editReview),
           static_cast<QWidget*>(ui->editTransfer), static_cast<QWidget*>(ui->editDurationMin),
           static_cast<QWidget*>(ui->editDurationSec), static_cast<QWidget*>(ui->editLastSuccess),
-          static_cast<QWidget*>(ui->editLastFailure)})
+          static_cast<QWidget*>(ui->editLastFailure), static_cast<QWidget*>(ui->editDetection)})
         paintButtonFace(display);
-    for (QLineEdit* display :
-         {ui->editIP, ui->editReview, ui->editTransfer, ui->editOrgHTML_Start, ui->editOrgHTML_End})
+    for (QLineEdit* display : {ui->editIP, ui->editReview, ui->editTransfer, ui->editDetection,
+                               ui->editOrgHTML_Start, ui->editOrgHTML_End})
         showWholeTextAsHint(display);
     const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
     for (QToolButton* button : {ui->sbtnOpenHTML_Start, ui->sbtnOpenHTML_End}) {
@@ -147,6 +152,7 @@ FormMain::FormMain(ProgramValues& values, MessageBoxes& boxes, FileChooser& file
     ui->pageReview->setCurrentIndex(0);
     setSupportAddresses(DEFAULT_HOME_PAGE, DEFAULT_SUPPORT_MAIL);
     updateAddressSourceControls();
+    updatePublishMethodControls();
 
     m_formNewReview = std::make_unique<FormNewReview>(boxes);
     m_formChangeReview = std::make_unique<FormChangeReview>(boxes);
@@ -187,7 +193,7 @@ void FormMain::setKeyboardOrder()
     m_keyboardOrder = {ui->pagePreferences->tabBar(),
                        // ユーザー
                        ui->editName, ui->editEmail, ui->editIP, ui->editReview, ui->editTransfer,
-                       ui->memoCondition,
+                       ui->editDetection, ui->memoCondition,
                        // サービス
                        ui->dropServerReview, ui->bttnChangeName, ui->bttnNewReview,
                        ui->bttnDeleteReview, ui->pageReview->tabBar(),
@@ -205,8 +211,10 @@ void FormMain::setKeyboardOrder()
                        ui->dropPageLanguage,
                        // パブリッシュ
                        ui->cboxServer, ui->editServerName, ui->memoDescription, ui->memoKeyword,
-                       // 接続
-                       ui->dropDataConnection, ui->dropEncryption, ui->dropTransferMode,
+                       // 接続: the method, then the fields of the one chosen
+                       ui->dropPublishMethod, ui->dropDataConnection, ui->dropEncryption,
+                       ui->dropTransferMode, ui->editDnsServer, ui->editDnsName, ui->editDnsZone,
+                       ui->editDnsTtl, ui->editDnsKeyName, ui->dropDnsAlgorithm, ui->editDnsSecret,
                        // その他
                        ui->cboxForward, ui->cboxStartEnd, ui->cboxRAS, ui->tbarDurationMin,
                        ui->tbarDurationSec, ui->cboxTimeSchedule, ui->sedtTimeSchedule_End_H,
@@ -267,6 +275,7 @@ void FormMain::connectHandlers()
     connect(ui->tbarDurationMin, &QSlider::valueChanged, this, &FormMain::tbarDurationMinChange);
     connect(ui->tbarDurationSec, &QSlider::valueChanged, this, &FormMain::tbarDurationSecChange);
     connect(ui->dropProtocol, &QComboBox::activated, this, &FormMain::dropProtocolChange);
+    connect(ui->dropPublishMethod, &QComboBox::activated, this, &FormMain::dropPublishMethodChange);
     connect(ui->dropServerReview, &QComboBox::activated, this, &FormMain::dropServerReviewChange);
     connect(ui->dropAddressSource, &QComboBox::activated, this, &FormMain::dropAddressSourceChange);
 
@@ -445,6 +454,15 @@ void FormMain::readReviewControls(ServerReview& review) const
     review.dropEncryption = ui->dropEncryption->currentIndex();
     review.dropTransferMode = ui->dropTransferMode->currentIndex();
     review.dropPageLanguage = ui->dropPageLanguage->currentIndex();
+    review.dropPublishMethod = ui->dropPublishMethod->currentIndex();
+    // A name pasted with a line break or a space at its end means the name.
+    review.editDnsServer = ui->editDnsServer->text().trimmed();
+    review.editDnsName = ui->editDnsName->text().trimmed();
+    review.editDnsZone = ui->editDnsZone->text().trimmed();
+    review.editDnsTtl = ui->editDnsTtl->value();
+    review.editDnsKeyName = ui->editDnsKeyName->text().trimmed();
+    review.editDnsAlgorithm = ui->dropDnsAlgorithm->currentText();
+    review.editDnsSecret = ui->editDnsSecret->text().trimmed();
 }
 
 void FormMain::ShowReview(int index)
@@ -508,9 +526,33 @@ void FormMain::showReviewValues(const ServerReview& review)
     for (auto [drop, value] : {std::pair{ui->dropDataConnection, review.dropDataConnection},
                                std::pair{ui->dropEncryption, review.dropEncryption},
                                std::pair{ui->dropTransferMode, review.dropTransferMode},
-                               std::pair{ui->dropPageLanguage, review.dropPageLanguage}})
+                               std::pair{ui->dropPageLanguage, review.dropPageLanguage},
+                               std::pair{ui->dropPublishMethod, review.dropPublishMethod}})
         drop->setCurrentIndex(value >= 0 && value < drop->count() ? value : 0);
+    ui->editDnsServer->setText(review.editDnsServer);
+    ui->editDnsName->setText(review.editDnsName);
+    ui->editDnsZone->setText(review.editDnsZone);
+    ui->editDnsTtl->setValue(review.editDnsTtl);
+    ui->editDnsKeyName->setText(review.editDnsKeyName);
+    showDnsAlgorithm(review.editDnsAlgorithm);
+    ui->editDnsSecret->setText(review.editDnsSecret);
     setReviewTabsShown(!ui->cboxOriginalHTML->isChecked());
+    updatePublishMethodControls();
+}
+
+// The list offers the algorithms a key may have. One the list does not hold,
+// written into the settings by hand, stays shown as it is: the check of 記憶
+// says why it cannot sign, rather than another algorithm taking its place.
+void FormMain::showDnsAlgorithm(const QString& algorithm)
+{
+    while (ui->dropDnsAlgorithm->count() > m_dnsAlgorithmCount)
+        ui->dropDnsAlgorithm->removeItem(ui->dropDnsAlgorithm->count() - 1);
+    int shown = ui->dropDnsAlgorithm->findText(algorithm.trimmed().toLower());
+    if (shown < 0) {
+        ui->dropDnsAlgorithm->addItem(algorithm);
+        shown = ui->dropDnsAlgorithm->count() - 1;
+    }
+    ui->dropDnsAlgorithm->setCurrentIndex(shown);
 }
 
 void FormMain::setCheckIntervalSliders(const CheckInterval& interval)
@@ -596,6 +638,54 @@ void FormMain::setReviewTabsShown(bool shown)
     for (QWidget* page : {ui->tabsDinamic, ui->tabsMessage, ui->tabsPublish})
         ui->pageReview->setTabVisible(ui->pageReview->indexOf(page), shown);
     fitTabsInOneRow(ui->pageReview);
+}
+
+void FormMain::dropPublishMethodChange()
+{
+    updatePublishMethodControls();
+}
+
+// The 接続 page shows the fields of the chosen method. A review that
+// publishes a name has no page: the pages that shape one, and the FTP
+// fields of リモート, take no input, and their tabs say why.
+void FormMain::updatePublishMethodControls()
+{
+    const bool page = ui->dropPublishMethod->currentIndex() != int(PublishMethodKind::DnsUpdate);
+    for (QWidget* ftp :
+         {static_cast<QWidget*>(ui->lablDataConnection),
+          static_cast<QWidget*>(ui->dropDataConnection), static_cast<QWidget*>(ui->lablEncryption),
+          static_cast<QWidget*>(ui->dropEncryption), static_cast<QWidget*>(ui->lablTransferMode),
+          static_cast<QWidget*>(ui->dropTransferMode)})
+        ftp->setVisible(page);
+    for (QWidget* dns :
+         {static_cast<QWidget*>(ui->lablDnsServer), static_cast<QWidget*>(ui->editDnsServer),
+          static_cast<QWidget*>(ui->lablDnsName), static_cast<QWidget*>(ui->editDnsName),
+          static_cast<QWidget*>(ui->lablDnsZone), static_cast<QWidget*>(ui->editDnsZone),
+          static_cast<QWidget*>(ui->lablDnsTtl), static_cast<QWidget*>(ui->editDnsTtl),
+          static_cast<QWidget*>(ui->lablDnsKeyName), static_cast<QWidget*>(ui->editDnsKeyName),
+          static_cast<QWidget*>(ui->lablDnsAlgorithm), static_cast<QWidget*>(ui->dropDnsAlgorithm),
+          static_cast<QWidget*>(ui->lablDnsSecret), static_cast<QWidget*>(ui->editDnsSecret)})
+        dns->setVisible(!page);
+    ui->lablConnection->setText(
+        page ? m_ftpConnectionHeading
+             : QCoreApplication::translate("FormMain", "DNS 更新（RFC 2136）で名前を公開します。"
+                                                       "更新には TSIG 鍵で署名します。"));
+    for (QWidget* ftp :
+         {static_cast<QWidget*>(ui->lablRemote), static_cast<QWidget*>(ui->editRemote),
+          static_cast<QWidget*>(ui->lablAccount), static_cast<QWidget*>(ui->editAccount),
+          static_cast<QWidget*>(ui->lablPassword), static_cast<QWidget*>(ui->editPassword),
+          static_cast<QWidget*>(ui->lablDirectory), static_cast<QWidget*>(ui->editDirectory),
+          static_cast<QWidget*>(ui->lablFile), static_cast<QWidget*>(ui->editFile)})
+        ftp->setEnabled(page);
+    const QString pageOnly =
+        page ? QString()
+             : QCoreApplication::translate(
+                   "FormMain", "名前を公開するレビューでは使いません（接続のページ）。");
+    for (QWidget* tab : {ui->tabsRemote2, ui->tabsDinamic, ui->tabsMessage, ui->tabsPublish}) {
+        const int at = ui->pageReview->indexOf(tab);
+        ui->pageReview->setTabEnabled(at, page);
+        ui->pageReview->setTabToolTip(at, pageOnly);
+    }
 }
 
 void FormMain::setProtocolLabel()
@@ -778,6 +868,10 @@ bool FormMain::saveAfterRequiredFieldCheck()
         m_boxes.showMessage(requiredFieldMessage(missing));
         return false;
     }
+    if (const QString refusal = nameReviewRefusal(); !refusal.isEmpty()) {
+        m_boxes.showMessage(refusal);
+        return false;
+    }
     if (const QString refusal = addressSourceRefusal(addressSourceChoice()); !refusal.isEmpty()) {
         m_boxes.showMessage(refusal);
         return false;
@@ -789,6 +883,29 @@ bool FormMain::saveAfterRequiredFieldCheck()
         return false;
     }
     return true;
+}
+
+// The first review whose name values the update could not use, shown on
+// its 接続 page, and why.
+QString FormMain::nameReviewRefusal()
+{
+    const QStringList names = reviewNames();
+    for (qsizetype i = 0; i < names.size() && i < REVIEW_SLOTS; ++i) {
+        const ServerReview& review = m_values.reviewTable[static_cast<size_t>(i)];
+        if (publishMethodOf(review) != PublishMethodKind::DnsUpdate)
+            continue;
+        const QString refusal = dnsUpdateRefusal(review);
+        if (refusal.isEmpty())
+            continue;
+        if (i != m_shownReview) {
+            ui->dropServerReview->setCurrentIndex(int(i));
+            dropServerReviewChange();
+        }
+        ui->pageReview->setCurrentWidget(ui->tabsConnection);
+        return QCoreApplication::translate("FormMain", "レビュー「%1」の %2")
+            .arg(names[i], refusal);
+    }
+    return {};
 }
 
 void FormMain::bttnOKClick()
@@ -1014,6 +1131,12 @@ void FormMain::showTransferState(const QString& text)
 {
     ui->editTransfer->setText(text);
     ui->editTransfer->home(false);
+}
+
+void FormMain::showChangeDetection(const QString& text)
+{
+    ui->editDetection->setText(text);
+    ui->editDetection->home(false);
 }
 
 void FormMain::appendTrace(const QString& line)

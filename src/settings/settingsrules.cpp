@@ -49,6 +49,26 @@ QString withCrLfBreaks(const QString& text)
     return result;
 }
 
+namespace {
+
+// The values a DNS update cannot do without; the zone is found by the
+// server when it is left empty, and the TTL always has one.
+QString missingDnsUpdateFields(const QString& name, const ServerReview& review)
+{
+    QString missing;
+    if (review.editDnsServer.trimmed().isEmpty())
+        missing += name + QCoreApplication::translate("SettingsRules", " の DNSサーバー、");
+    if (review.editDnsName.trimmed().isEmpty())
+        missing += name + QCoreApplication::translate("SettingsRules", " の 公開する名前、");
+    if (review.editDnsKeyName.trimmed().isEmpty())
+        missing += name + QCoreApplication::translate("SettingsRules", " の TSIG 鍵の名前、");
+    if (review.editDnsSecret.trimmed().isEmpty())
+        missing += name + QCoreApplication::translate("SettingsRules", " の TSIG 鍵の秘密、");
+    return missing;
+}
+
+} // namespace
+
 QString missingRequiredFields(const QStringList& names, ReviewTable& table)
 {
     QString missing;
@@ -56,6 +76,10 @@ QString missingRequiredFields(const QStringList& names, ReviewTable& table)
     for (qsizetype i = 0; i < count; ++i) {
         ServerReview& review = table[static_cast<size_t>(i)];
         const QString& name = names[i];
+        if (publishMethodOf(review) == PublishMethodKind::DnsUpdate) {
+            missing += missingDnsUpdateFields(name, review);
+            continue;
+        }
         if (review.editRemote.isEmpty())
             missing += name + QCoreApplication::translate("SettingsRules", " の サーバー名、");
         if (review.editAccount.isEmpty())

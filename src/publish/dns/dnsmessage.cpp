@@ -9,6 +9,7 @@
 
 #include "ldnslibrary.h"
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -181,6 +182,36 @@ QString tsigKeyRefusal(const TsigKey& key)
         return QCoreApplication::translate("DnsMessage",
                                            "TSIG 鍵の秘密がないか、base64 になっていません。");
     return {};
+}
+
+QString tsigErrorText(const DnsAnswer& answer, const TsigKey& key)
+{
+    switch (answer.tsigError) {
+    case TSIG_BADKEY:
+        return (QCoreApplication::translate("DnsMessage",
+                                            "DNSサーバーは TSIG 鍵 %1 を知りません（BADKEY）。"
+                                            "鍵の名前とアルゴリズムを確かめてください。")
+                    .arg(key.name));
+    case TSIG_BADSIG:
+        return (QCoreApplication::translate("DnsMessage",
+                                            "DNSサーバーは署名を認めません（BADSIG）。"
+                                            "TSIG 鍵の秘密を確かめてください。"));
+    case TSIG_BADTIME: {
+        const qint64 difference = answer.serverTime ? answer.serverTime->toSecsSinceEpoch() -
+                                                          QDateTime::currentSecsSinceEpoch()
+                                                    : 0;
+        return (QCoreApplication::translate("DnsMessage",
+                                            "DNSサーバーとこのコンピューターの時計が合いません"
+                                            "（BADTIME、サーバーの時計が %1 秒%2）。"
+                                            "時計を合わせてください。")
+                    .arg(std::abs(difference))
+                    .arg(difference >= 0
+                             ? QCoreApplication::translate("DnsMessage", "進んでいます")
+                             : QCoreApplication::translate("DnsMessage", "遅れています")));
+    }
+    default:
+        return {};
+    }
 }
 
 QString dnsNameRefusal(const QString& name)
