@@ -89,20 +89,30 @@ void FormConnectionTest::showFor(const QString& reviewName, const ServerReview& 
     m_test.cancel();
     m_review = review;
     // A name is tried without a file: its record is never changed.
-    const bool name = publishMethodOf(review) == PublishMethodKind::DnsUpdate;
-    m_cboxUpload->setVisible(!name);
-    if (name) {
+    const PublishMethodKind method = publishMethodOf(review);
+    m_cboxUpload->setVisible(method == PublishMethodKind::Page);
+    switch (method) {
+    case PublishMethodKind::DnsUpdate:
         m_lablReview->setText(
             tr("レビュー「%1」のDNSサーバー %2 に、TSIG 鍵 %3 で署名して問い合わせます。"
                "名前 %4 のレコードは変えません。")
                 .arg(reviewName, review.editDnsServer.trimmed(), review.editDnsKeyName.trimmed(),
                      review.editDnsName.trimmed()));
         m_lablDialogue->setText(tr("DNSサーバーとのやりとり："));
-    } else {
+        break;
+    case PublishMethodKind::Service:
+        m_lablReview->setText(
+            tr("レビュー「%1」のダイナミック DNS サービス %2 に TLS で接続します。"
+               "アカウントとパスワードは送りません。")
+                .arg(reviewName, review.editServiceUrl.trimmed()));
+        m_lablDialogue->setText(tr("サービスとのやりとり："));
+        break;
+    case PublishMethodKind::Page:
         m_lablReview->setText(
             tr("レビュー「%1」のFTPサーバー %2 に、アカウント %3 で接続します。")
                 .arg(reviewName, review.editRemote.trimmed(), review.editAccount));
         m_lablDialogue->setText(tr("FTPサーバーとのやりとり："));
+        break;
     }
     m_lablResult->clear();
     m_memoDialogue->clear();

@@ -21,3 +21,11 @@ QString tsigAlgorithmRefusal(const QString& algorithm);
 // field, or empty when they can. The values are taken as the update takes
 // them: without the white space around them.
 QString dnsUpdateRefusal(const ServerReview& review);
+
+// Why the review's dynamic DNS service values cannot publish its names,
+// naming the field, or empty when they can.
+QString serviceUpdateRefusal(const ServerReview& review);
+
+// The refusal of the review's own method: empty for a page, whose values
+// the required-field check covers.
+QString publishedNameRefusal(const ServerReview& review);

@@ -12,6 +12,7 @@
 #include "programvalues.h"
 #include "reviewsettings.h"
 #include "rivoerror.h"
+#include "servicesettings.h"
 #include "settingsrules.h"
 #include "settingsstore.h"
 #include "ui_formmain.h"
@@ -24,6 +25,7 @@
 #include <QMenu>
 #include <QNetworkInterface>
 #include <QSignalBlocker>
+#include <QStandardItemModel>
 #include <QStyle>
 #include <QTextDocument>
 #include <QTimer>
@@ -122,7 +124,7 @@ FormMain::FormMain(ProgramValues& values, MessageBoxes& boxes, FileChooser& file
         cover->setContentsMargins(0, 0, 0, 0);
         cover->addWidget(notice);
     }
-    for (QLineEdit* secret : {ui->editPassword, ui->editDnsSecret})
+    for (QLineEdit* secret : {ui->editPassword, ui->editDnsSecret, ui->editServicePassword})
         secret->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
     ui->editDnsTtl->setMaximum(MAX_DNS_TTL);
     m_ftpConnectionHeading = ui->lablConnection->text();
@@ -190,40 +192,41 @@ void FormMain::placeTrademark()
 // A notebook stands in the chain by its tab row.
 void FormMain::setKeyboardOrder()
 {
-    m_keyboardOrder = {ui->pagePreferences->tabBar(),
-                       // ユーザー
-                       ui->editName, ui->editEmail, ui->editIP, ui->editReview, ui->editTransfer,
-                       ui->editDetection, ui->memoCondition,
-                       // サービス
-                       ui->dropServerReview, ui->bttnChangeName, ui->bttnNewReview,
-                       ui->bttnDeleteReview, ui->pageReview->tabBar(),
-                       // リモート
-                       ui->editRemote, ui->editAccount, ui->editPassword, ui->editDirectory,
-                       ui->editFile, ui->cboxTiming, ui->editTiming, ui->editLastSuccess,
-                       ui->editLastFailure, ui->bttnTestConnection,
-                       // リモートII: the user pages before their check box
-                       ui->editOrgHTML_Start, ui->sbtnOpenHTML_Start, ui->editOrgHTML_End,
-                       ui->sbtnOpenHTML_End, ui->cboxOriginalHTML,
-                       // ダイナミック
-                       ui->editDinamicServer, ui->dropProtocol,
-                       // メッセージ
-                       ui->cboxStartText, ui->memoStartText, ui->cboxEndText, ui->memoEndText,
-                       ui->dropPageLanguage,
-                       // パブリッシュ
-                       ui->cboxServer, ui->editServerName, ui->memoDescription, ui->memoKeyword,
-                       // 接続: the method, then the fields of the one chosen
-                       ui->dropPublishMethod, ui->dropDataConnection, ui->dropEncryption,
-                       ui->dropTransferMode, ui->editDnsServer, ui->editDnsName, ui->editDnsZone,
-                       ui->editDnsTtl, ui->editDnsKeyName, ui->dropDnsAlgorithm, ui->editDnsSecret,
-                       // その他
-                       ui->cboxForward, ui->cboxStartEnd, ui->cboxRAS, ui->tbarDurationMin,
-                       ui->tbarDurationSec, ui->cboxTimeSchedule, ui->sedtTimeSchedule_End_H,
-                       ui->sedtTimeSchedule_End_M, ui->cboxRASDisconnect,
-                       // その他, the address source
-                       ui->dropAddressSource, ui->dropInterface, ui->editServiceUrl, ui->cboxIPv6,
-                       // the button column
-                       ui->bttnOK, ui->bttnAccept, ui->bttnCancel, ui->bttnHelp, ui->bttnSend,
-                       ui->bttnExit};
+    m_keyboardOrder = {
+        ui->pagePreferences->tabBar(),
+        // ユーザー
+        ui->editName, ui->editEmail, ui->editIP, ui->editReview, ui->editTransfer,
+        ui->editDetection, ui->memoCondition,
+        // サービス
+        ui->dropServerReview, ui->bttnChangeName, ui->bttnNewReview, ui->bttnDeleteReview,
+        ui->pageReview->tabBar(),
+        // リモート
+        ui->editRemote, ui->editAccount, ui->editPassword, ui->editDirectory, ui->editFile,
+        ui->cboxTiming, ui->editTiming, ui->editLastSuccess, ui->editLastFailure,
+        ui->bttnTestConnection,
+        // リモートII: the user pages before their check box
+        ui->editOrgHTML_Start, ui->sbtnOpenHTML_Start, ui->editOrgHTML_End, ui->sbtnOpenHTML_End,
+        ui->cboxOriginalHTML,
+        // ダイナミック
+        ui->editDinamicServer, ui->dropProtocol,
+        // メッセージ
+        ui->cboxStartText, ui->memoStartText, ui->cboxEndText, ui->memoEndText,
+        ui->dropPageLanguage,
+        // パブリッシュ
+        ui->cboxServer, ui->editServerName, ui->memoDescription, ui->memoKeyword,
+        // 接続: the method, then the fields of the one chosen
+        ui->dropPublishMethod, ui->dropDataConnection, ui->dropEncryption, ui->dropTransferMode,
+        ui->editDnsServer, ui->editDnsName, ui->editDnsZone, ui->editDnsTtl, ui->editDnsKeyName,
+        ui->dropDnsAlgorithm, ui->editDnsSecret, ui->editServiceUpdateUrl, ui->editServiceAccount,
+        ui->editServicePassword, ui->editServiceHosts, ui->dropEndRecord,
+        // その他
+        ui->cboxForward, ui->cboxStartEnd, ui->cboxRAS, ui->tbarDurationMin, ui->tbarDurationSec,
+        ui->cboxTimeSchedule, ui->sedtTimeSchedule_End_H, ui->sedtTimeSchedule_End_M,
+        ui->cboxRASDisconnect,
+        // その他, the address source
+        ui->dropAddressSource, ui->dropInterface, ui->editServiceUrl, ui->cboxIPv6,
+        // the button column
+        ui->bttnOK, ui->bttnAccept, ui->bttnCancel, ui->bttnHelp, ui->bttnSend, ui->bttnExit};
     for (qsizetype i = 1; i < m_keyboardOrder.size(); ++i)
         setTabOrder(m_keyboardOrder[i - 1], m_keyboardOrder[i]);
 }
@@ -463,6 +466,12 @@ void FormMain::readReviewControls(ServerReview& review) const
     review.editDnsKeyName = ui->editDnsKeyName->text().trimmed();
     review.editDnsAlgorithm = ui->dropDnsAlgorithm->currentText();
     review.editDnsSecret = ui->editDnsSecret->text().trimmed();
+    review.editServiceUrl = ui->editServiceUpdateUrl->text().trimmed();
+    review.editServiceAccount = ui->editServiceAccount->text().trimmed();
+    review.editServicePassword = ui->editServicePassword->text();
+    // Stored as the list the service is sent, as rivo --set stores it.
+    review.editServiceHosts = serviceHostList(ui->editServiceHosts->text()).join(u',');
+    review.dropEndRecord = ui->dropEndRecord->currentIndex();
 }
 
 void FormMain::ShowReview(int index)
@@ -527,7 +536,8 @@ void FormMain::showReviewValues(const ServerReview& review)
                                std::pair{ui->dropEncryption, review.dropEncryption},
                                std::pair{ui->dropTransferMode, review.dropTransferMode},
                                std::pair{ui->dropPageLanguage, review.dropPageLanguage},
-                               std::pair{ui->dropPublishMethod, review.dropPublishMethod}})
+                               std::pair{ui->dropPublishMethod, review.dropPublishMethod},
+                               std::pair{ui->dropEndRecord, review.dropEndRecord}})
         drop->setCurrentIndex(value >= 0 && value < drop->count() ? value : 0);
     ui->editDnsServer->setText(review.editDnsServer);
     ui->editDnsName->setText(review.editDnsName);
@@ -536,6 +546,10 @@ void FormMain::showReviewValues(const ServerReview& review)
     ui->editDnsKeyName->setText(review.editDnsKeyName);
     showDnsAlgorithm(review.editDnsAlgorithm);
     ui->editDnsSecret->setText(review.editDnsSecret);
+    ui->editServiceUpdateUrl->setText(review.editServiceUrl);
+    ui->editServiceAccount->setText(review.editServiceAccount);
+    ui->editServicePassword->setText(review.editServicePassword);
+    ui->editServiceHosts->setText(review.editServiceHosts);
     setReviewTabsShown(!ui->cboxOriginalHTML->isChecked());
     updatePublishMethodControls();
 }
@@ -645,42 +659,56 @@ void FormMain::dropPublishMethodChange()
     updatePublishMethodControls();
 }
 
-// The 接続 page shows the fields of the chosen method. A review that
-// publishes a name has no page: the pages that shape one, and the FTP
-// fields of リモート, take no input, and their tabs say why.
+// The 接続 page shows the fields of the chosen method.
 void FormMain::updatePublishMethodControls()
 {
-    const bool page = ui->dropPublishMethod->currentIndex() != int(PublishMethodKind::DnsUpdate);
-    for (QWidget* ftp :
-         {static_cast<QWidget*>(ui->lablDataConnection),
-          static_cast<QWidget*>(ui->dropDataConnection), static_cast<QWidget*>(ui->lablEncryption),
-          static_cast<QWidget*>(ui->dropEncryption), static_cast<QWidget*>(ui->lablTransferMode),
-          static_cast<QWidget*>(ui->dropTransferMode)})
-        ftp->setVisible(page);
-    for (QWidget* dns :
-         {static_cast<QWidget*>(ui->lablDnsServer), static_cast<QWidget*>(ui->editDnsServer),
-          static_cast<QWidget*>(ui->lablDnsName), static_cast<QWidget*>(ui->editDnsName),
-          static_cast<QWidget*>(ui->lablDnsZone), static_cast<QWidget*>(ui->editDnsZone),
-          static_cast<QWidget*>(ui->lablDnsTtl), static_cast<QWidget*>(ui->editDnsTtl),
-          static_cast<QWidget*>(ui->lablDnsKeyName), static_cast<QWidget*>(ui->editDnsKeyName),
-          static_cast<QWidget*>(ui->lablDnsAlgorithm), static_cast<QWidget*>(ui->dropDnsAlgorithm),
-          static_cast<QWidget*>(ui->lablDnsSecret), static_cast<QWidget*>(ui->editDnsSecret)})
-        dns->setVisible(!page);
-    ui->lablConnection->setText(
-        page ? m_ftpConnectionHeading
-             : QCoreApplication::translate("FormMain", "DNS 更新（RFC 2136）で名前を公開します。"
-                                                       "更新には TSIG 鍵で署名します。"));
-    for (QWidget* ftp :
-         {static_cast<QWidget*>(ui->lablRemote), static_cast<QWidget*>(ui->editRemote),
-          static_cast<QWidget*>(ui->lablAccount), static_cast<QWidget*>(ui->editAccount),
-          static_cast<QWidget*>(ui->lablPassword), static_cast<QWidget*>(ui->editPassword),
-          static_cast<QWidget*>(ui->lablDirectory), static_cast<QWidget*>(ui->editDirectory),
-          static_cast<QWidget*>(ui->lablFile), static_cast<QWidget*>(ui->editFile)})
+    const int method = ui->dropPublishMethod->currentIndex();
+    const bool dns = method == int(PublishMethodKind::DnsUpdate);
+    const bool service = method == int(PublishMethodKind::Service);
+    const bool page = !dns && !service;
+    const auto show = [](std::initializer_list<QWidget*> controls, bool shown) {
+        for (QWidget* control : controls)
+            control->setVisible(shown);
+    };
+    show({ui->lablDataConnection, ui->dropDataConnection, ui->lablEncryption, ui->dropEncryption,
+          ui->lablTransferMode, ui->dropTransferMode},
+         page);
+    show({ui->lablDnsServer, ui->editDnsServer, ui->lablDnsName, ui->editDnsName, ui->lablDnsZone,
+          ui->editDnsZone, ui->lablDnsTtl, ui->editDnsTtl, ui->lablDnsKeyName, ui->editDnsKeyName,
+          ui->lablDnsAlgorithm, ui->dropDnsAlgorithm, ui->lablDnsSecret, ui->editDnsSecret},
+         dns);
+    show({ui->lablServiceUpdateUrl, ui->editServiceUpdateUrl, ui->lablServiceAccount,
+          ui->editServiceAccount, ui->lablServicePassword, ui->editServicePassword,
+          ui->lablServiceHosts, ui->editServiceHosts},
+         service);
+    show({ui->lablEndRecord, ui->dropEndRecord}, !page);
+    // The choice stands one row below the method's last field. A service
+    // cannot delete a name: only a DNS update offers it.
+    const QWidget* last = dns ? static_cast<QWidget*>(ui->editDnsSecret) : ui->editServiceHosts;
+    const int endRow = last->y() + ui->editDnsName->y() - ui->editDnsServer->y();
+    ui->dropEndRecord->move(ui->dropEndRecord->x(), endRow);
+    ui->lablEndRecord->move(ui->lablEndRecord->x(), endRow + 3);
+    if (auto* ends = qobject_cast<QStandardItemModel*>(ui->dropEndRecord->model()))
+        ends->item(1)->setEnabled(!service);
+
+    if (page)
+        ui->lablConnection->setText(m_ftpConnectionHeading);
+    else if (dns)
+        ui->lablConnection->setText(QCoreApplication::translate(
+            "FormMain", "DNS 更新（RFC 2136）で名前を公開します。更新には TSIG 鍵で署名します。"));
+    else
+        ui->lablConnection->setText(QCoreApplication::translate(
+            "FormMain", "ダイナミック DNS サービスの更新のしくみで名前を公開します。"));
+
+    // A review that publishes a name has no page: the pages that shape one,
+    // and the FTP fields of リモート, take no input, and their tabs say why.
+    for (QWidget* ftp : std::initializer_list<QWidget*>{
+             ui->lablRemote, ui->editRemote, ui->lablAccount, ui->editAccount, ui->lablPassword,
+             ui->editPassword, ui->lablDirectory, ui->editDirectory, ui->lablFile, ui->editFile})
         ftp->setEnabled(page);
     const QString pageOnly =
         page ? QString()
-             : QCoreApplication::translate(
-                   "FormMain", "名前を公開するレビューでは使いません（接続のページ）。");
+             : QCoreApplication::translate("FormMain", "名前を公開するレビューでは使いません。");
     for (QWidget* tab : {ui->tabsRemote2, ui->tabsDinamic, ui->tabsMessage, ui->tabsPublish}) {
         const int at = ui->pageReview->indexOf(tab);
         ui->pageReview->setTabEnabled(at, page);
@@ -892,9 +920,7 @@ QString FormMain::nameReviewRefusal()
     const QStringList names = reviewNames();
     for (qsizetype i = 0; i < names.size() && i < REVIEW_SLOTS; ++i) {
         const ServerReview& review = m_values.reviewTable[static_cast<size_t>(i)];
-        if (publishMethodOf(review) != PublishMethodKind::DnsUpdate)
-            continue;
-        const QString refusal = dnsUpdateRefusal(review);
+        const QString refusal = publishedNameRefusal(review);
         if (refusal.isEmpty())
             continue;
         if (i != m_shownReview) {

@@ -67,6 +67,23 @@ QString missingDnsUpdateFields(const QString& name, const ServerReview& review)
     return missing;
 }
 
+// The values an update of a dynamic DNS service cannot do without.
+QString missingServiceFields(const QString& name, const ServerReview& review)
+{
+    QString missing;
+    if (review.editServiceUrl.trimmed().isEmpty())
+        missing += name + QCoreApplication::translate("SettingsRules", " の 更新 URL、");
+    if (review.editServiceAccount.trimmed().isEmpty())
+        missing +=
+            name + QCoreApplication::translate("SettingsRules", " の サービスのアカウント、");
+    if (review.editServicePassword.isEmpty())
+        missing +=
+            name + QCoreApplication::translate("SettingsRules", " の サービスのパスワード、");
+    if (review.editServiceHosts.trimmed().isEmpty())
+        missing += name + QCoreApplication::translate("SettingsRules", " の ホスト名、");
+    return missing;
+}
+
 } // namespace
 
 QString missingRequiredFields(const QStringList& names, ReviewTable& table)
@@ -78,6 +95,10 @@ QString missingRequiredFields(const QStringList& names, ReviewTable& table)
         const QString& name = names[i];
         if (publishMethodOf(review) == PublishMethodKind::DnsUpdate) {
             missing += missingDnsUpdateFields(name, review);
+            continue;
+        }
+        if (publishMethodOf(review) == PublishMethodKind::Service) {
+            missing += missingServiceFields(name, review);
             continue;
         }
         if (review.editRemote.isEmpty())

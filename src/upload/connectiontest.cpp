@@ -9,9 +9,13 @@
 
 #include <QHostInfo>
 #include <QRandomGenerator>
+#include <QSslConfiguration>
 #include <QTimer>
+#include <QUrl>
 
 namespace {
+
+constexpr int SERVICE_DEADLINE_MS = 10 * 1000;
 
 const QString TEST_FILE_TEXT =
     QStringLiteral("RIVO connection test. This file may be deleted.\r\n");
@@ -39,12 +43,58 @@ ConnectionTest::ConnectionTest(QObject* parent) : QObject(parent)
             fail(reason);
     });
     connect(&m_exchange, &DnsExchange::display, this, &ConnectionTest::display);
+
+    m_serviceDeadline.setSingleShot(true);
+    m_serviceDeadline.setInterval(SERVICE_DEADLINE_MS);
+    connect(&m_serviceDeadline, &QTimer::timeout, this, [this] {
+        serviceFailed(tr("サービスが %1 秒以内に応答しません。").arg(SERVICE_DEADLINE_MS / 1000));
+    });
+    // Queued: the socket is ended from the handlers, never inside its own
+    // signal.
+    connect(
+        &m_service, &QSslSocket::encrypted, this,
+        [this] {
+            if (!m_running || m_at < 0 || m_at >= m_steps.size() ||
+                m_steps[m_at] != Step::ServiceConnect)
+                return;
+            m_serviceDeadline.stop();
+            const QSslCertificate peer = m_service.peerCertificate();
+            emit display(tr("! 証明書 %1（%2 が発行）を確認しました。")
+                             .arg(peer.subjectDisplayName(), peer.issuerDisplayName()));
+            const QString reached = tr("%1:%2 に TLS で接続し、証明書を確かめました。"
+                                       "アカウントとパスワードは最初の更新で確かめます"
+                                       "（この更新のしくみには、名前を変えずにアカウントだけを"
+                                       "確かめる問い合わせがありません）。")
+                                        .arg(m_service.peerName())
+                                        .arg(m_service.peerPort());
+            m_service.abort();
+            pass(reached);
+        },
+        Qt::QueuedConnection);
+    connect(
+        &m_service, &QSslSocket::sslErrors, this,
+        [this](const QList<QSslError>& errors) {
+            QStringList texts;
+            for (const QSslError& error : errors)
+                texts << error.errorString();
+            serviceFailed(tr("サービスの証明書を確認できません（%1）。").arg(texts.join(tr("、"))));
+        },
+        Qt::QueuedConnection);
+    connect(
+        &m_service, &QAbstractSocket::errorOccurred, this,
+        // After sslErrors, which says more, when the certificate failed.
+        [this] {
+            serviceFailed(tr("サービスに接続できません（%1）。").arg(m_service.errorString()));
+        },
+        Qt::QueuedConnection);
 }
 
 ConnectionTest::~ConnectionTest() = default;
 
 QList<ConnectionTest::Step> ConnectionTest::stepsFor(const ServerReview& review, bool upload)
 {
+    if (publishMethodOf(review) == PublishMethodKind::Service)
+        return {Step::ServiceConnect};
     if (publishMethodOf(review) == PublishMethodKind::DnsUpdate) {
         if (review.editDnsZone.trimmed().isEmpty())
             return {Step::FindDnsServer, Step::FindZone, Step::SignedCheck};
@@ -77,6 +127,8 @@ QString ConnectionTest::stepName(Step step)
         return tr("ゾーンの検索（署名した問い合わせ）");
     case Step::SignedCheck:
         return tr("署名した更新の確認（レコードは変えません）");
+    case Step::ServiceConnect:
+        return tr("サービスへの TLS 接続");
     }
     return {};
 }
@@ -106,6 +158,8 @@ void ConnectionTest::cancel()
         return;
     m_client.abort();
     m_exchange.abort();
+    m_serviceDeadline.stop();
+    m_service.abort();
     if (m_at >= 0 && m_at < m_steps.size())
         emit stepEnded(m_steps[m_at], false, tr("中止しました。"));
     QString summary = tr("接続テストを中止しました。");
@@ -172,7 +226,34 @@ void ConnectionTest::next()
     case Step::SignedCheck:
         nextDnsStep(step);
         break;
+    case Step::ServiceConnect:
+        connectToService();
+        break;
     }
+}
+
+// Nothing but the TLS handshake: no request, so no account, goes out.
+void ConnectionTest::connectToService()
+{
+    if (const QString refusal = serviceUpdateRefusal(m_review); !refusal.isEmpty()) {
+        fail(refusal);
+        return;
+    }
+    const QUrl url(m_review.editServiceUrl.trimmed());
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    m_service.setSslConfiguration(tls);
+    m_serviceDeadline.start();
+    m_service.connectToHostEncrypted(url.host(), quint16(url.port(443)));
+}
+
+void ConnectionTest::serviceFailed(const QString& reason)
+{
+    if (!m_running || m_at < 0 || m_at >= m_steps.size() || m_steps[m_at] != Step::ServiceConnect)
+        return;
+    m_serviceDeadline.stop();
+    m_service.abort();
+    fail(reason);
 }
 
 void ConnectionTest::nextDnsStep(Step step)
@@ -374,6 +455,7 @@ void ConnectionTest::clientDone(FtpClient::Request, int error)
     case Step::FindDnsServer:
     case Step::FindZone:
     case Step::SignedCheck:
+    case Step::ServiceConnect:
         break;
     }
 }
@@ -432,6 +514,7 @@ QString ConnectionTest::failureText(int error) const
     case Step::FindDnsServer:
     case Step::FindZone:
     case Step::SignedCheck:
+    case Step::ServiceConnect:
         break;
     }
     return withServerReply(tr("FTPサーバーとの接続が切れました。"));
@@ -463,6 +546,8 @@ void ConnectionTest::fail(const QString& detail)
     const Step step = m_steps[m_at];
     m_client.abort();
     m_exchange.abort();
+    m_serviceDeadline.stop();
+    m_service.abort();
     emit stepEnded(step, false, detail);
     QString summary = tr("接続テストは失敗しました: %1").arg(detail);
     if (step == Step::Upload && !m_testFileName.isEmpty() &&

@@ -7,8 +7,10 @@
 
 #include <QList>
 #include <QObject>
+#include <QSslSocket>
 #include <QString>
 #include <QTemporaryFile>
+#include <QTimer>
 #include <memory>
 
 class LdnsLibrary;
@@ -24,6 +26,12 @@ class LdnsLibrary;
 // zone exists is signed with the review's key. The server must verify the
 // signature to answer it, and its answer is believed only with a valid one.
 //
+// A review that publishes through a dynamic DNS service is tried by a TLS
+// connection to its update address, the certificate checked against the
+// system's authorities. The protocol has no request that checks an account
+// without an update, and services block clients whose requests fail: the
+// account is not sent, and the first update checks it.
+//
 // Everything runs on the event loop; cancel() ends it at once.
 class ConnectionTest : public QObject {
     Q_OBJECT
@@ -38,7 +46,8 @@ public:
         Disconnect,
         FindDnsServer,
         FindZone,
-        SignedCheck
+        SignedCheck,
+        ServiceConnect
     };
     enum class Outcome { Passed, Failed, Cancelled };
     Q_ENUM(Step)
@@ -88,6 +97,8 @@ private:
     void askDnsServer(const DnsRequest& request);
     void dnsAnswered(const QByteArray& wire);
     QString dnsAnswerRefusal(const DnsAnswer& answer) const;
+    void connectToService();
+    void serviceFailed(const QString& reason);
 
     FtpClient m_client;
     ServerReview m_review;
@@ -107,4 +118,7 @@ private:
     QHostAddress m_dnsServer;
     quint16 m_dnsPort = 0;
     DnsRequest m_request;
+
+    QSslSocket m_service;
+    QTimer m_serviceDeadline;
 };

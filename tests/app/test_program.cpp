@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -191,6 +192,10 @@ private slots:
     // `rivo --status` does, and follows the choice once it is stored.
     void windowSaysHowTheSourceLearnsOfChanges()
     {
+        // The source chosen here must not stay for the tests after this one.
+        const auto forget = qScopeGuard([] {
+            QSettings(QSettings::NativeFormat, QSettings::UserScope, "VEQ", "RIVO").clear();
+        });
         Rig rig;
         const auto statusLine = [&rig] {
             const QStringList lines = rig.program.statusText().split(u'\n');

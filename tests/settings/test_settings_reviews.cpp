@@ -88,13 +88,16 @@ QStringList namesFrom(int count)
 }
 
 // A settings file as a user writes it by hand: one review, "names", that
-// publishes a name and has no FTP values at all.
-void writeNameReviewFile(const QByteArray& nameValues)
+// publishes a name (by the method of that number: 1 a DNS update, 2 a
+// dynamic DNS service) and has no FTP values at all.
+void writeNameReviewFile(const QByteArray& nameValues, int method = 1)
 {
     storedsettings::clear();
     QFile file(storedsettings::raw().fileName());
     const QByteArray text = "[Service]\ndropServerReview%7CItems%7CText=names\\r\\n\n"
-                            "names\\Remote\\dropPublishMethod%7CItemIndex=1\n"
+                            "names\\Remote\\dropPublishMethod%7CItemIndex=" +
+                            QByteArray::number(method) +
+                            "\n"
                             "names\\Remote\\editRemote%7CText=\n"
                             "names\\Remote\\editAccount%7CText=\n"
                             "names\\Remote\\editPassword%7CText=\n"
@@ -109,6 +112,12 @@ const QByteArray GOOD_NAME_VALUES = "names\\Name\\editDnsServer%7CText=127.0.0.1
                                     "names\\Name\\editDnsKeyName%7CText=rivo-key\n"
                                     "names\\Name\\dropDnsAlgorithm%7CText=hmac-sha512\n"
                                     "names\\Name\\editDnsSecret%7CText=c2VjcmV0\n";
+
+const QByteArray GOOD_SERVICE_VALUES =
+    "names\\Name\\editServiceUrl%7CText=https://dyn.example.org/nic/update\n"
+    "names\\Name\\editServiceAccount%7CText=taro\n"
+    "names\\Name\\editServicePassword%7CText=typed\n"
+    "names\\Name\\editServiceHosts%7CText=\"home.example.org,www.example.org\"\n";
 
 // The name of the widget that holds the keyboard focus, or of the nearest
 // named widget around it.
@@ -155,6 +164,7 @@ private slots:
     void savedRenameLeavesOldKeys();
     void nameReviewSetUpFromTheKeyboard();
     void handWrittenNameReviewSavesWithoutFtpFields();
+    void handWrittenServiceReviewSavesWithoutFtpFields();
     void nameReviewValuesRefusedOnSave_data();
     void nameReviewValuesRefusedOnSave();
 };
@@ -743,8 +753,8 @@ void SettingsReviewsTest::handWrittenNameReviewSavesWithoutFtpFields()
     WindowFixture window;
     window.form.LoadSettings();
     auto* reviewPages = window.get<QTabWidget>("pageReview");
-    QVERIFY(window.get<QLineEdit>("editDnsServer")->isVisibleTo(&window.form));
-    QVERIFY(!window.get<QComboBox>("dropDataConnection")->isVisibleTo(&window.form));
+    QVERIFY(!window.get<QLineEdit>("editDnsServer")->isHidden());
+    QVERIFY(window.get<QComboBox>("dropDataConnection")->isHidden());
     QVERIFY(!reviewPages->isTabEnabled(reviewPages->indexOf(window.get<QWidget>("tabsMessage"))));
     QCOMPARE(window.get<QComboBox>("dropDnsAlgorithm")->currentText(), "hmac-sha512");
 
@@ -769,55 +779,109 @@ void SettingsReviewsTest::handWrittenNameReviewSavesWithoutFtpFields()
     QVERIFY(window.boxes.messages[0].contains("names の サーバー名"));
 }
 
+// A review that publishes through a dynamic DNS service shows the service's
+// fields, offers no deletion of the name, and keeps its password masked and
+// stored protected.
+void SettingsReviewsTest::handWrittenServiceReviewSavesWithoutFtpFields()
+{
+    writeNameReviewFile(GOOD_SERVICE_VALUES, 2);
+    WindowFixture window;
+    window.form.LoadSettings();
+    QVERIFY(!window.get<QLineEdit>("editServiceUpdateUrl")->isHidden());
+    QVERIFY(window.get<QLineEdit>("editDnsServer")->isHidden());
+    QCOMPARE(window.get<QLineEdit>("editServicePassword")->echoMode(), QLineEdit::Password);
+    auto* endRecord = window.get<QComboBox>("dropEndRecord");
+    QVERIFY(!endRecord->isHidden());
+    QCOMPARE(endRecord->y(), window.get<QLineEdit>("editServiceHosts")->y() + 23);
+    QVERIFY(!(endRecord->model()->flags(endRecord->model()->index(1, 0)) & Qt::ItemIsEnabled));
+
+    window.get<QLineEdit>("editServiceHosts")->setText(" home.example.org , www.example.org,\n");
+    window.form.bttnAcceptClick();
+    QCOMPARE(window.boxes.messages, QStringList());
+    QCOMPARE(storedsettings::read("Service\\names\\Name", "editServiceHosts|Text"),
+             "home.example.org,www.example.org");
+    const QString password =
+        storedsettings::read("Service\\names\\Name", "editServicePassword|Text");
+    QVERIFY(!password.contains("typed"));
+    QCOMPARE(window.values.reviewTable[0].editServicePassword, "typed");
+
+    // As a DNS update, the same review may delete its name at the end.
+    auto* method = window.get<QComboBox>("dropPublishMethod");
+    method->setCurrentIndex(1);
+    emit method->activated(1);
+    QVERIFY(endRecord->model()->flags(endRecord->model()->index(1, 0)) & Qt::ItemIsEnabled);
+    QCOMPARE(endRecord->y(), window.get<QLineEdit>("editDnsSecret")->y() + 23);
+}
+
 void SettingsReviewsTest::nameReviewValuesRefusedOnSave_data()
 {
+    QTest::addColumn<int>("method");
     QTest::addColumn<QByteArray>("nameValues");
     QTest::addColumn<QString>("message");
 
-    const auto without = [](const char* value) {
+    const auto without = [](const char* value, const QByteArray& values = GOOD_NAME_VALUES) {
         QByteArray text;
-        for (const QByteArray& line : GOOD_NAME_VALUES.split('\n')) {
+        for (const QByteArray& line : values.split('\n')) {
             if (!line.isEmpty() && !line.contains(value))
                 text += line + '\n';
         }
         return text;
     };
     QTest::newRow("nothing filled in")
-        << QByteArray()
+        << 1 << QByteArray()
         << "names の DNSサーバー、names の 公開する名前、names の TSIG 鍵の名前、names の TSIG "
            "鍵の秘密、が入力されていません。";
-    QTest::newRow("no secret") << without("editDnsSecret") << "names の TSIG 鍵の秘密、が入力";
+    QTest::newRow("no secret") << 1 << without("editDnsSecret") << "names の TSIG 鍵の秘密、が入力";
     QTest::newRow("server with a space")
-        << without("editDnsServer") + "names\\Name\\editDnsServer%7CText=ns example\n"
+        << 1 << without("editDnsServer") + "names\\Name\\editDnsServer%7CText=ns example\n"
         << "レビュー「names」の DNSサーバー: host か host:port";
     QTest::newRow("port out of range")
-        << without("editDnsServer") + "names\\Name\\editDnsServer%7CText=ns.example:99999\n"
+        << 1 << without("editDnsServer") + "names\\Name\\editDnsServer%7CText=ns.example:99999\n"
         << "レビュー「names」の DNSサーバー: host か host:port";
     QTest::newRow("line break inside the name")
-        << without("editDnsName") + "names\\Name\\editDnsName%7CText=www\\nhome.test\n"
+        << 1 << without("editDnsName") + "names\\Name\\editDnsName%7CText=www\\nhome.test\n"
         << "レビュー「names」の 公開する名前: 名前 www";
     QTest::newRow("zone that is no name")
-        << GOOD_NAME_VALUES + "names\\Name\\editDnsZone%7CText=home..test\n"
+        << 1 << GOOD_NAME_VALUES + "names\\Name\\editDnsZone%7CText=home..test\n"
         << "レビュー「names」の ゾーン: 名前 home..test は DNS の名前になりません。";
     QTest::newRow("hmac-md5 written by hand")
-        << without("dropDnsAlgorithm") + "names\\Name\\dropDnsAlgorithm%7CText=hmac-md5\n"
+        << 1 << without("dropDnsAlgorithm") + "names\\Name\\dropDnsAlgorithm%7CText=hmac-md5\n"
         << "レビュー「names」の TSIG 鍵: hmac-md5 は使えません。";
     QTest::newRow("unknown algorithm")
-        << without("dropDnsAlgorithm") + "names\\Name\\dropDnsAlgorithm%7CText=hmac-sha3\n"
+        << 1 << without("dropDnsAlgorithm") + "names\\Name\\dropDnsAlgorithm%7CText=hmac-sha3\n"
         << "レビュー「names」の TSIG 鍵: TSIG のアルゴリズム hmac-sha3 は使えません";
     QTest::newRow("secret that is not base64")
-        << without("editDnsSecret") + "names\\Name\\editDnsSecret%7CText=not base64!\n"
+        << 1 << without("editDnsSecret") + "names\\Name\\editDnsSecret%7CText=not base64!\n"
         << "レビュー「names」の TSIG 鍵: TSIG 鍵の秘密がないか、base64 になっていません。";
+    QTest::newRow("service: nothing filled in")
+        << 2 << QByteArray()
+        << "names の 更新 URL、names の サービスのアカウント、names の サービスのパスワード、"
+           "names の ホスト名、が入力されていません。";
+    QTest::newRow("service: update address in clear")
+        << 2
+        << without("editServiceUrl", GOOD_SERVICE_VALUES) +
+               "names\\Name\\editServiceUrl%7CText=http://dyn.example.org/nic/update\n"
+        << "レビュー「names」の 更新 URL: http:// は使えません。";
+    QTest::newRow("service: a host that is no name")
+        << 2
+        << without("editServiceHosts", GOOD_SERVICE_VALUES) +
+               "names\\Name\\editServiceHosts%7CText=\"home.example.org,bad name.org\"\n"
+        << "レビュー「names」の ホスト名: 名前 bad name.org は DNS の名前になりません。";
+    QTest::newRow("service: deleting the name, written by hand")
+        << 2 << GOOD_SERVICE_VALUES + "names\\Name\\dropEndRecord%7CItemIndex=1\n"
+        << "レビュー「names」の 終了時のレコード: ダイナミック DNS "
+           "サービスの名前は削除できません。";
 }
 
 // A refused value is said with its review and field, the 接続 page is put
 // in front, and nothing is stored.
 void SettingsReviewsTest::nameReviewValuesRefusedOnSave()
 {
+    QFETCH(int, method);
     QFETCH(QByteArray, nameValues);
     QFETCH(QString, message);
 
-    writeNameReviewFile(nameValues);
+    writeNameReviewFile(nameValues, method);
     QFile file(storedsettings::raw().fileName());
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray before = file.readAll();

@@ -373,6 +373,9 @@ void SettingsTextsTest::everyTextWhole_data()
         row("tabsConnection, a name by DNS update")
             << language << "tabsService"
             << "tabsConnection" << reviewGroups << QStringList() << 0 << 1;
+        row("tabsConnection, a name by a dynamic DNS service")
+            << language << "tabsService"
+            << "tabsConnection" << reviewGroups << QStringList() << 0 << 2;
         row("tabsRemote, a name by DNS update")
             << language << "tabsService"
             << "tabsRemote" << reviewGroups << QStringList() << 0 << 1;
@@ -474,6 +477,7 @@ void SettingsTextsTest::connectionTestTextsWhole_data()
     for (const auto& [language, prefix] : LANGUAGES) {
         QTest::newRow(qPrintable(prefix + QStringLiteral("接続テスト"))) << language << 0;
         QTest::newRow(qPrintable(prefix + QStringLiteral("接続テスト, DNS 更新"))) << language << 1;
+        QTest::newRow(qPrintable(prefix + QStringLiteral("接続テスト, サービス"))) << language << 2;
     }
 }
 
@@ -489,6 +493,7 @@ void SettingsTextsTest::connectionTestTextsWhole()
     review.editDnsServer = QStringLiteral("ns1.example.org");
     review.editDnsName = QStringLiteral("www.example.org");
     review.editDnsKeyName = QStringLiteral("rivo-key");
+    review.editServiceUrl = QStringLiteral("https://dyn.example.org/nic/update");
     form.showFor(QCoreApplication::translate("ReviewSettings", "メインレビュー"), review);
     const QStringList problems = checkedWindow(&form);
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));

@@ -258,7 +258,9 @@ DnsRequest makeZoneCheck(const LdnsLibrary& ldns, const QString& zone, const Tsi
     RrList prerequisites(ldns.ldns_rr_list_new(), RrListFree{&ldns});
     ldns.ldns_rr_list_push_rr(prerequisites.get(),
                               newRr(ldns, zone, LDNS_RR_TYPE_SOA, LDNS_RR_CLASS_ANY, 0));
-    return signedRequest(ldns, updatePacket(ldns, zone, prerequisites.get(), nullptr), key,
+    // ldns makes no update message without an update section, even an empty one.
+    const RrList noUpdates(ldns.ldns_rr_list_new(), RrListFree{&ldns});
+    return signedRequest(ldns, updatePacket(ldns, zone, prerequisites.get(), noUpdates.get()), key,
                          QStringLiteral("UPDATE %1: SOA exists").arg(zone));
 }
 
