@@ -1,7 +1,9 @@
 // Renders the settings window to PNG files for the README:
 //   screenshots <output directory>
 // the four pages (docs/settings-*.png), each page of the server review
-// (docs/review-*.png) and the three review dialogs (docs/dialog-*.png).
+// (docs/review-*.png), the 接続 page of a review that publishes a name
+// (docs/review-connection-dns.png) and the three review dialogs
+// (docs/dialog-*.png).
 // Run it under an X server (Xvfb) with the Japanese fonts installed; it uses
 // the settings of the current user, so point HOME and XDG_* at a scratch folder.
 // The language is the program's: RIVO_LANG=ja or en chooses it.
@@ -12,12 +14,14 @@
 #include "programvalues.h"
 #include "qtfilechooser.h"
 #include "qtmessageboxes.h"
+#include "statusboard.h"
 #include "trayicon.h"
 #include "uilanguage.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -54,6 +58,7 @@ int main(int argc, char** argv)
     form.showTransferState(transferText("転送は終了しました。") +
                            transferText("%1 件のレビューを転送できませんでした").arg(1) +
                            transferText("。"));
+    form.showChangeDetection(changeDetectionText(true, std::nullopt));
     form.show();
 
     auto* pages = form.findChild<QTabWidget*>(QStringLiteral("pagePreferences"));
@@ -72,6 +77,19 @@ int main(int argc, char** argv)
         const QString name = reviewPages->widget(page)->objectName().mid(4).toLower();
         form.grab(pages->geometry()).save(outputDir + "/review-" + name + ".png");
     }
+
+    // The same review set up to publish its name by a DNS update.
+    auto* method = form.findChild<QComboBox*>(QStringLiteral("dropPublishMethod"));
+    method->setCurrentIndex(1);
+    form.dropPublishMethodChange();
+    for (const auto& [field, text] :
+         {std::pair{"editDnsServer", "ns.example.org"},
+          std::pair{"editDnsName", "home.example.org"}, std::pair{"editDnsKeyName", "rivo-key"},
+          std::pair{"editDnsSecret", "c2VjcmV0IG9mIHRoZSBrZXk="}})
+        form.findChild<QLineEdit*>(QLatin1String(field))->setText(QLatin1String(text));
+    reviewPages->setCurrentWidget(form.findChild<QWidget*>(QStringLiteral("tabsConnection")));
+    settle(app);
+    form.grab(pages->geometry()).save(outputDir + "/review-connection-dns.png");
 
     form.formChangeReview()->setOldName(
         form.findChild<QComboBox*>(QStringLiteral("dropServerReview"))->currentText());

@@ -79,7 +79,7 @@
   protocol start-note start-text end-note end-text page-language publish
   server-name description keywords
   名前を公開するレビュー: method dns-server dns-name dns-zone dns-ttl dns-key
-  dns-algorithm
+  dns-algorithm service-url service-account service-hosts end-record
 
 終了コード: 0 成功、1 失敗、2 使い方の誤り。詳しくは man rivo。
 </source>
@@ -104,7 +104,8 @@ KEY of --set:
   protocol start-note start-text end-note end-text page-language publish
   server-name description keywords
   for a review that publishes a name: method dns-server dns-name dns-zone
-  dns-ttl dns-key dns-algorithm
+  dns-ttl dns-key dns-algorithm service-url service-account service-hosts
+  end-record
 
 Exit codes: 0 success, 1 failure, 2 wrong usage. More in man rivo.
 </translation>
@@ -271,6 +272,94 @@ Exit codes: 0 success, 1 failure, 2 wrong usage. More in man rivo.
         <source>接続テストは失敗しました: %1</source>
         <translation>The connection test failed: %1</translation>
     </message>
+    <message>
+        <source>サービスが %1 秒以内に応答しません。</source>
+        <translation>The service did not answer within %1 seconds.</translation>
+    </message>
+    <message>
+        <source>! 証明書 %1（%2 が発行）を確認しました。</source>
+        <translation>! Certificate %1 (issued by %2) checked.</translation>
+    </message>
+    <message>
+        <source>%1:%2 に TLS で接続し、証明書を確かめました。アカウントとパスワードは最初の更新で確かめます（この更新のしくみには、名前を変えずにアカウントだけを確かめる問い合わせがありません）。</source>
+        <translation>Connected to %1:%2 with TLS and checked the certificate. The account and password are checked by the first update (the update protocol has no request that checks an account without changing the name).</translation>
+    </message>
+    <message>
+        <source>サービスの証明書を確認できません（%1）。</source>
+        <translation>The service&apos;s certificate cannot be verified (%1).</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>サービスに接続できません（%1）。</source>
+        <translation>Cannot connect to the service (%1).</translation>
+    </message>
+    <message>
+        <source>DNSサーバーの検索</source>
+        <translation>Finding the DNS server</translation>
+    </message>
+    <message>
+        <source>ゾーンの検索（署名した問い合わせ）</source>
+        <translation>Finding the zone (signed query)</translation>
+    </message>
+    <message>
+        <source>署名した更新の確認（レコードは変えません）</source>
+        <translation>Signed update check (no record changed)</translation>
+    </message>
+    <message>
+        <source>サービスへの TLS 接続</source>
+        <translation>TLS connection to the service</translation>
+    </message>
+    <message>
+        <source>DNSサーバー「%1」が見つかりません。</source>
+        <translation>DNS server &quot;%1&quot; not found.</translation>
+    </message>
+    <message>
+        <source>%1 のポート %2 に問い合わせます。</source>
+        <translation>Asking %1 on port %2.</translation>
+    </message>
+    <message>
+        <source>DNSサーバーの答えが正しくありません。</source>
+        <translation>The DNS server&apos;s answer is not valid.</translation>
+    </message>
+    <message>
+        <source>DNSサーバーの答えに署名がありません。TSIG 鍵が確かめられません。</source>
+        <translation>The DNS server&apos;s answer is not signed: the TSIG key cannot be checked.</translation>
+    </message>
+    <message>
+        <source>DNSサーバーの答えの署名が正しくありません。TSIG 鍵の秘密を確かめてください。</source>
+        <translation>The DNS server&apos;s answer is wrongly signed. Check the TSIG key&apos;s secret.</translation>
+    </message>
+    <message>
+        <source>DNSサーバーが名前 %1 のゾーンを答えません（%2）。</source>
+        <translation>The DNS server names no zone for %1 (%2).</translation>
+    </message>
+    <message>
+        <source>DNSサーバーがゾーン %1 の更新を断りました（%2）。ゾーンと、鍵に許されたゾーンを確かめてください。</source>
+        <translation>The DNS server refused updates of the zone %1 (%2). Check the zone and which zones the key may update.</translation>
+    </message>
+    <message>
+        <source>（署名を確認しました）</source>
+        <translation> (signature checked)</translation>
+    </message>
+    <message>
+        <source>（署名なし）</source>
+        <translation> (unsigned)</translation>
+    </message>
+    <message>
+        <source>名前 %1 のゾーンが見つかりません。ゾーンを入力してください。</source>
+        <translation>The zone of the name %1 cannot be found. Enter the zone.</translation>
+    </message>
+    <message>
+        <source>ゾーンは %1 です。</source>
+        <translation>The zone is %1.</translation>
+    </message>
+    <message>
+        <source>DNSサーバーは TSIG 鍵 %1 の署名を認め、ゾーン %2 を確かめました。名前 %3 を変えてよいかは、最初の更新で確かめます。</source>
+        <translation>The DNS server accepted the signature of the TSIG key %1 and confirmed the zone %2. Whether the key may change %3 is checked by the first update.</translation>
+    </message>
 </context>
 <context>
     <name>DnsExchange</name>
@@ -349,6 +438,26 @@ Exit codes: 0 success, 1 failure, 2 wrong usage. More in man rivo.
         <source>DNS ライブラリ %1 を使用できません（%2）。</source>
         <translation>The DNS library %1 cannot be used (%2).</translation>
     </message>
+    <message>
+        <source>DNSサーバーは TSIG 鍵 %1 を知りません（BADKEY）。鍵の名前とアルゴリズムを確かめてください。</source>
+        <translation>The DNS server does not know the TSIG key %1 (BADKEY). Check the key&apos;s name and algorithm.</translation>
+    </message>
+    <message>
+        <source>DNSサーバーは署名を認めません（BADSIG）。TSIG 鍵の秘密を確かめてください。</source>
+        <translation>The DNS server does not accept the signature (BADSIG). Check the TSIG key&apos;s secret.</translation>
+    </message>
+    <message>
+        <source>DNSサーバーとこのコンピューターの時計が合いません（BADTIME、サーバーの時計が %1 秒%2）。時計を合わせてください。</source>
+        <translation>The clocks of the DNS server and this computer differ (BADTIME: the server&apos;s clock is %1 seconds %2). Set the clock right.</translation>
+    </message>
+    <message>
+        <source>進んでいます</source>
+        <translation>ahead</translation>
+    </message>
+    <message>
+        <source>遅れています</source>
+        <translation>behind</translation>
+    </message>
 </context>
 <context>
     <name>DnsUpdateMethod</name>
@@ -383,26 +492,6 @@ Exit codes: 0 success, 1 failure, 2 wrong usage. More in man rivo.
     <message>
         <source>（署名なし）</source>
         <translation> (unsigned)</translation>
-    </message>
-    <message>
-        <source>DNSサーバーは TSIG 鍵 %1 を知りません（BADKEY）。鍵の名前とアルゴリズムを確かめてください。</source>
-        <translation>The DNS server does not know the TSIG key %1 (BADKEY). Check the key&apos;s name and algorithm.</translation>
-    </message>
-    <message>
-        <source>DNSサーバーは署名を認めません（BADSIG）。TSIG 鍵の秘密を確かめてください。</source>
-        <translation>The DNS server does not accept the signature (BADSIG). Check the TSIG key&apos;s secret.</translation>
-    </message>
-    <message>
-        <source>DNSサーバーとこのコンピューターの時計が合いません（BADTIME、サーバーの時計が %1 秒%2）。時計を合わせてください。</source>
-        <translation>The clocks of the DNS server and this computer differ (BADTIME: the server&apos;s clock is %1 seconds %2). Set the clock right.</translation>
-    </message>
-    <message>
-        <source>進んでいます</source>
-        <translation>ahead</translation>
-    </message>
-    <message>
-        <source>遅れています</source>
-        <translation>behind</translation>
     </message>
     <message>
         <source>DNSサーバーの答えに署名がありません。信じません。</source>
@@ -510,6 +599,22 @@ Exit codes: 0 success, 1 failure, 2 wrong usage. More in man rivo.
         <source>・</source>
         <translation>·</translation>
     </message>
+    <message>
+        <source>レビュー「%1」のDNSサーバー %2 に、TSIG 鍵 %3 で署名して問い合わせます。名前 %4 のレコードは変えません。</source>
+        <translation>Asks the DNS server %2 of the review &quot;%1&quot;, signed with the TSIG key %3. The record of %4 is not changed.</translation>
+    </message>
+    <message>
+        <source>DNSサーバーとのやりとり：</source>
+        <translation>Talk with the DNS server:</translation>
+    </message>
+    <message>
+        <source>レビュー「%1」のダイナミック DNS サービス %2 に TLS で接続します。アカウントとパスワードは送りません。</source>
+        <translation>Connects with TLS to the dynamic DNS service %2 of the review &quot;%1&quot;. The account and password are not sent.</translation>
+    </message>
+    <message>
+        <source>サービスとのやりとり：</source>
+        <translation>Talk with the service:</translation>
+    </message>
 </context>
 <context>
     <name>FormMain</name>
@@ -576,6 +681,22 @@ Exit codes: 0 success, 1 failure, 2 wrong usage. More in man rivo.
     <message>
         <source>なし</source>
         <translation>none</translation>
+    </message>
+    <message>
+        <source>DNS 更新（RFC 2136）で名前を公開します。更新には TSIG 鍵で署名します。</source>
+        <translation>Publishes a name by DNS update (RFC 2136), signed with a TSIG key.</translation>
+    </message>
+    <message>
+        <source>ダイナミック DNS サービスの更新のしくみで名前を公開します。</source>
+        <translation>Publishes a name through a dynamic DNS service&apos;s update protocol.</translation>
+    </message>
+    <message>
+        <source>名前を公開するレビューでは使いません。</source>
+        <translation>Not used by a review that publishes a name.</translation>
+    </message>
+    <message>
+        <source>レビュー「%1」の %2</source>
+        <translation>Review &quot;%1&quot;, %2</translation>
     </message>
 </context>
 <context>
@@ -838,6 +959,57 @@ Exit codes: 0 success, 1 failure, 2 wrong usage. More in man rivo.
     </message>
 </context>
 <context>
+    <name>NameRules</name>
+    <message>
+        <source>host か host:port（ポートは 1〜65535、既定は 53）で指定してください</source>
+        <translation>give host or host:port (port 1 to 65535, 53 when left out)</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>DNSサーバー</source>
+        <translation>DNS server</translation>
+    </message>
+    <message>
+        <source>公開する名前</source>
+        <translation>name to publish</translation>
+    </message>
+    <message>
+        <source>ゾーン</source>
+        <translation>zone</translation>
+    </message>
+    <message>
+        <source>TTL</source>
+        <translation>TTL</translation>
+    </message>
+    <message>
+        <source>0〜%1 の秒数で指定してください</source>
+        <translation>give seconds from 0 to %1</translation>
+    </message>
+    <message>
+        <source>TSIG 鍵</source>
+        <translation>TSIG key</translation>
+    </message>
+    <message>
+        <source>更新 URL</source>
+        <translation>update URL</translation>
+    </message>
+    <message>
+        <source>ホスト名</source>
+        <translation>host names</translation>
+    </message>
+    <message>
+        <source>終了時のレコード</source>
+        <translation>name at the end</translation>
+    </message>
+    <message>
+        <source>ダイナミック DNS サービスの名前は削除できません。</source>
+        <translation>A dynamic DNS service&apos;s name cannot be deleted.</translation>
+    </message>
+</context>
+<context>
     <name>OwnFile</name>
     <message>
         <source>%1 はシンボリックリンクです</source>
@@ -1093,6 +1265,25 @@ Please visit us during those hours.</translation>
     </message>
 </context>
 <context>
+    <name>ServiceSettings</name>
+    <message>
+        <source>http:// は使えません。パスワードが暗号化されずに送られるため、https:// の URL を指定してください。</source>
+        <translation>http:// cannot be used: the password would travel unencrypted. Give an https:// URL.</translation>
+    </message>
+    <message>
+        <source>https:// で始まる正しい URL で指定してください。</source>
+        <translation>Give a valid URL that starts with https://.</translation>
+    </message>
+    <message>
+        <source>URL にアカウントやパスワードは書けません。アカウントは service-account、パスワードは rivo --set-password で設定します。</source>
+        <translation>The URL cannot hold an account or password. Set the account with service-account and the password with rivo --set-password.</translation>
+    </message>
+    <message>
+        <source>ホスト名がありません。</source>
+        <translation>No host name given.</translation>
+    </message>
+</context>
+<context>
     <name>SettingsEditor</name>
     <message>
         <source>改行や制御文字は使えません</source>
@@ -1211,10 +1402,6 @@ Please visit us during those hours.</translation>
         <translation>none</translation>
     </message>
     <message>
-        <source>host か host:port（ポートは 1〜65535、既定は 53）で指定してください</source>
-        <translation>give host or host:port (port 1 to 65535, 53 when left out)</translation>
-    </message>
-    <message>
         <source>0〜%1 の秒数で指定してください</source>
         <translation>give seconds from 0 to %1</translation>
     </message>
@@ -1225,6 +1412,18 @@ Please visit us during those hours.</translation>
     <message>
         <source># review.%1.dns-secret: %2（TSIG 鍵の秘密。rivo --set-password %1 で設定します）</source>
         <translation># review.%1.dns-secret: %2 (the TSIG key&apos;s secret; set with rivo --set-password %1)</translation>
+    </message>
+    <message>
+        <source># review.%1.service-password: %2（サービスのパスワード。rivo --set-password %1 で設定します）</source>
+        <translation># review.%1.service-password: %2 (the service&apos;s password; set it with rivo --set-password %1)</translation>
+    </message>
+    <message>
+        <source>サービスのパスワードは rivo --set-password %1 で設定します</source>
+        <translation>set the service&apos;s password with rivo --set-password %1</translation>
+    </message>
+    <message>
+        <source>ダイナミック DNS サービスの名前は削除できません（delete は method=dns のレビューだけです）</source>
+        <translation>a dynamic DNS service&apos;s name cannot be deleted (delete is for method=dns reviews only)</translation>
     </message>
 </context>
 <context>
@@ -1264,6 +1463,38 @@ Please visit us during those hours.</translation>
     <message>
         <source>「%1」という名前のレビューは既にあります。別のレビュー名を入力してください。</source>
         <translation>A review named &quot;%1&quot; already exists. Please enter another review name.</translation>
+    </message>
+    <message>
+        <source> の DNSサーバー、</source>
+        <translation>: DNS server, </translation>
+    </message>
+    <message>
+        <source> の 公開する名前、</source>
+        <translation>: name to publish, </translation>
+    </message>
+    <message>
+        <source> の TSIG 鍵の名前、</source>
+        <translation>: TSIG key name, </translation>
+    </message>
+    <message>
+        <source> の TSIG 鍵の秘密、</source>
+        <translation>: TSIG key secret, </translation>
+    </message>
+    <message>
+        <source> の 更新 URL、</source>
+        <translation>: update URL, </translation>
+    </message>
+    <message>
+        <source> の サービスのアカウント、</source>
+        <translation>: service account, </translation>
+    </message>
+    <message>
+        <source> の サービスのパスワード、</source>
+        <translation>: service password, </translation>
+    </message>
+    <message>
+        <source> の ホスト名、</source>
+        <translation>: host names, </translation>
     </message>
 </context>
 <context>
@@ -1368,16 +1599,20 @@ Please visit us during those hours.</translation>
         <translation>Review &quot;%1&quot; published: %2</translation>
     </message>
     <message>
-        <source>変化の検出: %1（最後の変化 %2）</source>
-        <translation>Changes: %1 (last change %2)</translation>
-    </message>
-    <message>
         <source>すぐに通知</source>
         <translation>reported at once</translation>
     </message>
     <message>
         <source>定期確認で問い合わせ</source>
         <translation>asked at the periodic check</translation>
+    </message>
+    <message>
+        <source>変化の検出: %1</source>
+        <translation>Changes: %1</translation>
+    </message>
+    <message>
+        <source>%1（最後の変化 %2）</source>
+        <translation>%1 (last change %2)</translation>
     </message>
 </context>
 <context>
@@ -2031,6 +2266,178 @@ Please visit us during those hours.</translation>
     <message>
         <source>Web サービス</source>
         <translation>Web service</translation>
+    </message>
+    <message>
+        <source>検出：</source>
+        <translation>Changes:</translation>
+    </message>
+    <message>
+        <source>アドレスの取得元が変化をすぐに知らせるか、定期確認で問い合わせるかと、最後に変化を見た時刻です。</source>
+        <translation>Whether the address source reports changes at once or is asked at each check, and when it last saw a change.</translation>
+    </message>
+    <message>
+        <source>公開のしかた：</source>
+        <translation>Publish by:</translation>
+    </message>
+    <message>
+        <source>ページをFTPで転送するか、名前をDNS更新かダイナミック DNS サービスで公開するかを選びます。</source>
+        <translation>Whether the review uploads its page by FTP or publishes a name by DNS update or through a dynamic DNS service.</translation>
+    </message>
+    <message>
+        <source>ページ (FTP)</source>
+        <translation>Page (FTP)</translation>
+    </message>
+    <message>
+        <source>DNS 更新 (RFC 2136)</source>
+        <translation>DNS update (RFC 2136)</translation>
+    </message>
+    <message>
+        <source>ダイナミック DNS サービス</source>
+        <translation>Dynamic DNS service</translation>
+    </message>
+    <message>
+        <source>DNSサーバー：</source>
+        <translation>DNS server:</translation>
+    </message>
+    <message>
+        <source>名前のゾーンを持つDNSサーバーです。host か host:port（既定のポートは 53）。</source>
+        <translation>The DNS server that holds the name&apos;s zone: host or host:port (port 53 when left out).</translation>
+    </message>
+    <message>
+        <source>ns.example.org</source>
+        <translation>ns.example.org</translation>
+    </message>
+    <message>
+        <source>公開する名前：</source>
+        <translation>Name:</translation>
+    </message>
+    <message>
+        <source>このレビューのアドレスを指す名前（FQDN）です。</source>
+        <translation>The name (FQDN) that points to this review&apos;s address.</translation>
+    </message>
+    <message>
+        <source>home.example.org</source>
+        <translation>home.example.org</translation>
+    </message>
+    <message>
+        <source>ゾーン：</source>
+        <translation>Zone:</translation>
+    </message>
+    <message>
+        <source>空のときは、DNSサーバーにSOAを問い合わせて見つけます。</source>
+        <translation>Left empty, it is found by asking the DNS server for the SOA.</translation>
+    </message>
+    <message>
+        <source>空なら自動で見つけます</source>
+        <translation>empty: found by SOA</translation>
+    </message>
+    <message>
+        <source>TTL：</source>
+        <translation>TTL:</translation>
+    </message>
+    <message>
+        <source>名前のレコードを、ほかのDNSサーバーが覚えておく秒数です。</source>
+        <translation>How many seconds other DNS servers may keep the name&apos;s record.</translation>
+    </message>
+    <message>
+        <source> 秒</source>
+        <translation> s</translation>
+    </message>
+    <message>
+        <source>鍵の名前：</source>
+        <translation>Key name:</translation>
+    </message>
+    <message>
+        <source>更新に署名する TSIG 鍵の名前です。DNSサーバーの設定と同じにします。</source>
+        <translation>The name of the TSIG key that signs the update, as the DNS server&apos;s configuration names it.</translation>
+    </message>
+    <message>
+        <source>アルゴリズム：</source>
+        <translation>Algorithm:</translation>
+    </message>
+    <message>
+        <source>TSIG 鍵のアルゴリズムです。hmac-md5 は安全でないため使えません。</source>
+        <translation>The TSIG key&apos;s algorithm. hmac-md5 is not offered: it is no longer safe.</translation>
+    </message>
+    <message>
+        <source>hmac-sha256</source>
+        <translation>hmac-sha256</translation>
+    </message>
+    <message>
+        <source>hmac-sha512</source>
+        <translation>hmac-sha512</translation>
+    </message>
+    <message>
+        <source>hmac-sha384</source>
+        <translation>hmac-sha384</translation>
+    </message>
+    <message>
+        <source>hmac-sha224</source>
+        <translation>hmac-sha224</translation>
+    </message>
+    <message>
+        <source>hmac-sha1</source>
+        <translation>hmac-sha1</translation>
+    </message>
+    <message>
+        <source>鍵の秘密：</source>
+        <translation>Key secret:</translation>
+    </message>
+    <message>
+        <source>TSIG 鍵の秘密（base64）です。パスワードと同じく暗号化して記憶し、表示しません。</source>
+        <translation>The TSIG key&apos;s secret (base64). Stored encrypted like the password, and never shown.</translation>
+    </message>
+    <message>
+        <source>更新 URL：</source>
+        <translation>Update URL:</translation>
+    </message>
+    <message>
+        <source>サービスが案内する更新用のアドレスです。パスワードを送るため https:// だけが使えます。</source>
+        <translation>The update address the service gives. Only https://, as the password is sent.</translation>
+    </message>
+    <message>
+        <source>https://dyn.example.org/nic/update</source>
+        <translation>https://dyn.example.org/nic/update</translation>
+    </message>
+    <message>
+        <source>アカウント：</source>
+        <translation>Account:</translation>
+    </message>
+    <message>
+        <source>サービスのアカウント名です。</source>
+        <translation>Your account at the service.</translation>
+    </message>
+    <message>
+        <source>パスワード：</source>
+        <translation>Password:</translation>
+    </message>
+    <message>
+        <source>サービスのパスワードです。暗号化して記憶し、表示しません。</source>
+        <translation>Your password at the service. Stored encrypted, and never shown.</translation>
+    </message>
+    <message>
+        <source>ホスト名：</source>
+        <translation>Host names:</translation>
+    </message>
+    <message>
+        <source>このレビューのアドレスを指す名前です。いくつもあるときは , で区切ります。</source>
+        <translation>The names that point to this review&apos;s address, separated by commas.</translation>
+    </message>
+    <message>
+        <source>終了時の名前：</source>
+        <translation>At the end:</translation>
+    </message>
+    <message>
+        <source>終了メッセージのときに、名前のレコードを残すか削除するかです。削除できるのは DNS 更新だけです。</source>
+        <translation>Whether the end message leaves the name&apos;s record or deletes it. Only a DNS update can delete it.</translation>
+    </message>
+    <message>
+        <source>残す</source>
+        <translation>Leave</translation>
+    </message>
+    <message>
+        <source>削除する</source>
+        <translation>Delete</translation>
     </message>
 </context>
 <context>

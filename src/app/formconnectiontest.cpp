@@ -1,5 +1,6 @@
 #include "formconnectiontest.h"
 
+#include "publishmethodkind.h"
 #include "windowstyle.h"
 
 #include <QCheckBox>
@@ -34,15 +35,15 @@ FormConnectionTest::FormConnectionTest(QWidget* parent)
     m_lablResult->setObjectName(QStringLiteral("lablResult"));
     m_lablResult->setWordWrap(true);
     m_lablResult->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    auto* lablDialogue = new QLabel(tr("FTPサーバーとのやりとり："), this);
-    lablDialogue->setObjectName(QStringLiteral("lablDialogue"));
+    m_lablDialogue = new QLabel(this);
+    m_lablDialogue->setObjectName(QStringLiteral("lablDialogue"));
     m_memoDialogue = new QPlainTextEdit(this);
     m_memoDialogue->setObjectName(QStringLiteral("memoDialogue"));
     m_memoDialogue->setReadOnly(true);
     m_memoDialogue->setTabChangesFocus(true);
     m_memoDialogue->setMaximumBlockCount(500);
     m_memoDialogue->setLineWrapMode(QPlainTextEdit::NoWrap);
-    lablDialogue->setBuddy(m_memoDialogue);
+    m_lablDialogue->setBuddy(m_memoDialogue);
 
     m_bttnStart = new QPushButton(tr("開始(&S)"), this);
     m_bttnStart->setObjectName(QStringLiteral("bttnStart"));
@@ -64,7 +65,7 @@ FormConnectionTest::FormConnectionTest(QWidget* parent)
     layout->addWidget(m_cboxUpload);
     layout->addWidget(m_memoSteps, 2);
     layout->addWidget(m_lablResult);
-    layout->addWidget(lablDialogue);
+    layout->addWidget(m_lablDialogue);
     layout->addWidget(m_memoDialogue, 3);
     layout->addLayout(buttons);
     resize(440, 420);
@@ -83,12 +84,36 @@ FormConnectionTest::FormConnectionTest(QWidget* parent)
     setRunning(false);
 }
 
-void FormConnectionTest::showFor(const QString& name, const ServerReview& review)
+void FormConnectionTest::showFor(const QString& reviewName, const ServerReview& review)
 {
     m_test.cancel();
     m_review = review;
-    m_lablReview->setText(tr("レビュー「%1」のFTPサーバー %2 に、アカウント %3 で接続します。")
-                              .arg(name, review.editRemote.trimmed(), review.editAccount));
+    // A name is tried without a file: its record is never changed.
+    const PublishMethodKind method = publishMethodOf(review);
+    m_cboxUpload->setVisible(method == PublishMethodKind::Page);
+    switch (method) {
+    case PublishMethodKind::DnsUpdate:
+        m_lablReview->setText(
+            tr("レビュー「%1」のDNSサーバー %2 に、TSIG 鍵 %3 で署名して問い合わせます。"
+               "名前 %4 のレコードは変えません。")
+                .arg(reviewName, review.editDnsServer.trimmed(), review.editDnsKeyName.trimmed(),
+                     review.editDnsName.trimmed()));
+        m_lablDialogue->setText(tr("DNSサーバーとのやりとり："));
+        break;
+    case PublishMethodKind::Service:
+        m_lablReview->setText(
+            tr("レビュー「%1」のダイナミック DNS サービス %2 に TLS で接続します。"
+               "アカウントとパスワードは送りません。")
+                .arg(reviewName, review.editServiceUrl.trimmed()));
+        m_lablDialogue->setText(tr("サービスとのやりとり："));
+        break;
+    case PublishMethodKind::Page:
+        m_lablReview->setText(
+            tr("レビュー「%1」のFTPサーバー %2 に、アカウント %3 で接続します。")
+                .arg(reviewName, review.editRemote.trimmed(), review.editAccount));
+        m_lablDialogue->setText(tr("FTPサーバーとのやりとり："));
+        break;
+    }
     m_lablResult->clear();
     m_memoDialogue->clear();
     resetSteps();
@@ -122,7 +147,7 @@ void FormConnectionTest::done(int result)
 void FormConnectionTest::resetSteps()
 {
     m_lines.clear();
-    for (ConnectionTest::Step step : ConnectionTest::stepsFor(m_cboxUpload->isChecked()))
+    for (ConnectionTest::Step step : ConnectionTest::stepsFor(m_review, m_cboxUpload->isChecked()))
         m_lines << StepLine{step, StepState::Waiting, {}};
     showSteps();
 }

@@ -22,7 +22,7 @@ public:
 
     // Shows the window for one review, ready to start. A test still running
     // for another review is cancelled.
-    void showFor(const QString& name, const ServerReview& review);
+    void showFor(const QString& reviewName, const ServerReview& review);
 
     ConnectionTest& test() { return m_test; }
     QString stepsText() const;
@@ -59,6 +59,7 @@ private:
     QCheckBox* m_cboxUpload = nullptr;
     QPlainTextEdit* m_memoSteps = nullptr;
     QLabel* m_lablResult = nullptr;
+    QLabel* m_lablDialogue = nullptr;
     QPlainTextEdit* m_memoDialogue = nullptr;
     QPushButton* m_bttnStart = nullptr;
     QPushButton* m_bttnStop = nullptr;

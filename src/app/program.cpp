@@ -142,6 +142,12 @@ void Program::openConnectionTest()
     m_connectionTest->showFor(form.shownReviewName(), form.shownReviewValues());
 }
 
+void Program::showChangeDetection()
+{
+    m_window.showChangeDetection(changeDetectionText(m_addressSource.reportsChangesAtOnce(),
+                                                     m_addressSource.lastChangeSeen()));
+}
+
 void Program::FormCreate()
 {
     // A store that cannot be read must not leave the program without its
@@ -196,12 +202,20 @@ void Program::connectWindow()
                      [this] { m_monitor.timrCheckTimer(); });
     // A new choice of address source takes effect where the check interval
     // does: when the settings are loaded, stored or discarded.
-    QObject::connect(window, &SettingsWindow::controlStatesUpdated, window,
-                     [this, window] { m_addressSource.choose(window->addressSourceChoice()); });
+    QObject::connect(window, &SettingsWindow::controlStatesUpdated, window, [this, window] {
+        m_addressSource.choose(window->addressSourceChoice());
+        showChangeDetection();
+    });
     QObject::connect(&m_addressSource, &AddressSource::changed, &m_instantCheck,
                      &InstantCheck::sourceChanged);
-    QObject::connect(&m_addressSource, &AddressSource::noted, window,
-                     [this](const QString& line) { m_controls.appendTrace(line); });
+    QObject::connect(&m_addressSource, &AddressSource::noted, window, [this](const QString& line) {
+        m_controls.appendTrace(line);
+        // A source notes when it learns whether it hears of changes itself.
+        showChangeDetection();
+    });
+    QObject::connect(&m_addressSource, &AddressSource::changed, window,
+                     [this] { showChangeDetection(); });
+    showChangeDetection();
     QObject::connect(window, &SettingsWindow::bttnSendClicked, window,
                      [this] { m_monitor.bttnSendClick(); });
     QObject::connect(window, &SettingsWindow::bttnHelpClicked, window,

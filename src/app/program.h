@@ -74,6 +74,7 @@ private:
     void openWindowWithHint(const QString& hint);
     void openLog();
     void openConnectionTest();
+    void showChangeDetection();
 
     QStringList m_arguments;
     OutsideWorld m_world;

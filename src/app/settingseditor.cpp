@@ -5,6 +5,7 @@
 #include "dnsmessage.h"
 #include "ftpclient.h"
 #include "listtext.h"
+#include "namerules.h"
 #include "passwordprotector.h"
 #include "reviewsettings.h"
 #include "servicesettings.h"
@@ -39,7 +40,6 @@ const QStringList PUBLISH_METHODS{"page", "dns", "service"};
 constexpr int DNS_METHOD = 1;
 constexpr int SERVICE_METHOD = 2;
 const QStringList END_RECORDS{"leave", "delete"};
-constexpr int MAX_DNS_TTL = 7 * 24 * 60 * 60;
 constexpr int MIN_INTERVAL_SECONDS = 10;
 constexpr int MAX_INTERVAL_SECONDS = 9 * 60 + 59;
 
@@ -107,13 +107,9 @@ std::optional<QString> dnsServer(const QString& value, QString& refusal)
 {
     if (value.isEmpty())
         return value;
-    if (value.contains(QRegularExpression(QStringLiteral("\\s"))) ||
-        !parseFtpHostField(value, 53)) {
-        refusal = QCoreApplication::translate(
-            "SettingsEditor",
-            "host か host:port（ポートは 1〜65535、既定は 53）で指定してください");
+    refusal = dnsServerRefusal(value);
+    if (!refusal.isEmpty())
         return std::nullopt;
-    }
     return value;
 }
 
@@ -150,8 +146,7 @@ std::optional<QString> hostNames(const QString& value, QString& refusal)
 
 std::optional<QString> tsigAlgorithm(const QString& value, QString& refusal)
 {
-    // Any base64 secret: only the algorithm is in question here.
-    refusal = tsigKeyRefusal({QStringLiteral("key"), value, QStringLiteral("AA==")});
+    refusal = tsigAlgorithmRefusal(value);
     if (!refusal.isEmpty())
         return std::nullopt;
     return value.toLower();

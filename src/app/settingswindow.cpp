@@ -86,6 +86,13 @@ void SettingsWindow::showReviewOutcomes(const ReviewOutcomes& outcomes)
         m_form->showReviewOutcomes(outcomes);
 }
 
+void SettingsWindow::showChangeDetection(const QString& text)
+{
+    m_changeDetection = text;
+    if (m_form)
+        m_form->showChangeDetection(text);
+}
+
 FormMain& SettingsWindow::window()
 {
     if (m_form)
@@ -124,6 +131,7 @@ void SettingsWindow::showKeptTexts()
         m_form->showTransferState(*m_transferState);
     if (m_sendEnabled)
         m_form->setSendEnabled(*m_sendEnabled);
+    m_form->showChangeDetection(m_changeDetection);
     // One append: the trace takes the kept lines as one block each.
     if (!m_trace.empty())
         m_form->appendTrace(QStringList(m_trace.begin(), m_trace.end()).join(u'\n'));

@@ -44,6 +44,8 @@ public:
     WindowParts& parts() { return m_parts; }
     // Each review's last success and failure, for the window's リモート page.
     void showReviewOutcomes(const ReviewOutcomes& outcomes);
+    // How the address source learns of changes, for the window's status.
+    void showChangeDetection(const QString& text);
     // The window's page in front; the first page before it is made.
     int shownPageIndex() const;
 
@@ -99,6 +101,7 @@ private:
     std::optional<QString> m_transferState;
     std::optional<bool> m_sendEnabled;
     std::deque<QString> m_trace;
+    QString m_changeDetection;
     ReviewOutcomes m_outcomes;
     // The messages the last load from the store gave.
     QStringList m_startMessages;

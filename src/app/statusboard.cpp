@@ -28,12 +28,8 @@ QString formatStatus(const StatusSnapshot& status)
         lines << QCoreApplication::translate("StatusBoard", "アドレスについて: %1")
                      .arg(status.addressRemark);
     lines << QCoreApplication::translate("StatusBoard", "取得元: %1").arg(status.source);
-    lines << QCoreApplication::translate("StatusBoard", "変化の検出: %1（最後の変化 %2）")
-                 .arg(status.sourceReportsAtOnce
-                          ? QCoreApplication::translate("StatusBoard", "すぐに通知")
-                          : QCoreApplication::translate("StatusBoard", "定期確認で問い合わせ"),
-                      status.lastSourceChange ? timeText(*status.lastSourceChange)
-                                              : QCoreApplication::translate("StatusBoard", "なし"));
+    lines << QCoreApplication::translate("StatusBoard", "変化の検出: %1")
+                 .arg(changeDetectionText(status.sourceReportsAtOnce, status.lastSourceChange));
     lines << QCoreApplication::translate("StatusBoard", "転送: %1")
                  .arg(status.sendingReview
                           ? QCoreApplication::translate("StatusBoard", "転送中（%1）")
@@ -65,6 +61,15 @@ QString formatStatus(const StatusSnapshot& status)
                          .arg(review, outcome.published);
     }
     return lines.join(u'\n') + u'\n';
+}
+
+QString changeDetectionText(bool reportsAtOnce, const std::optional<QDateTime>& lastChange)
+{
+    return QCoreApplication::translate("StatusBoard", "%1（最後の変化 %2）")
+        .arg(reportsAtOnce ? QCoreApplication::translate("StatusBoard", "すぐに通知")
+                           : QCoreApplication::translate("StatusBoard", "定期確認で問い合わせ"),
+             lastChange ? timeText(*lastChange)
+                        : QCoreApplication::translate("StatusBoard", "なし"));
 }
 
 QString addressSourceText(const AddressSourceChoice& choice)

@@ -40,6 +40,10 @@ struct StatusSnapshot {
 
 QString formatStatus(const StatusSnapshot& status);
 
+// How the address source learns of changes and when it saw the last one, as
+// the status and the settings window say it.
+QString changeDetectionText(bool reportsAtOnce, const std::optional<QDateTime>& lastChange);
+
 // The address source as the status names it.
 QString addressSourceText(const AddressSourceChoice& choice);
 

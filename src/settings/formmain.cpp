@@ -7,10 +7,12 @@
 #include "formnewreview.h"
 #include "listtext.h"
 #include "messageboxes.h"
+#include "namerules.h"
 #include "passwordprotector.h"
 #include "programvalues.h"
 #include "reviewsettings.h"
 #include "rivoerror.h"
+#include "servicesettings.h"
 #include "settingsrules.h"
 #include "settingsstore.h"
 #include "ui_formmain.h"
@@ -23,6 +25,7 @@
 #include <QMenu>
 #include <QNetworkInterface>
 #include <QSignalBlocker>
+#include <QStandardItemModel>
 #include <QStyle>
 #include <QTextDocument>
 #include <QTimer>
@@ -121,7 +124,11 @@ FormMain::FormMain(ProgramValues& values, MessageBoxes& boxes, FileChooser& file
         cover->setContentsMargins(0, 0, 0, 0);
         cover->addWidget(notice);
     }
-    ui->editPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
+    for (QLineEdit* secret : {ui->editPassword, ui->editDnsSecret, ui->editServicePassword})
+        secret->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
+    ui->editDnsTtl->setMaximum(MAX_DNS_TTL);
+    m_ftpConnectionHeading = ui->lablConnection->text();
+    m_dnsAlgorithmCount = ui->dropDnsAlgorithm->count();
     // A one-line field holds a stored text whole, however long: the next save
     // must not write back a cut one.
     for (QLineEdit* field : findChildren<QLineEdit*>()) {
@@ -132,10 +139,10 @@ FormMain::FormMain(ProgramValues& values, MessageBoxes& boxes, FileChooser& file
          {static_cast<QWidget*>(ui->editIP), static_cast<QWidget*>(ui->editReview),
           static_cast<QWidget*>(ui->editTransfer), static_cast<QWidget*>(ui->editDurationMin),
           static_cast<QWidget*>(ui->editDurationSec), static_cast<QWidget*>(ui->editLastSuccess),
-          static_cast<QWidget*>(ui->editLastFailure)})
+          static_cast<QWidget*>(ui->editLastFailure), static_cast<QWidget*>(ui->editDetection)})
         paintButtonFace(display);
-    for (QLineEdit* display :
-         {ui->editIP, ui->editReview, ui->editTransfer, ui->editOrgHTML_Start, ui->editOrgHTML_End})
+    for (QLineEdit* display : {ui->editIP, ui->editReview, ui->editTransfer, ui->editDetection,
+                               ui->editOrgHTML_Start, ui->editOrgHTML_End})
         showWholeTextAsHint(display);
     const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
     for (QToolButton* button : {ui->sbtnOpenHTML_Start, ui->sbtnOpenHTML_End}) {
@@ -147,6 +154,7 @@ FormMain::FormMain(ProgramValues& values, MessageBoxes& boxes, FileChooser& file
     ui->pageReview->setCurrentIndex(0);
     setSupportAddresses(DEFAULT_HOME_PAGE, DEFAULT_SUPPORT_MAIL);
     updateAddressSourceControls();
+    updatePublishMethodControls();
 
     m_formNewReview = std::make_unique<FormNewReview>(boxes);
     m_formChangeReview = std::make_unique<FormChangeReview>(boxes);
@@ -184,38 +192,41 @@ void FormMain::placeTrademark()
 // A notebook stands in the chain by its tab row.
 void FormMain::setKeyboardOrder()
 {
-    m_keyboardOrder = {ui->pagePreferences->tabBar(),
-                       // ユーザー
-                       ui->editName, ui->editEmail, ui->editIP, ui->editReview, ui->editTransfer,
-                       ui->memoCondition,
-                       // サービス
-                       ui->dropServerReview, ui->bttnChangeName, ui->bttnNewReview,
-                       ui->bttnDeleteReview, ui->pageReview->tabBar(),
-                       // リモート
-                       ui->editRemote, ui->editAccount, ui->editPassword, ui->editDirectory,
-                       ui->editFile, ui->cboxTiming, ui->editTiming, ui->editLastSuccess,
-                       ui->editLastFailure, ui->bttnTestConnection,
-                       // リモートII: the user pages before their check box
-                       ui->editOrgHTML_Start, ui->sbtnOpenHTML_Start, ui->editOrgHTML_End,
-                       ui->sbtnOpenHTML_End, ui->cboxOriginalHTML,
-                       // ダイナミック
-                       ui->editDinamicServer, ui->dropProtocol,
-                       // メッセージ
-                       ui->cboxStartText, ui->memoStartText, ui->cboxEndText, ui->memoEndText,
-                       ui->dropPageLanguage,
-                       // パブリッシュ
-                       ui->cboxServer, ui->editServerName, ui->memoDescription, ui->memoKeyword,
-                       // 接続
-                       ui->dropDataConnection, ui->dropEncryption, ui->dropTransferMode,
-                       // その他
-                       ui->cboxForward, ui->cboxStartEnd, ui->cboxRAS, ui->tbarDurationMin,
-                       ui->tbarDurationSec, ui->cboxTimeSchedule, ui->sedtTimeSchedule_End_H,
-                       ui->sedtTimeSchedule_End_M, ui->cboxRASDisconnect,
-                       // その他, the address source
-                       ui->dropAddressSource, ui->dropInterface, ui->editServiceUrl, ui->cboxIPv6,
-                       // the button column
-                       ui->bttnOK, ui->bttnAccept, ui->bttnCancel, ui->bttnHelp, ui->bttnSend,
-                       ui->bttnExit};
+    m_keyboardOrder = {
+        ui->pagePreferences->tabBar(),
+        // ユーザー
+        ui->editName, ui->editEmail, ui->editIP, ui->editReview, ui->editTransfer,
+        ui->editDetection, ui->memoCondition,
+        // サービス
+        ui->dropServerReview, ui->bttnChangeName, ui->bttnNewReview, ui->bttnDeleteReview,
+        ui->pageReview->tabBar(),
+        // リモート
+        ui->editRemote, ui->editAccount, ui->editPassword, ui->editDirectory, ui->editFile,
+        ui->cboxTiming, ui->editTiming, ui->editLastSuccess, ui->editLastFailure,
+        ui->bttnTestConnection,
+        // リモートII: the user pages before their check box
+        ui->editOrgHTML_Start, ui->sbtnOpenHTML_Start, ui->editOrgHTML_End, ui->sbtnOpenHTML_End,
+        ui->cboxOriginalHTML,
+        // ダイナミック
+        ui->editDinamicServer, ui->dropProtocol,
+        // メッセージ
+        ui->cboxStartText, ui->memoStartText, ui->cboxEndText, ui->memoEndText,
+        ui->dropPageLanguage,
+        // パブリッシュ
+        ui->cboxServer, ui->editServerName, ui->memoDescription, ui->memoKeyword,
+        // 接続: the method, then the fields of the one chosen
+        ui->dropPublishMethod, ui->dropDataConnection, ui->dropEncryption, ui->dropTransferMode,
+        ui->editDnsServer, ui->editDnsName, ui->editDnsZone, ui->editDnsTtl, ui->editDnsKeyName,
+        ui->dropDnsAlgorithm, ui->editDnsSecret, ui->editServiceUpdateUrl, ui->editServiceAccount,
+        ui->editServicePassword, ui->editServiceHosts, ui->dropEndRecord,
+        // その他
+        ui->cboxForward, ui->cboxStartEnd, ui->cboxRAS, ui->tbarDurationMin, ui->tbarDurationSec,
+        ui->cboxTimeSchedule, ui->sedtTimeSchedule_End_H, ui->sedtTimeSchedule_End_M,
+        ui->cboxRASDisconnect,
+        // その他, the address source
+        ui->dropAddressSource, ui->dropInterface, ui->editServiceUrl, ui->cboxIPv6,
+        // the button column
+        ui->bttnOK, ui->bttnAccept, ui->bttnCancel, ui->bttnHelp, ui->bttnSend, ui->bttnExit};
     for (qsizetype i = 1; i < m_keyboardOrder.size(); ++i)
         setTabOrder(m_keyboardOrder[i - 1], m_keyboardOrder[i]);
 }
@@ -267,6 +278,7 @@ void FormMain::connectHandlers()
     connect(ui->tbarDurationMin, &QSlider::valueChanged, this, &FormMain::tbarDurationMinChange);
     connect(ui->tbarDurationSec, &QSlider::valueChanged, this, &FormMain::tbarDurationSecChange);
     connect(ui->dropProtocol, &QComboBox::activated, this, &FormMain::dropProtocolChange);
+    connect(ui->dropPublishMethod, &QComboBox::activated, this, &FormMain::dropPublishMethodChange);
     connect(ui->dropServerReview, &QComboBox::activated, this, &FormMain::dropServerReviewChange);
     connect(ui->dropAddressSource, &QComboBox::activated, this, &FormMain::dropAddressSourceChange);
 
@@ -445,6 +457,21 @@ void FormMain::readReviewControls(ServerReview& review) const
     review.dropEncryption = ui->dropEncryption->currentIndex();
     review.dropTransferMode = ui->dropTransferMode->currentIndex();
     review.dropPageLanguage = ui->dropPageLanguage->currentIndex();
+    review.dropPublishMethod = ui->dropPublishMethod->currentIndex();
+    // A name pasted with a line break or a space at its end means the name.
+    review.editDnsServer = ui->editDnsServer->text().trimmed();
+    review.editDnsName = ui->editDnsName->text().trimmed();
+    review.editDnsZone = ui->editDnsZone->text().trimmed();
+    review.editDnsTtl = ui->editDnsTtl->value();
+    review.editDnsKeyName = ui->editDnsKeyName->text().trimmed();
+    review.editDnsAlgorithm = ui->dropDnsAlgorithm->currentText();
+    review.editDnsSecret = ui->editDnsSecret->text().trimmed();
+    review.editServiceUrl = ui->editServiceUpdateUrl->text().trimmed();
+    review.editServiceAccount = ui->editServiceAccount->text().trimmed();
+    review.editServicePassword = ui->editServicePassword->text();
+    // Stored as the list the service is sent, as rivo --set stores it.
+    review.editServiceHosts = serviceHostList(ui->editServiceHosts->text()).join(u',');
+    review.dropEndRecord = ui->dropEndRecord->currentIndex();
 }
 
 void FormMain::ShowReview(int index)
@@ -508,9 +535,38 @@ void FormMain::showReviewValues(const ServerReview& review)
     for (auto [drop, value] : {std::pair{ui->dropDataConnection, review.dropDataConnection},
                                std::pair{ui->dropEncryption, review.dropEncryption},
                                std::pair{ui->dropTransferMode, review.dropTransferMode},
-                               std::pair{ui->dropPageLanguage, review.dropPageLanguage}})
+                               std::pair{ui->dropPageLanguage, review.dropPageLanguage},
+                               std::pair{ui->dropPublishMethod, review.dropPublishMethod},
+                               std::pair{ui->dropEndRecord, review.dropEndRecord}})
         drop->setCurrentIndex(value >= 0 && value < drop->count() ? value : 0);
+    ui->editDnsServer->setText(review.editDnsServer);
+    ui->editDnsName->setText(review.editDnsName);
+    ui->editDnsZone->setText(review.editDnsZone);
+    ui->editDnsTtl->setValue(review.editDnsTtl);
+    ui->editDnsKeyName->setText(review.editDnsKeyName);
+    showDnsAlgorithm(review.editDnsAlgorithm);
+    ui->editDnsSecret->setText(review.editDnsSecret);
+    ui->editServiceUpdateUrl->setText(review.editServiceUrl);
+    ui->editServiceAccount->setText(review.editServiceAccount);
+    ui->editServicePassword->setText(review.editServicePassword);
+    ui->editServiceHosts->setText(review.editServiceHosts);
     setReviewTabsShown(!ui->cboxOriginalHTML->isChecked());
+    updatePublishMethodControls();
+}
+
+// The list offers the algorithms a key may have. One the list does not hold,
+// written into the settings by hand, stays shown as it is: the check of 記憶
+// says why it cannot sign, rather than another algorithm taking its place.
+void FormMain::showDnsAlgorithm(const QString& algorithm)
+{
+    while (ui->dropDnsAlgorithm->count() > m_dnsAlgorithmCount)
+        ui->dropDnsAlgorithm->removeItem(ui->dropDnsAlgorithm->count() - 1);
+    int shown = ui->dropDnsAlgorithm->findText(algorithm.trimmed().toLower());
+    if (shown < 0) {
+        ui->dropDnsAlgorithm->addItem(algorithm);
+        shown = ui->dropDnsAlgorithm->count() - 1;
+    }
+    ui->dropDnsAlgorithm->setCurrentIndex(shown);
 }
 
 void FormMain::setCheckIntervalSliders(const CheckInterval& interval)
@@ -596,6 +652,68 @@ void FormMain::setReviewTabsShown(bool shown)
     for (QWidget* page : {ui->tabsDinamic, ui->tabsMessage, ui->tabsPublish})
         ui->pageReview->setTabVisible(ui->pageReview->indexOf(page), shown);
     fitTabsInOneRow(ui->pageReview);
+}
+
+void FormMain::dropPublishMethodChange()
+{
+    updatePublishMethodControls();
+}
+
+// The 接続 page shows the fields of the chosen method.
+void FormMain::updatePublishMethodControls()
+{
+    const int method = ui->dropPublishMethod->currentIndex();
+    const bool dns = method == int(PublishMethodKind::DnsUpdate);
+    const bool service = method == int(PublishMethodKind::Service);
+    const bool page = !dns && !service;
+    const auto show = [](std::initializer_list<QWidget*> controls, bool shown) {
+        for (QWidget* control : controls)
+            control->setVisible(shown);
+    };
+    show({ui->lablDataConnection, ui->dropDataConnection, ui->lablEncryption, ui->dropEncryption,
+          ui->lablTransferMode, ui->dropTransferMode},
+         page);
+    show({ui->lablDnsServer, ui->editDnsServer, ui->lablDnsName, ui->editDnsName, ui->lablDnsZone,
+          ui->editDnsZone, ui->lablDnsTtl, ui->editDnsTtl, ui->lablDnsKeyName, ui->editDnsKeyName,
+          ui->lablDnsAlgorithm, ui->dropDnsAlgorithm, ui->lablDnsSecret, ui->editDnsSecret},
+         dns);
+    show({ui->lablServiceUpdateUrl, ui->editServiceUpdateUrl, ui->lablServiceAccount,
+          ui->editServiceAccount, ui->lablServicePassword, ui->editServicePassword,
+          ui->lablServiceHosts, ui->editServiceHosts},
+         service);
+    show({ui->lablEndRecord, ui->dropEndRecord}, !page);
+    // The choice stands one row below the method's last field. A service
+    // cannot delete a name: only a DNS update offers it.
+    const QWidget* last = dns ? static_cast<QWidget*>(ui->editDnsSecret) : ui->editServiceHosts;
+    const int endRow = last->y() + ui->editDnsName->y() - ui->editDnsServer->y();
+    ui->dropEndRecord->move(ui->dropEndRecord->x(), endRow);
+    ui->lablEndRecord->move(ui->lablEndRecord->x(), endRow + 3);
+    if (auto* ends = qobject_cast<QStandardItemModel*>(ui->dropEndRecord->model()))
+        ends->item(1)->setEnabled(!service);
+
+    if (page)
+        ui->lablConnection->setText(m_ftpConnectionHeading);
+    else if (dns)
+        ui->lablConnection->setText(QCoreApplication::translate(
+            "FormMain", "DNS 更新（RFC 2136）で名前を公開します。更新には TSIG 鍵で署名します。"));
+    else
+        ui->lablConnection->setText(QCoreApplication::translate(
+            "FormMain", "ダイナミック DNS サービスの更新のしくみで名前を公開します。"));
+
+    // A review that publishes a name has no page: the pages that shape one,
+    // and the FTP fields of リモート, take no input, and their tabs say why.
+    for (QWidget* ftp : std::initializer_list<QWidget*>{
+             ui->lablRemote, ui->editRemote, ui->lablAccount, ui->editAccount, ui->lablPassword,
+             ui->editPassword, ui->lablDirectory, ui->editDirectory, ui->lablFile, ui->editFile})
+        ftp->setEnabled(page);
+    const QString pageOnly =
+        page ? QString()
+             : QCoreApplication::translate("FormMain", "名前を公開するレビューでは使いません。");
+    for (QWidget* tab : {ui->tabsRemote2, ui->tabsDinamic, ui->tabsMessage, ui->tabsPublish}) {
+        const int at = ui->pageReview->indexOf(tab);
+        ui->pageReview->setTabEnabled(at, page);
+        ui->pageReview->setTabToolTip(at, pageOnly);
+    }
 }
 
 void FormMain::setProtocolLabel()
@@ -778,6 +896,10 @@ bool FormMain::saveAfterRequiredFieldCheck()
         m_boxes.showMessage(requiredFieldMessage(missing));
         return false;
     }
+    if (const QString refusal = nameReviewRefusal(); !refusal.isEmpty()) {
+        m_boxes.showMessage(refusal);
+        return false;
+    }
     if (const QString refusal = addressSourceRefusal(addressSourceChoice()); !refusal.isEmpty()) {
         m_boxes.showMessage(refusal);
         return false;
@@ -789,6 +911,27 @@ bool FormMain::saveAfterRequiredFieldCheck()
         return false;
     }
     return true;
+}
+
+// The first review whose name values the update could not use, shown on
+// its 接続 page, and why.
+QString FormMain::nameReviewRefusal()
+{
+    const QStringList names = reviewNames();
+    for (qsizetype i = 0; i < names.size() && i < REVIEW_SLOTS; ++i) {
+        const ServerReview& review = m_values.reviewTable[static_cast<size_t>(i)];
+        const QString refusal = publishedNameRefusal(review);
+        if (refusal.isEmpty())
+            continue;
+        if (i != m_shownReview) {
+            ui->dropServerReview->setCurrentIndex(int(i));
+            dropServerReviewChange();
+        }
+        ui->pageReview->setCurrentWidget(ui->tabsConnection);
+        return QCoreApplication::translate("FormMain", "レビュー「%1」の %2")
+            .arg(names[i], refusal);
+    }
+    return {};
 }
 
 void FormMain::bttnOKClick()
@@ -1014,6 +1157,12 @@ void FormMain::showTransferState(const QString& text)
 {
     ui->editTransfer->setText(text);
     ui->editTransfer->home(false);
+}
+
+void FormMain::showChangeDetection(const QString& text)
+{
+    ui->editDetection->setText(text);
+    ui->editDetection->home(false);
 }
 
 void FormMain::appendTrace(const QString& line)

@@ -105,6 +105,8 @@ public:
     void showReviewName(const QString& text) override;
     void showTransferState(const QString& text) override;
     void appendTrace(const QString& line) override;
+    // How the address source learns of changes, and when it saw the last.
+    void showChangeDetection(const QString& text);
     void keepTrustedCertificate(int index, const QString& fingerprint) override;
     void setSendEnabled(bool enabled) override;
     void stopCheckTimer() override;
@@ -124,6 +126,7 @@ public slots:
     void tbarDurationMinChange();
     void tbarDurationSecChange();
     void dropProtocolChange();
+    void dropPublishMethodChange();
     void dropAddressSourceChange();
     void sbtnOpenHTML_StartClick();
     void sbtnOpenHTML_EndClick();
@@ -164,6 +167,9 @@ private:
     void setCheckInterval(int milliseconds);
     void setCheckTimerRunning(bool running);
     void setProtocolLabel();
+    void updatePublishMethodControls();
+    void showDnsAlgorithm(const QString& algorithm);
+    QString nameReviewRefusal();
     void showReviewValues(const ServerReview& review);
     void readReviewControls(ServerReview& review) const;
     void showShownReviewOutcome();
@@ -184,6 +190,8 @@ private:
     QString m_homePageUrl;
     ReviewOutcomes m_outcomes;
     QString m_lastFailureHint;
+    QString m_ftpConnectionHeading;
+    int m_dnsAlgorithmCount = 0;
 
     std::unique_ptr<WindowParts> m_ownParts;
     WindowParts& m_parts;

@@ -49,6 +49,43 @@ QString withCrLfBreaks(const QString& text)
     return result;
 }
 
+namespace {
+
+// The values a DNS update cannot do without; the zone is found by the
+// server when it is left empty, and the TTL always has one.
+QString missingDnsUpdateFields(const QString& name, const ServerReview& review)
+{
+    QString missing;
+    if (review.editDnsServer.trimmed().isEmpty())
+        missing += name + QCoreApplication::translate("SettingsRules", " の DNSサーバー、");
+    if (review.editDnsName.trimmed().isEmpty())
+        missing += name + QCoreApplication::translate("SettingsRules", " の 公開する名前、");
+    if (review.editDnsKeyName.trimmed().isEmpty())
+        missing += name + QCoreApplication::translate("SettingsRules", " の TSIG 鍵の名前、");
+    if (review.editDnsSecret.trimmed().isEmpty())
+        missing += name + QCoreApplication::translate("SettingsRules", " の TSIG 鍵の秘密、");
+    return missing;
+}
+
+// The values an update of a dynamic DNS service cannot do without.
+QString missingServiceFields(const QString& name, const ServerReview& review)
+{
+    QString missing;
+    if (review.editServiceUrl.trimmed().isEmpty())
+        missing += name + QCoreApplication::translate("SettingsRules", " の 更新 URL、");
+    if (review.editServiceAccount.trimmed().isEmpty())
+        missing +=
+            name + QCoreApplication::translate("SettingsRules", " の サービスのアカウント、");
+    if (review.editServicePassword.isEmpty())
+        missing +=
+            name + QCoreApplication::translate("SettingsRules", " の サービスのパスワード、");
+    if (review.editServiceHosts.trimmed().isEmpty())
+        missing += name + QCoreApplication::translate("SettingsRules", " の ホスト名、");
+    return missing;
+}
+
+} // namespace
+
 QString missingRequiredFields(const QStringList& names, ReviewTable& table)
 {
     QString missing;
@@ -56,6 +93,14 @@ QString missingRequiredFields(const QStringList& names, ReviewTable& table)
     for (qsizetype i = 0; i < count; ++i) {
         ServerReview& review = table[static_cast<size_t>(i)];
         const QString& name = names[i];
+        if (publishMethodOf(review) == PublishMethodKind::DnsUpdate) {
+            missing += missingDnsUpdateFields(name, review);
+            continue;
+        }
+        if (publishMethodOf(review) == PublishMethodKind::Service) {
+            missing += missingServiceFields(name, review);
+            continue;
+        }
         if (review.editRemote.isEmpty())
             missing += name + QCoreApplication::translate("SettingsRules", " の サーバー名、");
         if (review.editAccount.isEmpty())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "publishmethodkind.h"
 #include "serverreview.h"
 
 #include <QString>
@@ -31,9 +32,10 @@ QString protocolLabel(const QString& protocol);
 // A memo text with every lone CR and lone LF turned into CR LF.
 QString withCrLfBreaks(const QString& text);
 
-// The required-field check over the listed reviews, in list order. Returns
-// the message pieces of the missing values (empty when nothing is missing) and
-// writes "./" into every empty directory of the table on the way.
+// The required-field check over the listed reviews, in list order: for each
+// review the fields of its method. Returns the message pieces of the missing
+// values (empty when nothing is missing) and writes "./" into every empty
+// directory of the table on the way.
 QString missingRequiredFields(const QStringList& names, ReviewTable& table);
 
 // The whole message of a failed required-field check.

@@ -1,12 +1,21 @@
 #include "connectiontest.h"
 
+#include "ldnslibrary.h"
+#include "namerules.h"
+#include "publishmethodkind.h"
 #include "reviewconnection.h"
 #include "rivoerror.h"
+#include "tracetext.h"
 
+#include <QHostInfo>
 #include <QRandomGenerator>
+#include <QSslConfiguration>
 #include <QTimer>
+#include <QUrl>
 
 namespace {
+
+constexpr int SERVICE_DEADLINE_MS = 10 * 1000;
 
 const QString TEST_FILE_TEXT =
     QStringLiteral("RIVO connection test. This file may be deleted.\r\n");
@@ -28,12 +37,69 @@ ConnectionTest::ConnectionTest(QObject* parent) : QObject(parent)
 {
     connect(&m_client, &FtpClient::requestDone, this, &ConnectionTest::clientDone);
     connect(&m_client, &FtpClient::display, this, &ConnectionTest::clientDisplay);
+    connect(&m_exchange, &DnsExchange::answered, this, &ConnectionTest::dnsAnswered);
+    connect(&m_exchange, &DnsExchange::failed, this, [this](const QString& reason) {
+        if (m_running)
+            fail(reason);
+    });
+    connect(&m_exchange, &DnsExchange::display, this, &ConnectionTest::display);
+
+    m_serviceDeadline.setSingleShot(true);
+    m_serviceDeadline.setInterval(SERVICE_DEADLINE_MS);
+    connect(&m_serviceDeadline, &QTimer::timeout, this, [this] {
+        serviceFailed(tr("サービスが %1 秒以内に応答しません。").arg(SERVICE_DEADLINE_MS / 1000));
+    });
+    // Queued: the socket is ended from the handlers, never inside its own
+    // signal.
+    connect(
+        &m_service, &QSslSocket::encrypted, this,
+        [this] {
+            if (!m_running || m_at < 0 || m_at >= m_steps.size() ||
+                m_steps[m_at] != Step::ServiceConnect)
+                return;
+            m_serviceDeadline.stop();
+            const QSslCertificate peer = m_service.peerCertificate();
+            emit display(tr("! 証明書 %1（%2 が発行）を確認しました。")
+                             .arg(peer.subjectDisplayName(), peer.issuerDisplayName()));
+            const QString reached = tr("%1:%2 に TLS で接続し、証明書を確かめました。"
+                                       "アカウントとパスワードは最初の更新で確かめます"
+                                       "（この更新のしくみには、名前を変えずにアカウントだけを"
+                                       "確かめる問い合わせがありません）。")
+                                        .arg(m_service.peerName())
+                                        .arg(m_service.peerPort());
+            m_service.abort();
+            pass(reached);
+        },
+        Qt::QueuedConnection);
+    connect(
+        &m_service, &QSslSocket::sslErrors, this,
+        [this](const QList<QSslError>& errors) {
+            QStringList texts;
+            for (const QSslError& error : errors)
+                texts << error.errorString();
+            serviceFailed(tr("サービスの証明書を確認できません（%1）。").arg(texts.join(tr("、"))));
+        },
+        Qt::QueuedConnection);
+    connect(
+        &m_service, &QAbstractSocket::errorOccurred, this,
+        // After sslErrors, which says more, when the certificate failed.
+        [this] {
+            serviceFailed(tr("サービスに接続できません（%1）。").arg(m_service.errorString()));
+        },
+        Qt::QueuedConnection);
 }
 
 ConnectionTest::~ConnectionTest() = default;
 
-QList<ConnectionTest::Step> ConnectionTest::stepsFor(bool upload)
+QList<ConnectionTest::Step> ConnectionTest::stepsFor(const ServerReview& review, bool upload)
 {
+    if (publishMethodOf(review) == PublishMethodKind::Service)
+        return {Step::ServiceConnect};
+    if (publishMethodOf(review) == PublishMethodKind::DnsUpdate) {
+        if (review.editDnsZone.trimmed().isEmpty())
+            return {Step::FindDnsServer, Step::FindZone, Step::SignedCheck};
+        return {Step::FindDnsServer, Step::SignedCheck};
+    }
     if (upload)
         return {Step::Connect, Step::LogIn,  Step::ChangeDirectory,
                 Step::Upload,  Step::Delete, Step::Disconnect};
@@ -55,6 +121,14 @@ QString ConnectionTest::stepName(Step step)
         return tr("テストファイルの削除");
     case Step::Disconnect:
         return tr("切断");
+    case Step::FindDnsServer:
+        return tr("DNSサーバーの検索");
+    case Step::FindZone:
+        return tr("ゾーンの検索（署名した問い合わせ）");
+    case Step::SignedCheck:
+        return tr("署名した更新の確認（レコードは変えません）");
+    case Step::ServiceConnect:
+        return tr("サービスへの TLS 接続");
     }
     return {};
 }
@@ -63,8 +137,9 @@ void ConnectionTest::start(const ServerReview& review, bool upload)
 {
     cancel();
     m_review = review;
-    m_steps = stepsFor(upload);
+    m_steps = stepsFor(review, upload);
     m_at = -1;
+    ++m_attempt;
     m_running = true;
     m_userSent = false;
     m_testFileName.clear();
@@ -82,6 +157,9 @@ void ConnectionTest::cancel()
     if (!m_running)
         return;
     m_client.abort();
+    m_exchange.abort();
+    m_serviceDeadline.stop();
+    m_service.abort();
     if (m_at >= 0 && m_at < m_steps.size())
         emit stepEnded(m_steps[m_at], false, tr("中止しました。"));
     QString summary = tr("接続テストを中止しました。");
@@ -143,7 +221,165 @@ void ConnectionTest::next()
     case Step::Disconnect:
         begin(step, &FtpClient::QuitAsync);
         break;
+    case Step::FindDnsServer:
+    case Step::FindZone:
+    case Step::SignedCheck:
+        nextDnsStep(step);
+        break;
+    case Step::ServiceConnect:
+        connectToService();
+        break;
     }
+}
+
+// Nothing but the TLS handshake: no request, so no account, goes out.
+void ConnectionTest::connectToService()
+{
+    if (const QString refusal = serviceUpdateRefusal(m_review); !refusal.isEmpty()) {
+        fail(refusal);
+        return;
+    }
+    const QUrl url(m_review.editServiceUrl.trimmed());
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    m_service.setSslConfiguration(tls);
+    m_serviceDeadline.start();
+    m_service.connectToHostEncrypted(url.host(), quint16(url.port(443)));
+}
+
+void ConnectionTest::serviceFailed(const QString& reason)
+{
+    if (!m_running || m_at < 0 || m_at >= m_steps.size() || m_steps[m_at] != Step::ServiceConnect)
+        return;
+    m_serviceDeadline.stop();
+    m_service.abort();
+    fail(reason);
+}
+
+void ConnectionTest::nextDnsStep(Step step)
+{
+    const QString name = m_review.editDnsName.trimmed();
+    switch (step) {
+    case Step::FindDnsServer: {
+        if (const QString refusal = dnsUpdateRefusal(m_review); !refusal.isEmpty()) {
+            fail(refusal);
+            return;
+        }
+        try {
+            if (!m_ldns)
+                m_ldns = std::make_unique<LdnsLibrary>();
+        } catch (const RivoError& error) {
+            fail(error.message());
+            return;
+        }
+        m_key = TsigKey{m_review.editDnsKeyName.trimmed(), m_review.editDnsAlgorithm.trimmed(),
+                        m_review.editDnsSecret.trimmed()};
+        m_zone = m_review.editDnsZone.trimmed();
+        const FtpHostPort server =
+            *parseFtpHostField(m_review.editDnsServer.trimmed(), DNS_SERVER_PORT);
+        m_dnsPort = server.port;
+        if (const QHostAddress literal(server.host); !literal.isNull()) {
+            // Reported from the event loop, as a lookup's answer is.
+            QTimer::singleShot(0, this, [this, literal, attempt = m_attempt] {
+                if (m_running && attempt == m_attempt)
+                    dnsServerFound(literal);
+            });
+            return;
+        }
+        QHostInfo::lookupHost(
+            server.host, this,
+            [this, host = server.host, attempt = m_attempt](const QHostInfo& info) {
+                if (!m_running || attempt != m_attempt)
+                    return;
+                if (info.error() != QHostInfo::NoError || info.addresses().isEmpty())
+                    fail(tr("DNSサーバー「%1」が見つかりません。").arg(host));
+                else
+                    dnsServerFound(info.addresses().constFirst());
+            });
+        return;
+    }
+    case Step::FindZone:
+    case Step::SignedCheck:
+        try {
+            askDnsServer(step == Step::FindZone ? makeSoaQuery(*m_ldns, name, m_key)
+                                                : makeZoneCheck(*m_ldns, m_zone, m_key));
+        } catch (const RivoError& error) {
+            fail(error.message());
+        }
+        return;
+    default:
+        return;
+    }
+}
+
+void ConnectionTest::dnsServerFound(const QHostAddress& server)
+{
+    m_dnsServer = server;
+    pass(tr("%1 のポート %2 に問い合わせます。").arg(server.toString()).arg(m_dnsPort));
+}
+
+void ConnectionTest::askDnsServer(const DnsRequest& request)
+{
+    m_request = request;
+    m_exchange.start(request, m_dnsServer, m_dnsPort);
+}
+
+// Why the answer does not let the step pass; empty when it does. Only a
+// signed answer says anything about the key: an unsigned one may come from
+// anyone who saw the request.
+QString ConnectionTest::dnsAnswerRefusal(const DnsAnswer& answer) const
+{
+    if (answer.check == DnsAnswer::Check::Unreadable)
+        return tr("DNSサーバーの答えが正しくありません。");
+    if (const QString refusal = tsigErrorText(answer, m_key); !refusal.isEmpty())
+        return refusal;
+    if (answer.check == DnsAnswer::Check::Unsigned)
+        return tr("DNSサーバーの答えに署名がありません。TSIG 鍵が確かめられません。");
+    if (answer.check == DnsAnswer::Check::WronglySigned)
+        return tr("DNSサーバーの答えの署名が正しくありません。TSIG 鍵の秘密を確かめてください。");
+    const bool zoneSearch = m_steps[m_at] == Step::FindZone;
+    if (answer.rcode == RCODE_NOERROR || (zoneSearch && answer.rcode == RCODE_NXDOMAIN))
+        return {};
+    if (zoneSearch)
+        return tr("DNSサーバーが名前 %1 のゾーンを答えません（%2）。")
+            .arg(m_review.editDnsName.trimmed(), rcodeName(answer.rcode));
+    return tr("DNSサーバーがゾーン %1 の更新を断りました（%2）。"
+              "ゾーンと、鍵に許されたゾーンを確かめてください。")
+        .arg(m_zone, rcodeName(answer.rcode));
+}
+
+void ConnectionTest::dnsAnswered(const QByteArray& wire)
+{
+    if (!m_running || m_at < 0)
+        return;
+    DnsAnswer answer;
+    try {
+        answer = readAnswer(*m_ldns, wire, m_request, m_key);
+    } catch (const RivoError& error) {
+        fail(error.message());
+        return;
+    }
+    if (answer.check != DnsAnswer::Check::Unreadable)
+        emit display(QStringLiteral("< ") + rcodeName(answer.rcode) +
+                     (answer.check == DnsAnswer::Check::Signed ? tr("（署名を確認しました）")
+                                                               : tr("（署名なし）")));
+    if (const QString refusal = dnsAnswerRefusal(answer); !refusal.isEmpty()) {
+        fail(refusal);
+        return;
+    }
+    if (m_steps[m_at] == Step::FindZone) {
+        if (answer.soaOwner.isEmpty()) {
+            fail(tr("名前 %1 のゾーンが見つかりません。ゾーンを入力してください。")
+                     .arg(m_review.editDnsName.trimmed()));
+            return;
+        }
+        m_zone = answer.soaOwner;
+        pass(tr("ゾーンは %1 です。").arg(traceText(m_zone)));
+        return;
+    }
+    pass(tr("DNSサーバーは TSIG 鍵 %1 の署名を認め、ゾーン %2 を確かめました。"
+            "名前 %3 を変えてよいかは、最初の更新で確かめます。")
+             .arg(m_key.name, m_zone, m_review.editDnsName.trimmed()));
 }
 
 void ConnectionTest::begin(Step, void (FtpClient::*request)())
@@ -216,6 +452,10 @@ void ConnectionTest::clientDone(FtpClient::Request, int error)
         break;
     case Step::Connect:
     case Step::Disconnect:
+    case Step::FindDnsServer:
+    case Step::FindZone:
+    case Step::SignedCheck:
+    case Step::ServiceConnect:
         break;
     }
 }
@@ -271,6 +511,10 @@ QString ConnectionTest::failureText(int error) const
         return withServerReply(tr("テストファイル「%1」を削除できません。サーバーに残っています。")
                                    .arg(m_testFileName));
     case Step::Disconnect:
+    case Step::FindDnsServer:
+    case Step::FindZone:
+    case Step::SignedCheck:
+    case Step::ServiceConnect:
         break;
     }
     return withServerReply(tr("FTPサーバーとの接続が切れました。"));
@@ -301,6 +545,9 @@ void ConnectionTest::fail(const QString& detail)
 {
     const Step step = m_steps[m_at];
     m_client.abort();
+    m_exchange.abort();
+    m_serviceDeadline.stop();
+    m_service.abort();
     emit stepEnded(step, false, detail);
     QString summary = tr("接続テストは失敗しました: %1").arg(detail);
     if (step == Step::Upload && !m_testFileName.isEmpty() &&

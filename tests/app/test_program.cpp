@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -19,6 +20,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -184,6 +186,35 @@ private slots:
         QCOMPARE(rig.editIP(), QStringLiteral("未接続です。"));
         QCOMPARE(rig.program.values().sendKind, MessageKind::StartMessage);
         QVERIFY(!rig.program.values().sendRequested);
+    }
+
+    // The window's status says how the chosen source learns of changes, as
+    // `rivo --status` does, and follows the choice once it is stored.
+    void windowSaysHowTheSourceLearnsOfChanges()
+    {
+        // The source chosen here must not stay for the tests after this one.
+        const auto forget = qScopeGuard([] {
+            QSettings(QSettings::NativeFormat, QSettings::UserScope, "VEQ", "RIVO").clear();
+        });
+        Rig rig;
+        const auto statusLine = [&rig] {
+            const QStringList lines = rig.program.statusText().split(u'\n');
+            const auto found = std::find_if(lines.begin(), lines.end(), [](const QString& line) {
+                return line.startsWith(QStringLiteral("変化の検出: "));
+            });
+            return found == lines.end() ? QString() : *found;
+        };
+        QCOMPARE(QStringLiteral("変化の検出: ") + rig.field("editDetection"), statusLine());
+
+        auto* source = rig.get<QComboBox>("dropAddressSource");
+        source->setCurrentIndex(3);
+        rig.window().dropAddressSourceChange();
+        rig.get<QLineEdit>("editServiceUrl")->setText("https://ip.example.org/");
+        rig.window().bttnAcceptClick();
+        QCOMPARE(rig.boxes.messages, QStringList());
+        QCOMPARE(rig.field("editDetection"),
+                 QStringLiteral("定期確認で問い合わせ（最後の変化 なし）"));
+        QCOMPARE(QStringLiteral("変化の検出: ") + rig.field("editDetection"), statusLine());
     }
 
     void checkTimerRunsTheCheck()

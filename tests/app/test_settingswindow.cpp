@@ -246,6 +246,23 @@ private slots:
         QCOMPARE(shownStatus(window.window()), shownStatus(reference));
     }
 
+    // How the source learns of changes is told before the window is made,
+    // and stands in its status when it opens; later news goes straight in.
+    void changeDetectionShowsWhenOpened()
+    {
+        RecordingMessageBoxes boxes;
+        NoFiles files;
+        ProgramValues values;
+        SettingsWindow window(values, boxes, files);
+        window.load();
+        window.showChangeDetection(QStringLiteral("すぐに通知（最後の変化 なし）"));
+        window.open();
+        auto* field = window.window().findChild<QLineEdit*>("editDetection");
+        QCOMPARE(field->text(), QStringLiteral("すぐに通知（最後の変化 なし）"));
+        window.showChangeDetection(QStringLiteral("すぐに通知（最後の変化 2026-12-16 07:29:41）"));
+        QCOMPARE(field->text(), QStringLiteral("すぐに通知（最後の変化 2026-12-16 07:29:41）"));
+    }
+
     void startMessagesAreNotRepeatedOnOpening_data()
     {
         QTest::addColumn<QString>("damage");

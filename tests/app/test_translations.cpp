@@ -50,6 +50,14 @@ const QStringList LANGUAGE_NEUTRAL{
     QStringLiteral("RIVO"),
     QStringLiteral("https://rivo.example.org/"),
     QStringLiteral("support@rivo.example.org"),
+    // The TSIG algorithms, and the example names of the name fields.
+    QStringLiteral("hmac-sha256"),
+    QStringLiteral("hmac-sha512"),
+    QStringLiteral("hmac-sha384"),
+    QStringLiteral("hmac-sha224"),
+    QStringLiteral("hmac-sha1"),
+    QStringLiteral("ns.example.org"),
+    QStringLiteral("home.example.org"),
 };
 
 // Controls that show the machine's own data, not the program's texts.

@@ -7,9 +7,11 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextDocumentFragment>
@@ -85,6 +87,53 @@ QStringList namesFrom(int count)
     return names;
 }
 
+// A settings file as a user writes it by hand: one review, "names", that
+// publishes a name (by the method of that number: 1 a DNS update, 2 a
+// dynamic DNS service) and has no FTP values at all.
+void writeNameReviewFile(const QByteArray& nameValues, int method = 1)
+{
+    storedsettings::clear();
+    QFile file(storedsettings::raw().fileName());
+    const QByteArray text = "[Service]\ndropServerReview%7CItems%7CText=names\\r\\n\n"
+                            "names\\Remote\\dropPublishMethod%7CItemIndex=" +
+                            QByteArray::number(method) +
+                            "\n"
+                            "names\\Remote\\editRemote%7CText=\n"
+                            "names\\Remote\\editAccount%7CText=\n"
+                            "names\\Remote\\editPassword%7CText=\n"
+                            "names\\Remote\\editFile%7CText=\n" +
+                            nameValues;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size())
+        qFatal("cannot write %s", qPrintable(file.fileName()));
+}
+
+const QByteArray GOOD_NAME_VALUES = "names\\Name\\editDnsServer%7CText=127.0.0.1:5353\n"
+                                    "names\\Name\\editDnsName%7CText=www.home.test\n"
+                                    "names\\Name\\editDnsKeyName%7CText=rivo-key\n"
+                                    "names\\Name\\dropDnsAlgorithm%7CText=hmac-sha512\n"
+                                    "names\\Name\\editDnsSecret%7CText=c2VjcmV0\n";
+
+const QByteArray GOOD_SERVICE_VALUES =
+    "names\\Name\\editServiceUrl%7CText=https://dyn.example.org/nic/update\n"
+    "names\\Name\\editServiceAccount%7CText=taro\n"
+    "names\\Name\\editServicePassword%7CText=typed\n"
+    "names\\Name\\editServiceHosts%7CText=\"home.example.org,www.example.org\"\n";
+
+// The name of the widget that holds the keyboard focus, or of the nearest
+// named widget around it.
+QString focusedControl()
+{
+    QWidget* focused = QApplication::focusWidget();
+    while (focused && (focused->objectName().isEmpty() || focused->objectName().startsWith("qt_")))
+        focused = focused->parentWidget();
+    return focused ? focused->objectName() : QString();
+}
+
+void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+}
+
 } // namespace
 
 class SettingsReviewsTest : public QObject {
@@ -113,6 +162,11 @@ private slots:
     void sixtyFourReviewsAtMost();
     void cancelShowsFirstReviewAndNextSwitchStoresIntoIt();
     void savedRenameLeavesOldKeys();
+    void nameReviewSetUpFromTheKeyboard();
+    void handWrittenNameReviewSavesWithoutFtpFields();
+    void handWrittenServiceReviewSavesWithoutFtpFields();
+    void nameReviewValuesRefusedOnSave_data();
+    void nameReviewValuesRefusedOnSave();
 };
 
 void SettingsReviewsTest::dialogLayouts_data()
@@ -619,6 +673,233 @@ void SettingsReviewsTest::savedRenameLeavesOldKeys()
              QStringLiteral("c.example"));
     QCOMPARE(storedsettings::read("Service\\A\\Remote", "editRemote|Text"),
              QStringLiteral("A.example"));
+}
+
+// A user who has only the keyboard sets the one review up to publish a name:
+// from the window's first focus to the 接続 page, the method, the fields,
+// the name pasted with the line break its copy carried, and Enter for OK.
+void SettingsReviewsTest::nameReviewSetUpFromTheKeyboard()
+{
+    ReviewWindow window({"A"});
+    window.form.show();
+    QApplication::setActiveWindow(&window.form);
+    QVERIFY(QTest::qWaitForWindowActive(&window.form));
+
+    QCOMPARE(focusedControl(), QStringLiteral("pagePreferences"));
+    press(Qt::Key_Right); // サービス
+    while (focusedControl() != u"pageReview")
+        press(Qt::Key_Tab);
+    auto* reviewPages = window.get<QTabWidget>("pageReview");
+    while (reviewPages->currentWidget()->objectName() != u"tabsConnection")
+        press(Qt::Key_Right);
+    press(Qt::Key_Tab);
+    QCOMPARE(focusedControl(), QStringLiteral("dropPublishMethod"));
+    press(Qt::Key_Down);
+    QCOMPARE(window.get<QComboBox>("dropPublishMethod")->currentIndex(), 1);
+    for (const char* page : {"tabsRemote2", "tabsDinamic", "tabsMessage", "tabsPublish"})
+        QVERIFY(!reviewPages->isTabEnabled(reviewPages->indexOf(window.get<QWidget>(page))));
+    QVERIFY(!window.get<QLineEdit>("editRemote")->isEnabled());
+
+    press(Qt::Key_Tab);
+    QCOMPARE(focusedControl(), QStringLiteral("editDnsServer"));
+    QTest::keyClicks(QApplication::focusWidget(), "127.0.0.1:5353");
+    press(Qt::Key_Tab);
+    QCOMPARE(focusedControl(), QStringLiteral("editDnsName"));
+    QApplication::clipboard()->setText(QStringLiteral("www.home.test\n"));
+    press(Qt::Key_V, Qt::ControlModifier);
+    press(Qt::Key_Tab);
+    QCOMPARE(focusedControl(), QStringLiteral("editDnsZone"));
+    press(Qt::Key_Tab);
+    QCOMPARE(focusedControl(), QStringLiteral("editDnsTtl"));
+    press(Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), "300");
+    press(Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), "rivo-key");
+    press(Qt::Key_Tab);
+    QCOMPARE(focusedControl(), QStringLiteral("dropDnsAlgorithm"));
+    press(Qt::Key_Tab);
+    QCOMPARE(focusedControl(), QStringLiteral("editDnsSecret"));
+    QTest::keyClicks(QApplication::focusWidget(), "c2VjcmV0");
+    press(Qt::Key_Return);
+
+    QCOMPARE(window.boxes.messages, QStringList());
+    QVERIFY(!window.form.isVisible());
+    const QString name = "Service\\A\\Name";
+    QCOMPARE(storedsettings::read("Service\\A\\Remote", "dropPublishMethod|ItemIndex"), "1");
+    QCOMPARE(storedsettings::read(name, "editDnsServer|Text"), "127.0.0.1:5353");
+    QCOMPARE(storedsettings::read(name, "editDnsName|Text"), "www.home.test");
+    QCOMPARE(storedsettings::read(name, "editDnsZone|Text"), "");
+    QCOMPARE(storedsettings::read(name, "editDnsTtl|Value"), "300");
+    QCOMPARE(storedsettings::read(name, "editDnsKeyName|Text"), "rivo-key");
+    QCOMPARE(storedsettings::read(name, "dropDnsAlgorithm|Text"), "hmac-sha256");
+    const QString storedSecret = storedsettings::read(name, "editDnsSecret|Text");
+    QVERIFY(!storedSecret.contains("c2VjcmV0"));
+    QVERIFY(!storedSecret.isEmpty());
+
+    // Shown again, the secret stays behind its mask and cannot be copied out.
+    WindowFixture reloaded;
+    reloaded.form.LoadSettings();
+    auto* secret = reloaded.get<QLineEdit>("editDnsSecret");
+    QCOMPARE(secret->text(), QStringLiteral("c2VjcmV0"));
+    QCOMPARE(secret->echoMode(), QLineEdit::Password);
+    QCOMPARE(reloaded.get<QSpinBox>("editDnsTtl")->value(), 300);
+}
+
+// The FTP fields mean nothing to a review that publishes a name: 記憶 does
+// not ask for them, and the name values come back as the file held them.
+void SettingsReviewsTest::handWrittenNameReviewSavesWithoutFtpFields()
+{
+    writeNameReviewFile(GOOD_NAME_VALUES);
+    WindowFixture window;
+    window.form.LoadSettings();
+    auto* reviewPages = window.get<QTabWidget>("pageReview");
+    QVERIFY(!window.get<QLineEdit>("editDnsServer")->isHidden());
+    QVERIFY(window.get<QComboBox>("dropDataConnection")->isHidden());
+    QVERIFY(!reviewPages->isTabEnabled(reviewPages->indexOf(window.get<QWidget>("tabsMessage"))));
+    QCOMPARE(window.get<QComboBox>("dropDnsAlgorithm")->currentText(), "hmac-sha512");
+
+    window.form.bttnAcceptClick();
+    QCOMPARE(window.boxes.messages, QStringList());
+    const ServerReview saved = window.values.reviewTable[0];
+    QCOMPARE(saved.editDnsServer, "127.0.0.1:5353");
+    QCOMPARE(saved.editDnsAlgorithm, "hmac-sha512");
+    QCOMPARE(saved.editDnsSecret, "c2VjcmV0");
+    QCOMPARE(saved.editDnsTtl, 60);
+    QVERIFY(
+        !storedsettings::read("Service\\names\\Name", "editDnsSecret|Text").contains("c2VjcmV0"));
+
+    // Back to the page: the pages that shape it take input again.
+    auto* method = window.get<QComboBox>("dropPublishMethod");
+    method->setCurrentIndex(0);
+    emit method->activated(0);
+    QVERIFY(reviewPages->isTabEnabled(reviewPages->indexOf(window.get<QWidget>("tabsMessage"))));
+    QVERIFY(window.get<QLineEdit>("editRemote")->isEnabled());
+    window.form.bttnAcceptClick();
+    QCOMPARE(window.boxes.messages.size(), 1);
+    QVERIFY(window.boxes.messages[0].contains("names の サーバー名"));
+}
+
+// A review that publishes through a dynamic DNS service shows the service's
+// fields, offers no deletion of the name, and keeps its password masked and
+// stored protected.
+void SettingsReviewsTest::handWrittenServiceReviewSavesWithoutFtpFields()
+{
+    writeNameReviewFile(GOOD_SERVICE_VALUES, 2);
+    WindowFixture window;
+    window.form.LoadSettings();
+    QVERIFY(!window.get<QLineEdit>("editServiceUpdateUrl")->isHidden());
+    QVERIFY(window.get<QLineEdit>("editDnsServer")->isHidden());
+    QCOMPARE(window.get<QLineEdit>("editServicePassword")->echoMode(), QLineEdit::Password);
+    auto* endRecord = window.get<QComboBox>("dropEndRecord");
+    QVERIFY(!endRecord->isHidden());
+    QCOMPARE(endRecord->y(), window.get<QLineEdit>("editServiceHosts")->y() + 23);
+    QVERIFY(!(endRecord->model()->flags(endRecord->model()->index(1, 0)) & Qt::ItemIsEnabled));
+
+    window.get<QLineEdit>("editServiceHosts")->setText(" home.example.org , www.example.org,\n");
+    window.form.bttnAcceptClick();
+    QCOMPARE(window.boxes.messages, QStringList());
+    QCOMPARE(storedsettings::read("Service\\names\\Name", "editServiceHosts|Text"),
+             "home.example.org,www.example.org");
+    const QString password =
+        storedsettings::read("Service\\names\\Name", "editServicePassword|Text");
+    QVERIFY(!password.contains("typed"));
+    QCOMPARE(window.values.reviewTable[0].editServicePassword, "typed");
+
+    // As a DNS update, the same review may delete its name at the end.
+    auto* method = window.get<QComboBox>("dropPublishMethod");
+    method->setCurrentIndex(1);
+    emit method->activated(1);
+    QVERIFY(endRecord->model()->flags(endRecord->model()->index(1, 0)) & Qt::ItemIsEnabled);
+    QCOMPARE(endRecord->y(), window.get<QLineEdit>("editDnsSecret")->y() + 23);
+}
+
+void SettingsReviewsTest::nameReviewValuesRefusedOnSave_data()
+{
+    QTest::addColumn<int>("method");
+    QTest::addColumn<QByteArray>("nameValues");
+    QTest::addColumn<QString>("message");
+
+    const auto without = [](const char* value, const QByteArray& values = GOOD_NAME_VALUES) {
+        QByteArray text;
+        for (const QByteArray& line : values.split('\n')) {
+            if (!line.isEmpty() && !line.contains(value))
+                text += line + '\n';
+        }
+        return text;
+    };
+    QTest::newRow("nothing filled in")
+        << 1 << QByteArray()
+        << "names の DNSサーバー、names の 公開する名前、names の TSIG 鍵の名前、names の TSIG "
+           "鍵の秘密、が入力されていません。";
+    QTest::newRow("no secret") << 1 << without("editDnsSecret") << "names の TSIG 鍵の秘密、が入力";
+    QTest::newRow("server with a space")
+        << 1 << without("editDnsServer") + "names\\Name\\editDnsServer%7CText=ns example\n"
+        << "レビュー「names」の DNSサーバー: host か host:port";
+    QTest::newRow("port out of range")
+        << 1 << without("editDnsServer") + "names\\Name\\editDnsServer%7CText=ns.example:99999\n"
+        << "レビュー「names」の DNSサーバー: host か host:port";
+    QTest::newRow("line break inside the name")
+        << 1 << without("editDnsName") + "names\\Name\\editDnsName%7CText=www\\nhome.test\n"
+        << "レビュー「names」の 公開する名前: 名前 www";
+    QTest::newRow("zone that is no name")
+        << 1 << GOOD_NAME_VALUES + "names\\Name\\editDnsZone%7CText=home..test\n"
+        << "レビュー「names」の ゾーン: 名前 home..test は DNS の名前になりません。";
+    QTest::newRow("hmac-md5 written by hand")
+        << 1 << without("dropDnsAlgorithm") + "names\\Name\\dropDnsAlgorithm%7CText=hmac-md5\n"
+        << "レビュー「names」の TSIG 鍵: hmac-md5 は使えません。";
+    QTest::newRow("unknown algorithm")
+        << 1 << without("dropDnsAlgorithm") + "names\\Name\\dropDnsAlgorithm%7CText=hmac-sha3\n"
+        << "レビュー「names」の TSIG 鍵: TSIG のアルゴリズム hmac-sha3 は使えません";
+    QTest::newRow("secret that is not base64")
+        << 1 << without("editDnsSecret") + "names\\Name\\editDnsSecret%7CText=not base64!\n"
+        << "レビュー「names」の TSIG 鍵: TSIG 鍵の秘密がないか、base64 になっていません。";
+    QTest::newRow("service: nothing filled in")
+        << 2 << QByteArray()
+        << "names の 更新 URL、names の サービスのアカウント、names の サービスのパスワード、"
+           "names の ホスト名、が入力されていません。";
+    QTest::newRow("service: update address in clear")
+        << 2
+        << without("editServiceUrl", GOOD_SERVICE_VALUES) +
+               "names\\Name\\editServiceUrl%7CText=http://dyn.example.org/nic/update\n"
+        << "レビュー「names」の 更新 URL: http:// は使えません。";
+    QTest::newRow("service: a host that is no name")
+        << 2
+        << without("editServiceHosts", GOOD_SERVICE_VALUES) +
+               "names\\Name\\editServiceHosts%7CText=\"home.example.org,bad name.org\"\n"
+        << "レビュー「names」の ホスト名: 名前 bad name.org は DNS の名前になりません。";
+    QTest::newRow("service: deleting the name, written by hand")
+        << 2 << GOOD_SERVICE_VALUES + "names\\Name\\dropEndRecord%7CItemIndex=1\n"
+        << "レビュー「names」の 終了時のレコード: ダイナミック DNS "
+           "サービスの名前は削除できません。";
+}
+
+// A refused value is said with its review and field, the 接続 page is put
+// in front, and nothing is stored.
+void SettingsReviewsTest::nameReviewValuesRefusedOnSave()
+{
+    QFETCH(int, method);
+    QFETCH(QByteArray, nameValues);
+    QFETCH(QString, message);
+
+    writeNameReviewFile(nameValues, method);
+    QFile file(storedsettings::raw().fileName());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    WindowFixture window;
+    window.form.LoadSettings();
+    window.get<QTabWidget>("pageReview")->setCurrentIndex(0);
+    window.form.show();
+    window.form.bttnOKClick();
+    QCOMPARE(window.boxes.messages.size(), 1);
+    QVERIFY2(window.boxes.messages[0].contains(message), qPrintable(window.boxes.messages[0]));
+    QVERIFY(window.form.isVisible());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+    if (!message.contains(u'、'))
+        QCOMPARE(window.get<QTabWidget>("pageReview")->currentWidget()->objectName(),
+                 QStringLiteral("tabsConnection"));
 }
 
 QTEST_MAIN(SettingsReviewsTest)

@@ -10,6 +10,7 @@
 #include "formconnectiontest.h"
 #include "formdeletereview.h"
 #include "formnewreview.h"
+#include "statusboard.h"
 #include "uilanguage.h"
 #include "windowfixture.h"
 
@@ -354,6 +355,7 @@ void SettingsTextsTest::everyTextWhole_data()
     QTest::addColumn<QStringList>("ticked");
     QTest::addColumn<QStringList>("unticked");
     QTest::addColumn<int>("addressSource");
+    QTest::addColumn<int>("publishMethod");
 
     const QStringList reviewGroups{"cboxTiming", "cboxOriginalHTML", "cboxStartText", "cboxEndText",
                                    "cboxServer"};
@@ -363,25 +365,37 @@ void SettingsTextsTest::everyTextWhole_data()
             return QTest::newRow(qPrintable(prefix + name));
         };
         row("ユーザー") << language << "tabsUser" << QString() << QStringList() << QStringList()
-                        << 0;
+                        << 0 << 0;
         for (const char* page : {"tabsRemote", "tabsRemote2", "tabsDinamic", "tabsMessage",
                                  "tabsPublish", "tabsConnection"})
-            row(page) << language << "tabsService" << page << reviewGroups << QStringList() << 0;
-        row("tabsRemote, groups closed") << language << "tabsService"
-                                         << "tabsRemote" << QStringList() << QStringList() << 0;
+            row(page) << language << "tabsService" << page << reviewGroups << QStringList() << 0
+                      << 0;
+        row("tabsConnection, a name by DNS update")
+            << language << "tabsService"
+            << "tabsConnection" << reviewGroups << QStringList() << 0 << 1;
+        row("tabsConnection, a name by a dynamic DNS service")
+            << language << "tabsService"
+            << "tabsConnection" << reviewGroups << QStringList() << 0 << 2;
+        row("tabsRemote, a name by DNS update")
+            << language << "tabsService"
+            << "tabsRemote" << reviewGroups << QStringList() << 0 << 1;
+        row("tabsRemote, groups closed")
+            << language << "tabsService"
+            << "tabsRemote" << QStringList() << QStringList() << 0 << 0;
         row("tabsMessage, no messages")
             << language << "tabsService"
-            << "tabsMessage" << reviewGroups << QStringList{"cboxStartEnd"} << 0;
+            << "tabsMessage" << reviewGroups << QStringList{"cboxStartEnd"} << 0 << 0;
         row("tabsPublish, no messages")
             << language << "tabsService"
-            << "tabsPublish" << reviewGroups << QStringList{"cboxStartEnd"} << 0;
+            << "tabsPublish" << reviewGroups << QStringList{"cboxStartEnd"} << 0 << 0;
         for (int source = 0; source < 4; ++source)
             row(QStringLiteral("その他, address source %1").arg(source))
-                << language << "tabsMisc" << QString() << miscGroups << QStringList() << source;
+                << language << "tabsMisc" << QString() << miscGroups << QStringList() << source
+                << 0;
         row("その他, groups closed")
-            << language << "tabsMisc" << QString() << QStringList() << QStringList() << 0;
+            << language << "tabsMisc" << QString() << QStringList() << QStringList() << 0 << 0;
         row("著作権情報") << language << "tabsAbout" << QString() << QStringList() << QStringList()
-                          << 0;
+                          << 0 << 0;
     }
 }
 
@@ -393,6 +407,7 @@ void SettingsTextsTest::everyTextWhole()
     QFETCH(QStringList, ticked);
     QFETCH(QStringList, unticked);
     QFETCH(int, addressSource);
+    QFETCH(int, publishMethod);
 
     UiTranslations translations;
     QVERIFY(translations.install(language));
@@ -406,6 +421,9 @@ void SettingsTextsTest::everyTextWhole()
     auto* source = window.get<QComboBox>("dropAddressSource");
     source->setCurrentIndex(addressSource);
     window.form.dropAddressSourceChange();
+    auto* method = window.get<QComboBox>("dropPublishMethod");
+    method->setCurrentIndex(publishMethod);
+    window.form.dropPublishMethodChange();
     // The longest states the program writes into the status fields.
     window.form.showAddress(QStringLiteral("2001:db8:85a3:8d3:1319:8a2e:370:7348"));
     window.form.showReviewName(QStringLiteral("メインレビュー"));
@@ -415,6 +433,8 @@ void SettingsTextsTest::everyTextWhole()
     window.form.showTransferState(transferText("認証されません。切断しました。") +
                                   transferText("%1 件のレビューを転送できませんでした").arg(3) +
                                   transferText("。"));
+    window.form.showChangeDetection(
+        changeDetectionText(false, QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59))));
     window.get<QTabWidget>("pagePreferences")
         ->setCurrentWidget(window.get<QWidget>(page.toLatin1().constData()));
     if (!reviewPage.isEmpty())
@@ -453,18 +473,28 @@ void SettingsTextsTest::dialogTextsWhole()
 void SettingsTextsTest::connectionTestTextsWhole_data()
 {
     QTest::addColumn<UiLanguage>("language");
-    for (const auto& [language, prefix] : LANGUAGES)
-        QTest::newRow(qPrintable(prefix + QStringLiteral("接続テスト"))) << language;
+    QTest::addColumn<int>("publishMethod");
+    for (const auto& [language, prefix] : LANGUAGES) {
+        QTest::newRow(qPrintable(prefix + QStringLiteral("接続テスト"))) << language << 0;
+        QTest::newRow(qPrintable(prefix + QStringLiteral("接続テスト, DNS 更新"))) << language << 1;
+        QTest::newRow(qPrintable(prefix + QStringLiteral("接続テスト, サービス"))) << language << 2;
+    }
 }
 
 void SettingsTextsTest::connectionTestTextsWhole()
 {
     QFETCH(UiLanguage, language);
+    QFETCH(int, publishMethod);
     UiTranslations translations;
     QVERIFY(translations.install(language));
     FormConnectionTest form;
-    form.showFor(QCoreApplication::translate("ReviewSettings", "メインレビュー"),
-                 ServerReview::examples());
+    ServerReview review = ServerReview::examples();
+    review.dropPublishMethod = publishMethod;
+    review.editDnsServer = QStringLiteral("ns1.example.org");
+    review.editDnsName = QStringLiteral("www.example.org");
+    review.editDnsKeyName = QStringLiteral("rivo-key");
+    review.editServiceUrl = QStringLiteral("https://dyn.example.org/nic/update");
+    form.showFor(QCoreApplication::translate("ReviewSettings", "メインレビュー"), review);
     const QStringList problems = checkedWindow(&form);
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
 }

@@ -1,3 +1,4 @@
+#include "bindprocess.h"
 #include "connectiontest.h"
 #include "ftpserverprocess.h"
 #include "uilanguage.h"
@@ -9,6 +10,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QUdpSocket>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(UiLanguage)
@@ -109,6 +111,9 @@ private slots:
     void exampleServerOfEitherLanguage_data();
     void exampleServerOfEitherLanguage();
     void cancelWhileWaiting();
+    void nameAgainstRealServer_data();
+    void nameAgainstRealServer();
+    void nameServerThatNeverAnswers();
 
 private:
     void putPublishedPage(const VsftpdProcess& server);
@@ -118,10 +123,15 @@ private:
     VsftpdProcess m_plain;
     VsftpdProcess m_tls;
     QString m_fingerprint;
+    QString m_bindUnavailable;
+    BindProcess m_bind;
 };
 
 void ConnectionTestTest::initTestCase()
 {
+    m_bindUnavailable = m_bind.unavailableReason();
+    if (m_bindUnavailable.isEmpty())
+        QVERIFY2(m_bind.start(), qPrintable(m_bind.errorString()));
     m_unavailable = VsftpdProcess::unavailableReason();
     if (!m_unavailable.isEmpty())
         return;
@@ -332,6 +342,107 @@ void ConnectionTestTest::cancelWhileWaiting()
     QTest::qWait(600); // beyond the time the server had to answer
     QCOMPARE(recorder.events, told);
     QTRY_COMPARE(silent.peers.first()->state(), QAbstractSocket::UnconnectedState);
+}
+
+// A review that publishes www.home.test by a DNS update at `server`.
+static ServerReview nameReview(const QString& server, const QString& secret)
+{
+    ServerReview review = ServerReview::defaults();
+    review.dropPublishMethod = 1;
+    review.editDnsServer = server;
+    review.editDnsName = QStringLiteral("www.home.test");
+    review.editDnsKeyName = QStringLiteral("rivo-key");
+    review.editDnsSecret = secret;
+    return review;
+}
+
+void ConnectionTestTest::nameAgainstRealServer_data()
+{
+    QTest::addColumn<QString>("zone");
+    QTest::addColumn<QString>("keyName");
+    QTest::addColumn<bool>("rightSecret");
+    QTest::addColumn<QStringList>("passed");
+    QTest::addColumn<QString>("failure"); // "Step part-of-detail", empty when all pass
+
+    const QStringList found{"FindDnsServer", "FindZone", "SignedCheck"};
+    QTest::newRow("zone found by SOA") << ""
+                                       << "rivo-key" << true << found << "";
+    QTest::newRow("zone given, with a trailing dot")
+        << "home.test."
+        << "rivo-key" << true << QStringList{"FindDnsServer", "SignedCheck"} << "";
+    QTest::newRow("wrong secret") << ""
+                                  << "rivo-key" << false << QStringList{"FindDnsServer"}
+                                  << "FindZone DNSサーバーは署名を認めません（BADSIG）。";
+    QTest::newRow("key the server does not know")
+        << "home.test"
+        << "nobody-key" << true << QStringList{"FindDnsServer"}
+        << "SignedCheck DNSサーバーは TSIG 鍵 nobody-key を知りません（BADKEY）。";
+    QTest::newRow("zone the key may not update")
+        << "locked.test"
+        << "rivo-key" << true << QStringList{"FindDnsServer"}
+        << "SignedCheck DNSサーバーがゾーン locked.test の更新を断りました（REFUSED）。";
+}
+
+// The test of a name asks a real BIND and changes no record: the one the
+// name has stays, and a name that has none gets none.
+void ConnectionTestTest::nameAgainstRealServer()
+{
+    if (!m_bindUnavailable.isEmpty())
+        QSKIP(qPrintable(m_bindUnavailable));
+    QFETCH(QString, zone);
+    QFETCH(QString, keyName);
+    QFETCH(bool, rightSecret);
+    QFETCH(QStringList, passed);
+    QFETCH(QString, failure);
+
+    const QStringList before = m_bind.dig("www.home.test", "A");
+    ServerReview review =
+        nameReview(m_bind.hostField(), rightSecret ? m_bind.keySecret() : QStringLiteral("AAAA"));
+    review.editDnsZone = zone;
+    review.editDnsKeyName = keyName;
+
+    ConnectionTest test;
+    Recorder recorder(test);
+    test.start(review, true);
+    QVERIFY2(recorder.events.isEmpty(), "nothing is told from inside start()");
+    QTRY_VERIFY_WITH_TIMEOUT(!test.running(), 30000);
+
+    QStringList passedSteps;
+    for (const QString& event : std::as_const(recorder.events)) {
+        if (event.startsWith('='))
+            passedSteps << event.mid(1).section(' ', 0, 0);
+    }
+    QCOMPARE(passedSteps, passed);
+    if (failure.isEmpty()) {
+        QVERIFY2(recorder.failures().isEmpty(), qPrintable(recorder.events.join('\n')));
+        QVERIFY(recorder.last().startsWith("end Passed"));
+        QVERIFY(recorder.dialogue.contains("< NOERROR（署名を確認しました）"));
+    } else {
+        QCOMPARE(recorder.failures().size(), 1);
+        QVERIFY2(recorder.failures().first().startsWith("!" + failure),
+                 qPrintable(recorder.failures().first()));
+        QVERIFY(recorder.last().startsWith("end Failed"));
+    }
+    QCOMPARE(m_bind.dig("www.home.test", "A"), before);
+    QCOMPARE(m_bind.dig("www.home.test", "AAAA"), QStringList());
+}
+
+// Silence is bounded: the step fails with the exchange's own reason.
+void ConnectionTestTest::nameServerThatNeverAnswers()
+{
+    QUdpSocket silent;
+    QVERIFY(silent.bind(QHostAddress::LocalHost, 0));
+    ConnectionTest test;
+    test.exchange().setDeadline(500);
+    Recorder recorder(test);
+    test.start(nameReview(QStringLiteral("127.0.0.1:%1").arg(silent.localPort()),
+                          QStringLiteral("c2VjcmV0")),
+               false);
+    QTRY_VERIFY_WITH_TIMEOUT(!test.running(), 10000);
+    QCOMPARE(recorder.failures().size(), 1);
+    QVERIFY2(recorder.failures().first().startsWith("!FindZone "),
+             qPrintable(recorder.failures().first()));
+    QVERIFY(recorder.last().startsWith("end Failed"));
 }
 
 QTEST_GUILESS_MAIN(ConnectionTestTest)

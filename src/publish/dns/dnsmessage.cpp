@@ -9,6 +9,7 @@
 
 #include "ldnslibrary.h"
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -183,6 +184,36 @@ QString tsigKeyRefusal(const TsigKey& key)
     return {};
 }
 
+QString tsigErrorText(const DnsAnswer& answer, const TsigKey& key)
+{
+    switch (answer.tsigError) {
+    case TSIG_BADKEY:
+        return (QCoreApplication::translate("DnsMessage",
+                                            "DNSサーバーは TSIG 鍵 %1 を知りません（BADKEY）。"
+                                            "鍵の名前とアルゴリズムを確かめてください。")
+                    .arg(key.name));
+    case TSIG_BADSIG:
+        return (QCoreApplication::translate("DnsMessage",
+                                            "DNSサーバーは署名を認めません（BADSIG）。"
+                                            "TSIG 鍵の秘密を確かめてください。"));
+    case TSIG_BADTIME: {
+        const qint64 difference = answer.serverTime ? answer.serverTime->toSecsSinceEpoch() -
+                                                          QDateTime::currentSecsSinceEpoch()
+                                                    : 0;
+        return (QCoreApplication::translate("DnsMessage",
+                                            "DNSサーバーとこのコンピューターの時計が合いません"
+                                            "（BADTIME、サーバーの時計が %1 秒%2）。"
+                                            "時計を合わせてください。")
+                    .arg(std::abs(difference))
+                    .arg(difference >= 0
+                             ? QCoreApplication::translate("DnsMessage", "進んでいます")
+                             : QCoreApplication::translate("DnsMessage", "遅れています")));
+    }
+    default:
+        return {};
+    }
+}
+
 QString dnsNameRefusal(const QString& name)
 {
     static const QRegularExpression label(QRegularExpression::anchoredPattern(
@@ -227,7 +258,9 @@ DnsRequest makeZoneCheck(const LdnsLibrary& ldns, const QString& zone, const Tsi
     RrList prerequisites(ldns.ldns_rr_list_new(), RrListFree{&ldns});
     ldns.ldns_rr_list_push_rr(prerequisites.get(),
                               newRr(ldns, zone, LDNS_RR_TYPE_SOA, LDNS_RR_CLASS_ANY, 0));
-    return signedRequest(ldns, updatePacket(ldns, zone, prerequisites.get(), nullptr), key,
+    // ldns makes no update message without an update section, even an empty one.
+    const RrList noUpdates(ldns.ldns_rr_list_new(), RrListFree{&ldns});
+    return signedRequest(ldns, updatePacket(ldns, zone, prerequisites.get(), noUpdates.get()), key,
                          QStringLiteral("UPDATE %1: SOA exists").arg(zone));
 }
 

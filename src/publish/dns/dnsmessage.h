@@ -67,6 +67,11 @@ struct DnsAnswer {
 DnsAnswer readAnswer(const LdnsLibrary& ldns, const QByteArray& wire, const DnsRequest& request,
                      const TsigKey& key);
 
+// What the server's refusal of the key (BADKEY, BADSIG, BADTIME, naming the
+// clock difference) asks of the user; empty when the answer holds none.
+// These refusals come unsigned, as RFC 8945 has them.
+QString tsigErrorText(const DnsAnswer& answer, const TsigKey& key);
+
 // The answer code's name: "NOERROR", "REFUSED", …, "BADTIME".
 QString rcodeName(int rcode);
 

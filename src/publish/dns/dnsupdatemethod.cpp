@@ -7,7 +7,6 @@
 #include "tracetext.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QHostInfo>
 
 namespace {
@@ -150,35 +149,9 @@ void DnsUpdateMethod::answered(const QByteArray& wire)
 
     // The server's refusals of the key come unsigned, as RFC 8945 has them;
     // they stop the review and are never taken as success.
-    switch (answer.tsigError) {
-    case TSIG_BADKEY:
-        failForTheUser(QCoreApplication::translate(
-                           "DnsUpdateMethod", "DNSサーバーは TSIG 鍵 %1 を知りません（BADKEY）。"
-                                              "鍵の名前とアルゴリズムを確かめてください。")
-                           .arg(m_key.name));
+    if (const QString refusal = tsigErrorText(answer, m_key); !refusal.isEmpty()) {
+        failForTheUser(refusal);
         return;
-    case TSIG_BADSIG:
-        failForTheUser(QCoreApplication::translate("DnsUpdateMethod",
-                                                   "DNSサーバーは署名を認めません（BADSIG）。"
-                                                   "TSIG 鍵の秘密を確かめてください。"));
-        return;
-    case TSIG_BADTIME: {
-        const qint64 difference = answer.serverTime ? answer.serverTime->toSecsSinceEpoch() -
-                                                          QDateTime::currentSecsSinceEpoch()
-                                                    : 0;
-        failForTheUser(
-            QCoreApplication::translate("DnsUpdateMethod",
-                                        "DNSサーバーとこのコンピューターの時計が合いません"
-                                        "（BADTIME、サーバーの時計が %1 秒%2）。"
-                                        "時計を合わせてください。")
-                .arg(std::abs(difference))
-                .arg(difference >= 0
-                         ? QCoreApplication::translate("DnsUpdateMethod", "進んでいます")
-                         : QCoreApplication::translate("DnsUpdateMethod", "遅れています")));
-        return;
-    }
-    default:
-        break;
     }
     if (!isSigned) {
         fail(
