@@ -1151,8 +1151,9 @@ void SettingsWindowTest::roundTripOfThreeReviews()
     // The document's thirteen program-wide values and the four of the address source.
     QCOMPARE(keys.size() - inReviews, 13 + 4);
     // Twenty values per review, its four connection values, its page language,
-    // its publishing method and the seven values of a DNS update.
-    QCOMPARE(inReviews, 3 * 33);
+    // its publishing method, the seven values of a DNS update, the four of a
+    // dynamic DNS service and the end message's choice for a name.
+    QCOMPARE(inReviews, 3 * 38);
     // A backslash in a name is stored as %5C: "B\\C" has keys of its own.
     QCOMPARE(storedsettings::read("Service\\B%5CC\\Publish", "editServerName|Text"),
              QStringLiteral("サーバー1"));
