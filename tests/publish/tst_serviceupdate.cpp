@@ -55,6 +55,7 @@ private slots:
     void certificateNobodyTrusts();
     void serviceThatNeverAnswers();
     void memoryThroughASymbolicLink();
+    void memoryTooLargeToBeOurs();
 
 private:
     bool startService(ScriptPeer& service, const QStringList& arguments);
@@ -384,6 +385,23 @@ void TestServiceUpdate::memoryThroughASymbolicLink()
     QCOMPARE(trace.filter(QStringLiteral("覚えておけません")).size(), 1);
     QVERIFY(target.open(QIODevice::ReadOnly));
     QCOMPARE(target.readAll(), QByteArray("theirs"));
+}
+
+// A memory file far larger than any the program writes is not read: the
+// update goes out, and the file is written anew.
+void TestServiceUpdate::memoryTooLargeToBeOurs()
+{
+    QFile memory(m_memory);
+    QVERIFY(memory.open(QIODevice::WriteOnly));
+    memory.write(QByteArray(2 * 1024 * 1024, '{'));
+    memory.close();
+    ScriptPeer service;
+    QVERIFY(startService(service, {}));
+    ServerReview review = reviewFor(service);
+    QVERIFY(publish(review, QStringLiteral("192.0.2.12")).published);
+    QVERIFY(publish(review, QStringLiteral("192.0.2.12")).published);
+    QCOMPARE(service.requests(300).size(), 1);
+    QVERIFY(QFileInfo(m_memory).size() < 4096);
 }
 
 int main(int argc, char** argv)
