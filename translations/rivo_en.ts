@@ -439,6 +439,10 @@ Exit codes: 0 success, 1 failure, 2 wrong usage. More in man rivo.
         <translation>The DNS library %1 cannot be used (%2).</translation>
     </message>
     <message>
+        <source>削除</source>
+        <translation>deleted</translation>
+    </message>
+    <message>
         <source>DNSサーバーは TSIG 鍵 %1 を知りません（BADKEY）。鍵の名前とアルゴリズムを確かめてください。</source>
         <translation>The DNS server does not know the TSIG key %1 (BADKEY). Check the key&apos;s name and algorithm.</translation>
     </message>
@@ -528,6 +532,22 @@ Exit codes: 0 success, 1 failure, 2 wrong usage. More in man rivo.
     <message>
         <source>! ゾーンは %1 です。</source>
         <translation>! The zone is %1.</translation>
+    </message>
+    <message>
+        <source>! 終了メッセージ: 名前 %1 はそのまま残します。</source>
+        <translation>! End message: the name %1 is left as it is.</translation>
+    </message>
+    <message>
+        <source>%1（残しました）</source>
+        <translation>%1 (left)</translation>
+    </message>
+    <message>
+        <source>削除の後も、名前 %1 は %2 を指しています。</source>
+        <translation>After the deletion, the name %1 still points to %2.</translation>
+    </message>
+    <message>
+        <source>%1（削除しました）</source>
+        <translation>%1 (deleted)</translation>
     </message>
 </context>
 <context>
@@ -1265,10 +1285,56 @@ Please visit us during those hours.</translation>
     </message>
 </context>
 <context>
+    <name>ServiceAnswer</name>
+    <message>
+        <source>アカウントかパスワードが違います。</source>
+        <translation>The account or the password is wrong.</translation>
+    </message>
+    <message>
+        <source>このアカウントでは使えない機能を求めました。</source>
+        <translation>The update asked for a feature this account does not have.</translation>
+    </message>
+    <message>
+        <source>ホスト名が完全な名前になっていません。</source>
+        <translation>A host name is not a fully qualified name.</translation>
+    </message>
+    <message>
+        <source>ホスト名がこのアカウントにありません。</source>
+        <translation>A host name does not belong to this account.</translation>
+    </message>
+    <message>
+        <source>ホスト名が多すぎます。</source>
+        <translation>Too many host names.</translation>
+    </message>
+    <message>
+        <source>ホスト名は乱用のため止められています。</source>
+        <translation>A host name is blocked for abuse.</translation>
+    </message>
+    <message>
+        <source>サービスはこのプログラムからの更新を断っています。</source>
+        <translation>The service refuses updates from this program.</translation>
+    </message>
+    <message>
+        <source>サービスの DNS に障害があります。</source>
+        <translation>The service&apos;s DNS has a problem.</translation>
+    </message>
+    <message>
+        <source>サービスに障害があるか、保守中です。</source>
+        <translation>The service has a problem or is under maintenance.</translation>
+    </message>
+</context>
+<context>
+    <name>ServiceMemory</name>
+    <message>
+        <source>ファイル %1 に書き込めません</source>
+        <translation>Cannot write the file %1</translation>
+    </message>
+</context>
+<context>
     <name>ServiceSettings</name>
     <message>
         <source>http:// は使えません。パスワードが暗号化されずに送られるため、https:// の URL を指定してください。</source>
-        <translation>http:// cannot be used: the password would travel unencrypted. Give an https:// URL.</translation>
+        <translation>http:// cannot be used: the password would travel in clear. Give an https:// URL.</translation>
     </message>
     <message>
         <source>https:// で始まる正しい URL で指定してください。</source>
@@ -1276,11 +1342,86 @@ Please visit us during those hours.</translation>
     </message>
     <message>
         <source>URL にアカウントやパスワードは書けません。アカウントは service-account、パスワードは rivo --set-password で設定します。</source>
-        <translation>The URL cannot hold an account or password. Set the account with service-account and the password with rivo --set-password.</translation>
+        <translation>The URL cannot hold an account or a password. Set the account with service-account and the password with rivo --set-password.</translation>
     </message>
     <message>
         <source>ホスト名がありません。</source>
-        <translation>No host name given.</translation>
+        <translation>There is no host name.</translation>
+    </message>
+</context>
+<context>
+    <name>ServiceUpdateMethod</name>
+    <message>
+        <source>ダイナミック DNS サービスで名前を更新しています。</source>
+        <translation>Updating the name at the dynamic DNS service.</translation>
+    </message>
+    <message>
+        <source>サービスのアカウントがありません。</source>
+        <translation>There is no account for the service.</translation>
+    </message>
+    <message>
+        <source>サービスのパスワードがありません。</source>
+        <translation>There is no password for the service.</translation>
+    </message>
+    <message>
+        <source>アドレス %1 は公開できません。</source>
+        <translation>The address %1 cannot be published.</translation>
+    </message>
+    <message>
+        <source>! 終了メッセージ: 名前 %1 はそのまま残します。</source>
+        <translation>! End message: the name %1 is left as it is.</translation>
+    </message>
+    <message>
+        <source>%1（残しました）</source>
+        <translation>%1 (left)</translation>
+    </message>
+    <message>
+        <source>サービスは前の更新に %1 と答えました。%2設定を変えるまで更新を送りません。</source>
+        <translation>The service answered %1 to an earlier update. %2 No update is sent until the settings change.</translation>
+    </message>
+    <message>
+        <source>サービスの求めにより、%1 まで更新を送りません。</source>
+        <translation>As the service asked, no update is sent until %1.</translation>
+    </message>
+    <message>
+        <source>! サービスはすでに %1 を確かめています。同じアドレスの更新は送りません。</source>
+        <translation>! The service has already confirmed %1. No update is sent for the same address.</translation>
+    </message>
+    <message>
+        <source>サービスの証明書を信頼できません。更新を送りませんでした。</source>
+        <translation>The service&apos;s certificate cannot be trusted. No update was sent.</translation>
+    </message>
+    <message>
+        <source>サービスが %1 秒以内に答えませんでした。</source>
+        <translation>The service did not answer within %1 s.</translation>
+    </message>
+    <message>
+        <source>サービスの答えが大きすぎます（%1 バイトまで）。</source>
+        <translation>The service&apos;s answer is too large (at most %1 bytes).</translation>
+    </message>
+    <message>
+        <source>サービスに届きません: %1</source>
+        <translation>Cannot reach the service: %1</translation>
+    </message>
+    <message>
+        <source>サービスが %1 と答えました。%2設定を変えるまで更新を送りません。</source>
+        <translation>The service answered %1. %2 No update is sent until the settings change.</translation>
+    </message>
+    <message>
+        <source>サービスが %1 と答えました。%2%3 まで更新を送りません。</source>
+        <translation>The service answered %1. %2 No update is sent until %3.</translation>
+    </message>
+    <message>
+        <source>サービスが HTTP %1 で答えました。</source>
+        <translation>The service answered with HTTP %1.</translation>
+    </message>
+    <message>
+        <source>サービスが更新を受け付けません: %1</source>
+        <translation>The service does not take the update: %1</translation>
+    </message>
+    <message>
+        <source>! サービスの答えを覚えておけません: %1</source>
+        <translation>! Cannot keep the service&apos;s answer: %1</translation>
     </message>
 </context>
 <context>
@@ -1419,11 +1560,11 @@ Please visit us during those hours.</translation>
     </message>
     <message>
         <source>サービスのパスワードは rivo --set-password %1 で設定します</source>
-        <translation>set the service&apos;s password with rivo --set-password %1</translation>
+        <translation>Set the service&apos;s password with rivo --set-password %1</translation>
     </message>
     <message>
         <source>ダイナミック DNS サービスの名前は削除できません（delete は method=dns のレビューだけです）</source>
-        <translation>a dynamic DNS service&apos;s name cannot be deleted (delete is for method=dns reviews only)</translation>
+        <translation>A dynamic DNS service&apos;s name cannot be deleted (delete is for method=dns reviews only)</translation>
     </message>
 </context>
 <context>

@@ -10,9 +10,11 @@ longest (9 min 59 s), and an FTP server on 127.0.0.1. Each round gives the
 interface a new address (the router: its provider hands out a new public
 address and the router is told to look again, as after its line reconnects)
 and measures the time from the change to the FTP server's first connection.
-Prints the distribution.
+With --dns the review publishes a name instead, by a signed DNS update to a
+BIND 9 on 127.0.0.1, and each round ends when dig sees the new address there
+(polled as fast as dig runs). Prints the distribution.
 
-Usage: bench_address_change.py <path to rivo> [rounds] [--dialup | --router]
+Usage: bench_address_change.py <path to rivo> [rounds] [--dialup | --router] [--dns]
 """
 
 import fcntl
@@ -79,9 +81,52 @@ class FtpServer:
         return path.read_bytes() if path.exists() else b""
 
 
-def settings_text(mode):
+class NameServer:
+    """BIND 9 on 127.0.0.1:53 with the zone home.test, which the key rivo-key
+    may update."""
+
+    def __init__(self, root):
+        self.root = Path(root)
+        self.root.mkdir(parents=True)
+        key = subprocess.run(["tsig-keygen", "-a", "hmac-sha256", "rivo-key"], check=True,
+                             capture_output=True, text=True).stdout
+        self.secret = key.split('secret "')[1].split('"')[0]
+        (self.root / "home.test.zone").write_text(
+            "$TTL 300\n@ IN SOA ns.home.test. admin.home.test. 1 3600 600 86400 60\n"
+            "@ IN NS ns.home.test.\nns IN A 127.0.0.1\n")
+        (self.root / "named.conf").write_text(
+            f'options {{ directory "{self.root}"; pid-file "{self.root}/named.pid";\n'
+            '  listen-on port 53 { 127.0.0.1; }; listen-on-v6 { none; };\n'
+            '  recursion no; dnssec-validation no; };\ncontrols { };\n' + key +
+            'zone "home.test" { type primary; file "home.test.zone";\n'
+            '  update-policy { grant rivo-key subdomain home.test. A AAAA; }; };\n')
+        self.process = subprocess.Popen(["named", "-g", "-n", "1", "-c",
+                                         str(self.root / "named.conf")],
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if not wait_until(lambda: self.addresses("home.test", "SOA"), 15):
+            raise RuntimeError("named did not answer")
+
+    def addresses(self, name, kind="A"):
+        result = subprocess.run(["dig", "@127.0.0.1", "+short", "+tries=1", "+time=1", name, kind],
+                                capture_output=True, text=True)
+        return result.stdout.split()
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(timeout=10)
+
+
+def settings_text(mode, dns_secret=None):
     source = {"dialup": [], "router": ["dropAddressSource%7CItemIndex=2"],
               "interface": ["dropAddressSource%7CItemIndex=1", "dropInterface%7CText=wan0"]}[mode]
+    name = [] if dns_secret is None else [
+        "site\\Remote\\dropPublishMethod%7CItemIndex=1",
+        "site\\Name\\editDnsServer%7CText=127.0.0.1",
+        "site\\Name\\editDnsName%7CText=www.home.test",
+        "site\\Name\\editDnsZone%7CText=home.test",
+        "site\\Name\\editDnsKeyName%7CText=rivo-key",
+        f"site\\Name\\editDnsSecret%7CText={dns_secret}",
+    ]
     return "\n".join([
         "[User]", "editName%7CText=Bench", "editEmail%7CText=bench@example.org", "",
         "[Misc]", "cboxStartEnd%7CChecked=1", "cboxRAS%7CChecked=1",
@@ -90,6 +135,7 @@ def settings_text(mode):
         "site\\Remote\\editRemote%7CText=127.0.0.1", "site\\Remote\\editAccount%7CText=rivo",
         "site\\Remote\\editPassword%7CText=bench-secret",
         "site\\Remote\\editDirectory%7CText=site", "site\\Remote\\editFile%7CText=index.html",
+        *name,
     ]) + "\n"
 
 
@@ -111,6 +157,7 @@ def main():
     rivo = sys.argv[1]
     mode = "dialup" if "--dialup" in sys.argv else "router" if "--router" in sys.argv \
         else "interface"
+    names = "--dns" in sys.argv
     numbers = [argument for argument in sys.argv[2:] if argument.isdigit()]
     rounds = int(numbers[0]) if numbers else 30
     link = {"dialup": "ppp0", "router": "the home router", "interface": "wan0"}[mode]
@@ -132,11 +179,16 @@ def main():
         folder = scratch / name.lower()
         folder.mkdir(mode=0o700)
         env[f"XDG_{name}_HOME" if name != "RUNTIME" else "XDG_RUNTIME_DIR"] = str(folder)
-    (scratch / "config" / "VEQ").mkdir()
-    (scratch / "config" / "VEQ" / "RIVO.conf").write_text(settings_text(mode), encoding="utf-8")
-
     run("ip", "link", "set", "lo", "up")
+    dns = NameServer(scratch / "dns") if names else None
+    (scratch / "config" / "VEQ").mkdir()
+    (scratch / "config" / "VEQ" / "RIVO.conf").write_text(
+        settings_text(mode, dns.secret if dns else None), encoding="utf-8")
     ftp = FtpServer(scratch / "ftp")
+    if dns:
+        published = lambda address: dns.addresses("www.home.test") == [address]
+    else:
+        published = lambda address: address.encode() in ftp.page()
     if mode == "router":
         import homerouter
         try:
@@ -160,8 +212,8 @@ def main():
         give_address("192.0.2.1")
     delays = []
     try:
-        if not wait_until(lambda: b"192.0.2.1" in ftp.page(), 15):
-            print("FAILED: no first upload")
+        if not wait_until(lambda: published("192.0.2.1"), 15):
+            print("FAILED: no first publish")
             return 1
         for round_number in range(rounds):
             address = f"198.51.100.{10 + round_number}"
@@ -169,6 +221,12 @@ def main():
             seen = len(ftp.connections)
             changed_at = time.monotonic()
             give_address(address)
+            if dns:
+                if not wait_until(lambda: published(address), 10):
+                    print(f"FAILED: {address} not published")
+                    return 1
+                delays.append((time.monotonic() - changed_at) * 1000)
+                continue
             if not wait_until(lambda: len(ftp.connections) > seen, 10):
                 print(f"FAILED: no connection after the change to {address}")
                 return 1
@@ -181,11 +239,14 @@ def main():
         rivo_process.wait(timeout=10)
         if router:
             router.close()
+        if dns:
+            dns.stop()
         shutil.rmtree(scratch, ignore_errors=True)
 
     delays.sort()
     quantile = lambda q: delays[min(len(delays) - 1, int(q * len(delays)))]
-    print(f"address change on {link} -> first FTP connection, {len(delays)} rounds, "
+    seen_by = "the record at BIND as dig sees it" if dns else "first FTP connection"
+    print(f"address change on {link} -> {seen_by}, {len(delays)} rounds, "
           f"periodic check 9 min 59 s:")
     print(f"  min {delays[0]:.0f} ms, median {statistics.median(delays):.0f} ms, "
           f"p90 {quantile(0.9):.0f} ms, max {delays[-1]:.0f} ms, "

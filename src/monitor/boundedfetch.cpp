@@ -75,6 +75,7 @@ FetchOutcome BoundedFetch::outcome()
     if (status.isValid() && status.toInt() != 200) {
         result.failure = FetchOutcome::Failure::HttpStatus;
         result.detail = QString::number(status.toInt());
+        result.body = m_reply->read(m_maxBytes);
         return result;
     }
     if (m_reply->error() != QNetworkReply::NoError || !status.isValid()) {

@@ -14,7 +14,7 @@ struct FetchOutcome {
     enum class Failure { None, Unreachable, Certificate, TimedOut, TooLarge, HttpStatus };
     Failure failure = Failure::None;
     QString detail;  // Qt's error text, the certificate's problems or the HTTP status
-    QByteArray body; // with Failure::None
+    QByteArray body; // with Failure::None, and what came with Failure::HttpStatus
 };
 
 // Watches one reply so that a peer that answers too slowly or too much cannot

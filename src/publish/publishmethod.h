@@ -15,6 +15,8 @@ struct PublishJob {
     ServerReview* review = nullptr;     // the review's values in the review table
     const ServerReview* next = nullptr; // the next review of this send, when it
                                         // publishes by the same method
+    bool ending = false;                // the end message's send: the server is
+                                        // going away
 };
 
 // What a method tells the send it works for, and what it may ask of it. The

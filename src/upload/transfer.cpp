@@ -24,7 +24,7 @@ Transfer::Transfer(ProgramValues& values, const LiveSettings& settings, SendCont
                    const PageBuilder& pageBuilder, QObject* parent)
     : QObject(parent), m_values(values), m_settings(settings), m_controls(controls), m_tray(tray),
       m_messageBoxes(messageBoxes), m_addressSource(addressSource), m_ftpPage(*this, pageBuilder),
-      m_dnsUpdate(*this)
+      m_dnsUpdate(*this), m_serviceUpdate(*this)
 {
 }
 
@@ -93,7 +93,8 @@ void Transfer::startReview(int index)
     const ServerReview* nextReview = nullptr;
     if (next < reviewCount() && &methodOf(m_values.reviewTable[next]) == &method)
         nextReview = &m_values.reviewTable[next];
-    const PublishJob job{index, name, m_values.currentIp, &review, nextReview};
+    const bool ending = m_values.sendKind == MessageKind::EndMessage;
+    const PublishJob job{index, name, m_values.currentIp, &review, nextReview, ending};
 
     m_controls.showReviewName(name);
     m_controls.showTransferState(method.startingState(job));

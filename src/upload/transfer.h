@@ -3,6 +3,7 @@
 #include "dnsupdatemethod.h"
 #include "ftppagemethod.h"
 #include "publishmethod.h"
+#include "serviceupdatemethod.h"
 
 #include <QObject>
 #include <QSet>
@@ -108,8 +109,9 @@ private:
 
     FtpPageMethod m_ftpPage;
     DnsUpdateMethod m_dnsUpdate;
+    ServiceUpdateMethod m_serviceUpdate;
     // The methods in the order of the review's stored choice.
-    const std::array<PublishMethod*, 2> m_methods{&m_ftpPage, &m_dnsUpdate};
+    const std::array<PublishMethod*, 3> m_methods{&m_ftpPage, &m_dnsUpdate, &m_serviceUpdate};
     bool m_inProgress = false;
     int m_failedReviews = 0;
     std::optional<QSet<QString>> m_retryReviews; // a retry sends only these

@@ -1,5 +1,6 @@
-#include "bindprocess.h"
+#include "dnsserverprocess.h"
 #include "dnsupdatemethod.h"
+#include "recordingsend.h"
 #include "serverreview.h"
 
 #include <QDateTime>
@@ -10,47 +11,7 @@
 #include <QtEndian>
 #include <QtTest>
 
-#include <optional>
-
 namespace {
-
-// The send a method works for, recording what the method tells it.
-class RecordingSend : public PublishSend {
-public:
-    struct Outcome {
-        bool published = false;
-        QString state;
-        bool showBox = false;
-        bool retryable = false;
-    };
-    QStringList trace;
-    std::optional<Outcome> outcome;
-
-    void traceLine(const QString& line) override { trace << line; }
-    void showState(const QString&) override {}
-    void reviewPublished(const QString& published) override
-    {
-        outcome = Outcome{true, published, false, true};
-    }
-    void reviewFailed(const QString& state, bool showBox, bool retryable) override
-    {
-        outcome = Outcome{false, state, showBox, retryable};
-    }
-    void logInRefused() override
-    {
-        outcome = Outcome{false, QStringLiteral("refused"), true, true};
-    }
-    bool askYesNo(const QString&) override { return false; }
-    void keepTrustedCertificate(const QString&) override {}
-    void restartReview() override {}
-    void runPeerStep(const std::function<void()>& step) override { step(); }
-
-    qsizetype traceLinesContaining(const QString& text) const
-    {
-        return std::count_if(trace.begin(), trace.end(),
-                             [&](const QString& l) { return l.contains(text); });
-    }
-};
 
 ServerReview dnsReview(const QString& server, const QString& secret)
 {
@@ -64,14 +25,22 @@ ServerReview dnsReview(const QString& server, const QString& secret)
     return review;
 }
 
-// One publish of `address` by the method, waited for.
+// A secret for the stand-ins, which never check it.
+const QString ANY_SECRET = QStringLiteral("c3RhbmQtaW4gc2VjcmV0IG9mIDMyIGJ5dGVzIGxvbmcgISE=");
+
+enum class Send { Start, End };
+
+// One publish of `address` by the method, waited for: the start message's
+// or the end message's.
 RecordingSend::Outcome publish(ServerReview& review, const QString& address,
-                               QStringList* trace = nullptr, int deadlineMs = 3000)
+                               QStringList* trace = nullptr, int deadlineMs = 3000,
+                               Send kind = Send::Start)
 {
     RecordingSend send;
     DnsUpdateMethod method(send);
     method.exchange().setDeadline(deadlineMs);
-    method.publish(PublishJob{0, QStringLiteral("名前"), address, &review, nullptr});
+    method.publish(
+        PublishJob{0, QStringLiteral("名前"), address, &review, nullptr, kind == Send::End});
     if (!QTest::qWaitFor([&] { return send.outcome.has_value(); }, deadlineMs * 4 + 5000))
         return {false, QStringLiteral("no outcome"), false, false};
     if (trace)
@@ -161,55 +130,100 @@ private slots:
     void initTestCase();
     void publishesTheAddress_data();
     void publishesTheAddress();
+    void replacesTheRecord_data();
     void replacesTheRecord();
     void refusals_data();
     void refusals();
     void clockOffIsNamed();
     void settingsRefusedBeforeSending_data();
     void settingsRefusedBeforeSending();
+    void clockOffIsNamed_data();
+    void serverDownThenUp_data();
     void serverDownThenUp();
+    void endMessage_data();
+    void endMessage();
     void hostileServer_data();
     void hostileServer();
 
 private:
-    BindProcess m_bind;
+    // The server of the current row, started; skips the row with the reason
+    // when it cannot run here.
+    DnsServerProcess* serverOfRow();
+    // Every test that needs a real server runs against each kind: a row for
+    // each, with the server's index and the start of the row's name.
+    QList<std::pair<int, QString>> serverRows() const;
+
+    std::vector<std::unique_ptr<DnsServerProcess>> m_servers = everyDnsServer();
+    QStringList m_unstarted; // by server: why it does not run, empty when it does
 };
 
 void TestDnsUpdate::initTestCase()
 {
-    if (const QString reason = BindProcess::unavailableReason(); !reason.isEmpty())
-        QSKIP(qPrintable(reason));
-    QVERIFY2(m_bind.start(), qPrintable(m_bind.errorString()));
+    for (const auto& server : m_servers) {
+        QString reason = server->unavailableReason();
+        if (reason.isEmpty() && !server->start())
+            reason = server->name() + QStringLiteral(" did not start: ") + server->errorString();
+        m_unstarted << reason;
+    }
 }
+
+DnsServerProcess* TestDnsUpdate::serverOfRow()
+{
+    QFETCH(int, server);
+    if (!m_unstarted.value(server).isEmpty())
+        return nullptr;
+    return m_servers[size_t(server)].get();
+}
+
+QList<std::pair<int, QString>> TestDnsUpdate::serverRows() const
+{
+    QList<std::pair<int, QString>> rows;
+    for (size_t i = 0; i < m_servers.size(); ++i)
+        rows.append({int(i), m_servers[i]->name() + QStringLiteral(": ")});
+    return rows;
+}
+
+// The row's server, or the row skipped with the reason it cannot run.
+#define SERVER_OF_ROW(name)                                                                        \
+    DnsServerProcess* const name = serverOfRow();                                                  \
+    if (name == nullptr) {                                                                         \
+        QFETCH(int, server);                                                                       \
+        QSKIP(qPrintable(m_unstarted.value(server)));                                              \
+    }
 
 void TestDnsUpdate::publishesTheAddress_data()
 {
+    QTest::addColumn<int>("server");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("zone");
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("algorithm");
 
-    QTest::newRow("IPv4, zone given") << "v4.home.test"
-                                      << "home.test"
-                                      << "192.0.2.10"
-                                      << "A"
-                                      << "hmac-sha256";
-    QTest::newRow("IPv6, zone given") << "v6.home.test"
-                                      << "home.test"
-                                      << "2001:db8::10"
-                                      << "AAAA"
-                                      << "hmac-sha256";
-    QTest::newRow("zone found by SOA, name pasted with a trailing dot") << "found.home.test."
-                                                                        << ""
-                                                                        << "192.0.2.11"
-                                                                        << "A"
-                                                                        << "hmac-sha256";
-    QTest::newRow("new name below a name that does not exist") << "a.b.home.test"
-                                                               << ""
-                                                               << "192.0.2.12"
-                                                               << "A"
-                                                               << "HMAC-SHA256";
+    for (const auto& [server, on] : serverRows()) {
+        QTest::newRow(qPrintable(on + "IPv4, zone given")) << server << "v4.home.test"
+                                                           << "home.test"
+                                                           << "192.0.2.10"
+                                                           << "A"
+                                                           << "hmac-sha256";
+        QTest::newRow(qPrintable(on + "IPv6, zone given")) << server << "v6.home.test"
+                                                           << "home.test"
+                                                           << "2001:db8::10"
+                                                           << "AAAA"
+                                                           << "hmac-sha256";
+        QTest::newRow(qPrintable(on + "zone found by SOA, name pasted with a trailing dot"))
+            << server << "found.home.test."
+            << ""
+            << "192.0.2.11"
+            << "A"
+            << "hmac-sha256";
+        QTest::newRow(qPrintable(on + "new name below a name that does not exist"))
+            << server << "a.b.home.test"
+            << ""
+            << "192.0.2.12"
+            << "A"
+            << "HMAC-SHA256";
+    }
 }
 
 void TestDnsUpdate::publishesTheAddress()
@@ -219,7 +233,8 @@ void TestDnsUpdate::publishesTheAddress()
     QFETCH(QString, address);
     QFETCH(QString, type);
     QFETCH(QString, algorithm);
-    ServerReview review = dnsReview(m_bind.hostField(), m_bind.keySecret());
+    SERVER_OF_ROW(dns);
+    ServerReview review = dnsReview(dns->hostField(), dns->keySecret());
     review.editDnsName = name;
     review.editDnsZone = zone;
     review.editDnsAlgorithm = algorithm;
@@ -228,16 +243,24 @@ void TestDnsUpdate::publishesTheAddress()
     const auto outcome = publish(review, address, &trace);
     QVERIFY2(outcome.published, qPrintable(outcome.state + "\n" + trace.join('\n')));
     QCOMPARE(outcome.state, name.trimmed() + " → " + address);
-    QCOMPARE(m_bind.dig(name, type), QStringList{address});
-    QVERIFY(!trace.join('\n').contains(m_bind.keySecret()));
+    QCOMPARE(dns->dig(name, type), QStringList{address});
+    QVERIFY(!trace.join('\n').contains(dns->keySecret()));
+}
+
+void TestDnsUpdate::replacesTheRecord_data()
+{
+    QTest::addColumn<int>("server");
+    for (const auto& [server, on] : serverRows())
+        QTest::newRow(qPrintable(on + "twice")) << server;
 }
 
 void TestDnsUpdate::replacesTheRecord()
 {
-    ServerReview review = dnsReview(m_bind.hostField(), m_bind.keySecret());
+    SERVER_OF_ROW(dns);
+    ServerReview review = dnsReview(dns->hostField(), dns->keySecret());
     QVERIFY(publish(review, QStringLiteral("192.0.2.20")).published);
     QVERIFY(publish(review, QStringLiteral("192.0.2.21")).published);
-    QCOMPARE(m_bind.dig(review.editDnsName, QStringLiteral("A")),
+    QCOMPARE(dns->dig(review.editDnsName, QStringLiteral("A")),
              QStringList{QStringLiteral("192.0.2.21")});
     review.editDnsTtl = 120;
     QVERIFY(publish(review, QStringLiteral("192.0.2.22")).published);
@@ -245,24 +268,33 @@ void TestDnsUpdate::replacesTheRecord()
 
 void TestDnsUpdate::refusals_data()
 {
+    QTest::addColumn<int>("server");
     QTest::addColumn<QString>("keyName");
     QTest::addColumn<bool>("wrongSecret");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("zone");
     QTest::addColumn<QString>("reason");
 
-    QTest::newRow("wrong secret") << "rivo-key" << true << "x.home.test"
-                                  << "home.test"
-                                  << "BADSIG";
-    QTest::newRow("wrong key name") << "no-such-key" << false << "x.home.test"
-                                    << "home.test"
-                                    << "BADKEY";
-    QTest::newRow("zone the key may not update") << "rivo-key" << false << "x.locked.test"
-                                                 << "locked.test"
-                                                 << "REFUSED";
-    QTest::newRow("name outside the zone") << "rivo-key" << false << "x.locked.test"
-                                           << "home.test"
-                                           << "NOTZONE";
+    for (const auto& [server, on] : serverRows()) {
+        const bool knot = m_servers[size_t(server)]->name() == u"Knot";
+        QTest::newRow(qPrintable(on + "wrong secret"))
+            << server << "rivo-key" << true << "x.home.test"
+            << "home.test"
+            << "BADSIG";
+        QTest::newRow(qPrintable(on + "wrong key name"))
+            << server << "no-such-key" << false << "x.home.test"
+            << "home.test"
+            << "BADKEY";
+        // Knot refuses a key its access list does not name as a key it does
+        // not know, as RFC 8945 lets it.
+        QTest::newRow(qPrintable(on + "zone the key may not update"))
+            << server << "rivo-key" << false << "x.locked.test"
+            << "locked.test" << (knot ? "BADKEY" : "REFUSED");
+        QTest::newRow(qPrintable(on + "name outside the zone"))
+            << server << "rivo-key" << false << "x.locked.test"
+            << "home.test"
+            << "NOTZONE";
+    }
 }
 
 // What only the user can mend is told at once and not tried again by itself.
@@ -273,7 +305,8 @@ void TestDnsUpdate::refusals()
     QFETCH(QString, name);
     QFETCH(QString, zone);
     QFETCH(QString, reason);
-    ServerReview review = dnsReview(m_bind.hostField(), m_bind.keySecret());
+    SERVER_OF_ROW(dns);
+    ServerReview review = dnsReview(dns->hostField(), dns->keySecret());
     review.editDnsKeyName = keyName;
     review.editDnsName = name;
     review.editDnsZone = zone;
@@ -286,16 +319,25 @@ void TestDnsUpdate::refusals()
     QVERIFY2(outcome.state.contains(reason), qPrintable(outcome.state + "\n" + trace.join('\n')));
     QVERIFY(outcome.showBox);
     QVERIFY(!outcome.retryable);
-    QCOMPARE(m_bind.dig(name, QStringLiteral("A")), QStringList());
+    QCOMPARE(dns->dig(name, QStringLiteral("A")), QStringList());
+}
+
+void TestDnsUpdate::clockOffIsNamed_data()
+{
+    QTest::addColumn<int>("server");
+    for (const auto& [server, on] : serverRows())
+        QTest::newRow(qPrintable(on + "ten minutes back")) << server;
 }
 
 // Run by its own test with this process's clock put ten minutes back
-// (libfaketime): named does not run under libfaketime.
+// (libfaketime): the servers run on the machine's clock (named does not run
+// under libfaketime).
 void TestDnsUpdate::clockOffIsNamed()
 {
     if (qEnvironmentVariable("FAKETIME") != QStringLiteral("-10m"))
         QSKIP("runs as test_publish_dnsupdate_clock, with the clock ten minutes back");
-    ServerReview review = dnsReview(m_bind.hostField(), m_bind.keySecret());
+    SERVER_OF_ROW(dns);
+    ServerReview review = dnsReview(dns->hostField(), dns->keySecret());
     review.editDnsName = QStringLiteral("clock.home.test");
 
     QStringList trace;
@@ -311,7 +353,7 @@ void TestDnsUpdate::clockOffIsNamed()
     QVERIFY2(seconds >= 595 && seconds <= 605, qPrintable(outcome.state));
     QVERIFY(outcome.showBox);
     QVERIFY(!outcome.retryable);
-    QCOMPARE(m_bind.dig(review.editDnsName, QStringLiteral("A")), QStringList());
+    QCOMPARE(dns->dig(review.editDnsName, QStringLiteral("A")), QStringList());
 }
 
 void TestDnsUpdate::settingsRefusedBeforeSending_data()
@@ -351,7 +393,7 @@ void TestDnsUpdate::settingsRefusedBeforeSending()
     QFETCH(QString, field);
     QFETCH(QString, value);
     QFETCH(QString, reason);
-    ServerReview review = dnsReview(m_bind.hostField(), m_bind.keySecret());
+    ServerReview review = dnsReview(QStringLiteral("127.0.0.1:53"), ANY_SECRET);
     if (field == "algorithm")
         review.editDnsAlgorithm = value;
     else if (field == "secret")
@@ -369,19 +411,77 @@ void TestDnsUpdate::settingsRefusedBeforeSending()
     QCOMPARE(trace.filter(QRegularExpression(QStringLiteral("^> "))), QStringList());
 }
 
+void TestDnsUpdate::serverDownThenUp_data()
+{
+    QTest::addColumn<int>("server");
+    for (const auto& [server, on] : serverRows())
+        QTest::newRow(qPrintable(on + "stopped, started")) << server;
+}
+
 // No answer is a failure the retry schedule mends once the server is back.
 void TestDnsUpdate::serverDownThenUp()
 {
-    ServerReview review = dnsReview(m_bind.hostField(), m_bind.keySecret());
+    SERVER_OF_ROW(dns);
+    ServerReview review = dnsReview(dns->hostField(), dns->keySecret());
     review.editDnsName = QStringLiteral("retry.home.test");
-    m_bind.stop();
+    dns->stop();
     const auto down = publish(review, QStringLiteral("192.0.2.60"), nullptr, 500);
     QVERIFY(!down.published);
     QVERIFY(down.retryable);
-    QVERIFY2(m_bind.start(), qPrintable(m_bind.errorString()));
+    QVERIFY2(dns->start(), qPrintable(dns->errorString()));
     QVERIFY(publish(review, QStringLiteral("192.0.2.60")).published);
-    QCOMPARE(m_bind.dig(review.editDnsName, QStringLiteral("A")),
+    QCOMPARE(dns->dig(review.editDnsName, QStringLiteral("A")),
              QStringList{QStringLiteral("192.0.2.60")});
+}
+
+void TestDnsUpdate::endMessage_data()
+{
+    QTest::addColumn<int>("server");
+    QTest::addColumn<int>("endRecord");
+    QTest::addColumn<QString>("zone");
+    QTest::addColumn<QString>("address"); // of the end message's send
+    for (const auto& [server, on] : serverRows()) {
+        QTest::newRow(qPrintable(on + "left, by default")) << server << 0 << "home.test"
+                                                           << "192.0.2.81";
+        QTest::newRow(qPrintable(on + "deleted")) << server << 1 << "home.test"
+                                                  << "192.0.2.81";
+        QTest::newRow(qPrintable(on + "deleted, zone found by SOA")) << server << 1 << ""
+                                                                     << "192.0.2.81";
+        // The link may be gone by the time the end message goes out.
+        QTest::newRow(qPrintable(on + "deleted, no address left")) << server << 1 << "home.test"
+                                                                   << "";
+    }
+}
+
+// The end message leaves the name as the last start message published it,
+// or deletes its address records, IPv4 and IPv6 both, in one update.
+void TestDnsUpdate::endMessage()
+{
+    QFETCH(int, endRecord);
+    QFETCH(QString, zone);
+    QFETCH(QString, address);
+    SERVER_OF_ROW(dns);
+    ServerReview review = dnsReview(dns->hostField(), dns->keySecret());
+    review.editDnsName = QStringLiteral("end%1%2.home.test").arg(endRecord).arg(zone.size());
+    review.editDnsZone = zone;
+    review.dropEndRecord = endRecord;
+    QVERIFY(publish(review, QStringLiteral("192.0.2.80")).published);
+    QVERIFY(publish(review, QStringLiteral("2001:db8::80")).published);
+
+    QStringList trace;
+    const auto outcome = publish(review, address, &trace, 3000, Send::End);
+    QVERIFY2(outcome.published, qPrintable(outcome.state + "\n" + trace.join('\n')));
+    if (endRecord == 0) {
+        QCOMPARE(trace.filter(QRegularExpression(QStringLiteral("^> "))), QStringList());
+        QCOMPARE(trace.filter(QStringLiteral("そのまま残します")).size(), 1);
+        QCOMPARE(dns->dig(review.editDnsName, QStringLiteral("A")),
+                 QStringList{QStringLiteral("192.0.2.80")});
+        QCOMPARE(dns->dig(review.editDnsName, QStringLiteral("AAAA")),
+                 QStringList{QStringLiteral("2001:db8::80")});
+    } else {
+        QCOMPARE(dns->dig(review.editDnsName, QStringLiteral("A")), QStringList());
+        QCOMPARE(dns->dig(review.editDnsName, QStringLiteral("AAAA")), QStringList());
+    }
 }
 
 void TestDnsUpdate::hostileServer_data()
@@ -414,7 +514,7 @@ void TestDnsUpdate::hostileServer()
     QFETCH(QString, note);
     HostileServer server(mode);
     QVERIFY(server.ready());
-    ServerReview review = dnsReview(server.hostField(), m_bind.keySecret());
+    ServerReview review = dnsReview(server.hostField(), ANY_SECRET);
 
     QStringList trace;
     // Several requests' worth of hostile datagrams would be told once each.

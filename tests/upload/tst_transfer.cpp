@@ -359,12 +359,12 @@ void TestTransfer::endOfASendWithFailures()
 
 // Each review goes to its own method: the pages to the FTP server, the name
 // to BIND; a name whose key the server refuses fails alone and waits for the
-// user, and the send goes on.
+// user, and the send goes on. The end message's send tells the method so.
 void TestTransfer::nameReviewsBetweenPageReviews()
 {
-    if (const QString reason = BindProcess::unavailableReason(); !reason.isEmpty())
-        QSKIP(qPrintable(reason));
     BindProcess bind;
+    if (const QString reason = bind.unavailableReason(); !reason.isEmpty())
+        QSKIP(qPrintable(reason));
     QVERIFY2(bind.start(), qPrintable(bind.errorString()));
     SendRig rig;
     FtpServerProcess server;
@@ -399,6 +399,15 @@ void TestTransfer::nameReviewsBetweenPageReviews()
     QVERIFY(rig.storedPage(1).isEmpty());
     QCOMPARE(rig.eventsStartingWith("review:"),
              QStringList({"review:一番", "review:名前", "review:鍵違い", "review:四番"}));
+
+    // The end message deletes the name of the review that asks for it; the
+    // other leaves its name without asking the server anything.
+    rig.values.reviewTable[1].dropEndRecord = 1;
+    rig.values.sendKind = MessageKind::EndMessage;
+    rig.results.clear();
+    QVERIFY(rig.send());
+    QCOMPARE(rig.results, QStringList({"0:sent", "1:sent", "2:sent", "3:sent"}));
+    QCOMPARE(bind.dig("r1.home.test", "A"), QStringList());
 }
 
 void TestTransfer::refusedLogInEndsTheSend_data()

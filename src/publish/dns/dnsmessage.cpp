@@ -253,6 +253,17 @@ DnsRequest makeAddressUpdate(const LdnsLibrary& ldns, const QString& zone, const
                              .arg(typeName(family), address.toString()));
 }
 
+DnsRequest makeAddressDeletion(const LdnsLibrary& ldns, const QString& zone, const QString& name,
+                               const TsigKey& key)
+{
+    RrList updates(ldns.ldns_rr_list_new(), RrListFree{&ldns});
+    for (const ldns_rr_type type : {LDNS_RR_TYPE_A, LDNS_RR_TYPE_AAAA})
+        ldns.ldns_rr_list_push_rr(updates.get(), newRr(ldns, name, type, LDNS_RR_CLASS_ANY, 0));
+    return signedRequest(ldns, updatePacket(ldns, zone, nullptr, updates.get()), key,
+                         QStringLiteral("UPDATE %1: %2 A AAAA %3")
+                             .arg(zone, name, QCoreApplication::translate("DnsMessage", "削除")));
+}
+
 DnsRequest makeZoneCheck(const LdnsLibrary& ldns, const QString& zone, const TsigKey& key)
 {
     RrList prerequisites(ldns.ldns_rr_list_new(), RrListFree{&ldns});

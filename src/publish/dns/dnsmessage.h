@@ -42,6 +42,10 @@ struct DnsRequest {
 DnsRequest makeAddressUpdate(const LdnsLibrary& ldns, const QString& zone, const QString& name,
                              const QHostAddress& address, int ttl, const TsigKey& key);
 DnsRequest makeZoneCheck(const LdnsLibrary& ldns, const QString& zone, const TsigKey& key);
+// The deletion of the name's address records, its A and its AAAA RRsets, in
+// one message.
+DnsRequest makeAddressDeletion(const LdnsLibrary& ldns, const QString& zone, const QString& name,
+                               const TsigKey& key);
 // A signed query for the name's records of the address's type, or for the
 // SOA that names its zone.
 DnsRequest makeAddressQuery(const LdnsLibrary& ldns, const QString& name,

@@ -12,6 +12,8 @@
 namespace {
 
 constexpr quint16 DNS_PORT = 53;
+// The review's choice of what the end message does with the name.
+constexpr int END_DELETES_RECORD = 1;
 
 QString UPDATING()
 {
@@ -54,7 +56,7 @@ QString DnsUpdateMethod::settingRefusal() const
     }
     if (const QString refusal = tsigKeyRefusal(m_key); !refusal.isEmpty())
         return refusal;
-    if (m_address.isNull())
+    if (m_address.isNull() && !m_deleting)
         return QCoreApplication::translate("DnsUpdateMethod", "アドレス %1 は公開できません。")
             .arg(m_job.address);
     return {};
@@ -69,6 +71,15 @@ void DnsUpdateMethod::publish(const PublishJob& job)
                     review.editDnsSecret.trimmed()};
     m_address = QHostAddress(job.address);
     m_zone = review.editDnsZone.trimmed();
+    m_deleting = job.ending && review.dropEndRecord == END_DELETES_RECORD;
+    if (job.ending && !m_deleting) {
+        send().traceLine(QCoreApplication::translate(
+                             "DnsUpdateMethod", "! 終了メッセージ: 名前 %1 はそのまま残します。")
+                             .arg(traceText(review.editDnsName.trimmed())));
+        send().reviewPublished(QCoreApplication::translate("DnsUpdateMethod", "%1（残しました）")
+                                   .arg(review.editDnsName.trimmed()));
+        return;
+    }
     if (const QString refusal = settingRefusal(); !refusal.isEmpty()) {
         fail(refusal, false);
         return;
@@ -117,11 +128,20 @@ void DnsUpdateMethod::serverFound(const QHostAddress& server)
         if (m_zone.isEmpty())
             ask(Step::FindZone, makeSoaQuery(*m_ldns, name, m_key));
         else
-            ask(Step::Update, makeAddressUpdate(*m_ldns, m_zone, name, m_address,
-                                                m_job.review->editDnsTtl, m_key));
+            ask(Step::Update, change());
     } catch (const RivoError& e) {
         fail(e.message(), false);
     }
+}
+
+// The update the send asks for: the address published, or the name's
+// address records deleted by the end message.
+DnsRequest DnsUpdateMethod::change() const
+{
+    const QString name = m_job.review->editDnsName.trimmed();
+    return m_deleting ? makeAddressDeletion(*m_ldns, m_zone, name, m_key)
+                      : makeAddressUpdate(*m_ldns, m_zone, name, m_address,
+                                          m_job.review->editDnsTtl, m_key);
 }
 
 void DnsUpdateMethod::ask(Step step, const DnsRequest& request)
@@ -168,7 +188,9 @@ void DnsUpdateMethod::answered(const QByteArray& wire)
     case RCODE_NOERROR:
         break;
     case RCODE_NXDOMAIN:
-        if (m_step == Step::FindZone)
+        // No zone below the name's own, or a deleted name that holds nothing
+        // else any more.
+        if (m_step == Step::FindZone || (m_step == Step::Check && m_deleting))
             break;
         [[fallthrough]];
     case RCODE_REFUSED:
@@ -206,10 +228,16 @@ void DnsUpdateMethod::answered(const QByteArray& wire)
     case Step::Update:
         send().showState(
             QCoreApplication::translate("DnsUpdateMethod", "更新しました。確かめています。"));
-        ask(Step::Check, makeAddressQuery(*m_ldns, m_job.review->editDnsName.trimmed(),
-                                          m_address.protocol(), m_key));
+        ask(Step::Check,
+            makeAddressQuery(*m_ldns, m_job.review->editDnsName.trimmed(),
+                             m_deleting ? QAbstractSocket::IPv4Protocol : m_address.protocol(),
+                             m_key));
         return;
     case Step::Check:
+        if (m_deleting) {
+            checkDeleted(answer);
+            return;
+        }
         if (!answer.addresses.contains(m_address)) {
             fail(QCoreApplication::translate("DnsUpdateMethod",
                                              "更新の後も、名前 %1 は %2 を指していません。")
@@ -226,14 +254,28 @@ void DnsUpdateMethod::answered(const QByteArray& wire)
     }
 }
 
+void DnsUpdateMethod::checkDeleted(const DnsAnswer& answer)
+{
+    const QString name = m_job.review->editDnsName.trimmed();
+    if (!answer.addresses.isEmpty()) {
+        fail(QCoreApplication::translate("DnsUpdateMethod",
+                                         "削除の後も、名前 %1 は %2 を指しています。")
+                 .arg(name, answer.addresses.constFirst().toString()),
+             true);
+        return;
+    }
+    m_step = Step::Idle;
+    send().reviewPublished(
+        QCoreApplication::translate("DnsUpdateMethod", "%1（削除しました）").arg(name));
+}
+
 void DnsUpdateMethod::zoneFound(const QString& zone)
 {
     m_zone = zone;
     send().traceLine(QCoreApplication::translate("DnsUpdateMethod", "! ゾーンは %1 です。")
                          .arg(traceText(zone)));
     try {
-        ask(Step::Update, makeAddressUpdate(*m_ldns, m_zone, m_job.review->editDnsName.trimmed(),
-                                            m_address, m_job.review->editDnsTtl, m_key));
+        ask(Step::Update, change());
     } catch (const RivoError& e) {
         fail(e.message(), false);
     }

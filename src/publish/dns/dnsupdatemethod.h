@@ -15,7 +15,8 @@ class LdnsLibrary;
 // when the review leaves it empty, is the one whose SOA the server names for
 // the name. After the server takes the update, a query checks that the name
 // holds the address. Every answer is believed only when the server signed it
-// with the key over the request's signature.
+// with the key over the request's signature. The end message leaves the name
+// as it is, or, when the review asks for it, deletes its address records.
 class DnsUpdateMethod : public PublishMethod {
     Q_OBJECT
 
@@ -37,6 +38,8 @@ private:
     void answered(const QByteArray& wire);
     void exchangeFailed(const QString& reason);
     void zoneFound(const QString& zone);
+    DnsRequest change() const;
+    void checkDeleted(const DnsAnswer& answer);
     void fail(const QString& state, bool retryable);
     void failForTheUser(const QString& state);
     QString settingRefusal() const;
@@ -48,6 +51,7 @@ private:
     PublishJob m_job;
     TsigKey m_key;
     QHostAddress m_address;
+    bool m_deleting = false; // the end message deletes the name's records
     QString m_zone;
     QHostAddress m_server;
     quint16 m_port = 53;
