@@ -1,6 +1,5 @@
 #include "logfile.h"
 
-#include "clock.h"
 #include "ownfile.h"
 #include "tracewriter.h"
 
@@ -15,8 +14,17 @@
 #include <unistd.h>
 
 LogFile::LogFile(QString path, const Clock& clock, qint64 capBytes)
-    : m_path(std::move(path)), m_clock(clock), m_capBytes(capBytes)
+    : m_path(std::move(path)), m_stamp(clock, QStringLiteral("yyyy-MM-dd HH:mm:ss ")),
+      m_capBytes(capBytes)
 {
+    m_hold.setSingleShot(true);
+    m_hold.setInterval(HOLD_MS);
+    QObject::connect(&m_hold, &QTimer::timeout, [this] { close(); });
+}
+
+LogFile::~LogFile()
+{
+    close();
 }
 
 QString LogFile::defaultPath()
@@ -29,10 +37,7 @@ QString LogFile::defaultPath()
 
 bool LogFile::append(const QString& entry)
 {
-    const QByteArray line =
-        (m_clock.now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss ")) + traceLine(entry))
-            .toUtf8() +
-        '\n';
+    const QByteArray line = (m_stamp.now() + traceLine(entry)).toUtf8() + '\n';
     if (!write(line))
         return false;
     m_refusal.clear();
@@ -42,36 +47,67 @@ bool LogFile::append(const QString& entry)
 
 bool LogFile::write(const QByteArray& line)
 {
-    QString problem;
-    int fd = openOwnFile(m_path, O_APPEND | O_CREAT, problem);
-    struct stat status {};
-    if (fd >= 0 && ::fstat(fd, &status) == 0 && status.st_size > 0 &&
-        status.st_size + line.size() > m_capBytes) {
-        ::close(fd);
-        problem = rotate();
-        fd = problem.isEmpty() ? openOwnFile(m_path, O_APPEND | O_CREAT, problem) : -1;
+    if (m_fd < 0) {
+        if (const QString problem = open(); !problem.isEmpty()) {
+            refuse(problem);
+            return false;
+        }
     }
-    if (fd < 0) {
-        if (problem != m_refusal)
-            m_refusalTold = false;
-        m_refusal = problem;
+    if (m_size > 0 && m_size + line.size() > m_capBytes) {
+        close();
+        QString problem = rotate();
+        if (problem.isEmpty())
+            problem = open();
+        if (!problem.isEmpty()) {
+            refuse(problem);
+            return false;
+        }
+    }
+    if (::write(m_fd, line.constData(), size_t(line.size())) != line.size()) {
+        const int error = errno;
+        close();
+        refuse(QCoreApplication::translate("LogFile", "%1 に書き込めません（%2）")
+                   .arg(m_path, QString::fromLocal8Bit(std::strerror(error))));
         return false;
     }
+    m_size += line.size();
+    return true;
+}
+
+// Opens the file for the lines of the next HOLD_MS; the problem, if it
+// cannot be.
+QString LogFile::open()
+{
+    QString problem;
+    m_fd = openOwnFile(m_path, O_APPEND | O_CREAT, problem);
+    if (m_fd < 0)
+        return problem;
     // Created for the owner alone; an older file made with wider rights is
     // narrowed, since the trace names servers and accounts.
-    if (::fstat(fd, &status) == 0 && (status.st_mode & 07777) != 0600)
-        ::fchmod(fd, 0600);
-    const bool written = ::write(fd, line.constData(), size_t(line.size())) == line.size();
-    const int error = errno;
-    ::close(fd);
-    if (!written) {
-        const QString failure = QCoreApplication::translate("LogFile", "%1 に書き込めません（%2）")
-                                    .arg(m_path, QString::fromLocal8Bit(std::strerror(error)));
-        if (failure != m_refusal)
-            m_refusalTold = false;
-        m_refusal = failure;
+    struct stat status {};
+    if (::fstat(m_fd, &status) == 0) {
+        m_size = status.st_size;
+        if ((status.st_mode & 07777) != 0600)
+            ::fchmod(m_fd, 0600);
     }
-    return written;
+    m_hold.start();
+    return {};
+}
+
+void LogFile::close()
+{
+    m_hold.stop();
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    m_size = 0;
+}
+
+void LogFile::refuse(const QString& problem)
+{
+    if (problem != m_refusal)
+        m_refusalTold = false;
+    m_refusal = problem;
 }
 
 // The older file is replaced whole (rename never follows a link at its

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "timestamp.h"
+
 #include <QString>
+#include <QTimer>
 
 class Clock;
 
@@ -10,11 +13,20 @@ class Clock;
 // holds more than about twice the cap. The file, the older one and their
 // folder must be the user's own and no symbolic links (ownfile.h): the trace
 // names servers and accounts, and never goes into someone else's file.
+//
+// Every line is written at once. The file opened for a line stays open for
+// the lines that follow within HOLD_MS (a send writes one for every command
+// and reply), so that a burst is checked and opened once; a file moved,
+// removed or planted meanwhile is met at the next opening.
 class LogFile {
 public:
     static constexpr qint64 DEFAULT_CAP_BYTES = 1024 * 1024;
+    static constexpr int HOLD_MS = 1000;
 
     LogFile(QString path, const Clock& clock, qint64 capBytes = DEFAULT_CAP_BYTES);
+    ~LogFile();
+    LogFile(const LogFile&) = delete;
+    LogFile& operator=(const LogFile&) = delete;
 
     // ~/.local/state/VEQ/RIVO/rivo.log, or under $XDG_STATE_HOME.
     static QString defaultPath();
@@ -31,11 +43,17 @@ public:
 
 private:
     bool write(const QByteArray& line);
+    QString open();
+    void close();
     QString rotate();
+    void refuse(const QString& problem);
 
     QString m_path;
-    const Clock& m_clock;
+    TimeStamp m_stamp;
     qint64 m_capBytes;
     QString m_refusal;
     bool m_refusalTold = false;
+    int m_fd = -1;
+    qint64 m_size = 0; // of the open file
+    QTimer m_hold;
 };

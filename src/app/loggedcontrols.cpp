@@ -1,12 +1,11 @@
 #include "loggedcontrols.h"
 
-#include "clock.h"
 #include "logfile.h"
 #include "tracewriter.h"
 
 void LoggedControls::appendTrace(const QString& line)
 {
-    const QString time = m_clock.now().toString(QStringLiteral("HH:mm:ss "));
+    const QString time = m_stamp.now();
     m_window.appendTrace(time + line);
     if (m_log.append(line))
         return;

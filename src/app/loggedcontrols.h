@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sendcontrols.h"
+#include "timestamp.h"
 
 class Clock;
 class LogFile;
@@ -10,7 +11,7 @@ class LogFile;
 class LoggedControls : public SendControls {
 public:
     LoggedControls(SendControls& window, LogFile& log, const Clock& clock)
-        : m_window(window), m_log(log), m_clock(clock)
+        : m_window(window), m_log(log), m_stamp(clock, QStringLiteral("HH:mm:ss "))
     {
     }
 
@@ -26,5 +27,5 @@ public:
 private:
     SendControls& m_window;
     LogFile& m_log;
-    const Clock& m_clock;
+    TimeStamp m_stamp;
 };

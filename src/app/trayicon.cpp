@@ -147,11 +147,20 @@ void TrayIcon::UpdateTrayIcon(int operation, const QString& tip, bool active)
     }
 }
 
+// Every review of a send changes the tip; the icon is set (and drawn) again
+// only when it is another one.
 void TrayIcon::fill(bool active, const QString& tip)
 {
     m_shownActive = active;
-    m_icon->setIcon(shownIcon());
+    showIcon();
     m_icon->setToolTip(cutTrayTip(tip));
+}
+
+void TrayIcon::showIcon()
+{
+    const QIcon icon = shownIcon();
+    if (m_icon->icon().cacheKey() != icon.cacheKey())
+        m_icon->setIcon(icon);
 }
 
 QIcon TrayIcon::shownIcon() const
@@ -167,7 +176,7 @@ void TrayIcon::showFailure(bool failed)
 {
     m_failed = failed;
     if (m_icon)
-        m_icon->setIcon(shownIcon());
+        showIcon();
 }
 
 void TrayIcon::notify(const QString& title, const QString& text)

@@ -47,6 +47,7 @@ public:
 
 private:
     void fill(bool active, const QString& tip);
+    void showIcon();
 
     std::function<void()> m_showSettings;
     std::function<void()> m_openTrayMenu;

@@ -5,6 +5,7 @@
 #include "formchangereview.h"
 #include "formdeletereview.h"
 #include "formnewreview.h"
+#include "framerepaint.h"
 #include "listtext.h"
 #include "messageboxes.h"
 #include "namerules.h"
@@ -105,6 +106,8 @@ FormMain::FormMain(ProgramValues& values, MessageBoxes& boxes, FileChooser& file
     ui->memoCondition->setFont(fontOfPixels({}, 12, false));
     // The trace runs for as long as the program does: keep its recent end.
     ui->memoCondition->setMaximumBlockCount(TRACE_LINES);
+    m_statusRepaint =
+        new FrameRepaint({ui->editIP, ui->editReview, ui->editTransfer, ui->memoCondition}, this);
     ui->lablProduct->setFont(fontOfPixels(arial, 19, true));
     ui->lablTM->setFont(fontOfPixels({}, 7, false));
     ui->lablVersion->setFont(fontOfPixels(arial, 12, false));
@@ -1143,18 +1146,21 @@ AddressSourceChoice FormMain::addressSourceChoice() const
 // reviews stands; the hint holds the rest.
 void FormMain::showAddress(const QString& text)
 {
+    m_statusRepaint->hold();
     ui->editIP->setText(text);
     ui->editIP->home(false);
 }
 
 void FormMain::showReviewName(const QString& text)
 {
+    m_statusRepaint->hold();
     ui->editReview->setText(text);
     ui->editReview->home(false);
 }
 
 void FormMain::showTransferState(const QString& text)
 {
+    m_statusRepaint->hold();
     ui->editTransfer->setText(text);
     ui->editTransfer->home(false);
 }
@@ -1167,6 +1173,7 @@ void FormMain::showChangeDetection(const QString& text)
 
 void FormMain::appendTrace(const QString& line)
 {
+    m_statusRepaint->hold();
     ui->memoCondition->appendPlainText(line);
 }
 

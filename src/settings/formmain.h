@@ -19,6 +19,7 @@ class FormNewReview;
 class MessageBoxes;
 class QAction;
 class QMenu;
+class FrameRepaint;
 class QTimer;
 struct CheckInterval;
 struct ProgramValues;
@@ -181,6 +182,7 @@ private:
     bool saveAfterRequiredFieldCheck();
 
     std::unique_ptr<Ui::TformMain> ui;
+    FrameRepaint* m_statusRepaint = nullptr; // the status fields and the trace
     ProgramValues& m_values;
     MessageBoxes& m_boxes;
     FileChooser& m_files;

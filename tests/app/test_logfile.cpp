@@ -94,6 +94,9 @@ private slots:
     void plantedPathIsRefusedOnce_data();
     void plantedPathIsRefusedOnce();
     void defaultPathFollowsTheStateHome();
+    void burstIsWholeWhenTheProgramStops();
+    void pathIsCheckedAgainAfterABurst_data();
+    void pathIsCheckedAgainAfterABurst();
 };
 
 // The window shows the time of day, the file the date as well; a server's
@@ -126,13 +129,16 @@ void TestLogFile::ownerAloneMayReadIt()
     const QString path = dir.filePath("rivo.log");
     const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
-    LogFile log(path, clock);
-    QVERIFY(log.append("first"));
-    QCOMPARE(QFileInfo(path).permissions() & QFileDevice::Permissions(0x7077), ownerOnly);
+    {
+        LogFile log(path, clock);
+        QVERIFY(log.append("first"));
+        QCOMPARE(QFileInfo(path).permissions() & QFileDevice::Permissions(0x7077), ownerOnly);
+    }
 
     // A file left readable by others (by hand, an older copy) is narrowed.
     QFile(path).setPermissions(ownerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    QVERIFY(log.append("second"));
+    LogFile later(path, clock);
+    QVERIFY(later.append("second"));
     QCOMPARE(QFileInfo(path).permissions() & QFileDevice::Permissions(0x7077), ownerOnly);
     QCOMPARE(linesOf(path).size(), 2);
 }
@@ -274,6 +280,62 @@ void TestLogFile::plantedPathIsRefusedOnce()
     controls.appendTrace("first");
     controls.appendTrace("second");
     QCOMPARE(window.trace, QStringList({"09:03:07 first", "09:03:07 " + told, "09:03:07 second"}));
+}
+
+// A send writes a line for every command and reply, and the program may end
+// right after it: every line is in the file, in order, without the event
+// loop turning once more.
+void TestLogFile::burstIsWholeWhenTheProgramStops()
+{
+    QTemporaryDir dir;
+    FakeClock clock;
+    const QString path = dir.filePath("rivo.log");
+    QStringList expected;
+    WindowTrace window;
+    {
+        LogFile log(path, clock);
+        LoggedControls controls(window, log, clock);
+        for (int i = 0; i < 3000; ++i) {
+            controls.appendTrace(QStringLiteral("< 250 line %1").arg(i));
+            expected << QStringLiteral("1999-07-05 09:03:07 < 250 line %1").arg(i);
+        }
+    }
+    QCOMPARE(linesOf(path), expected);
+    QCOMPARE(window.trace.size(), 3000);
+    QCOMPARE(window.trace.last(), "09:03:07 < 250 line 2999");
+}
+
+void TestLogFile::pathIsCheckedAgainAfterABurst_data()
+{
+    QTest::addColumn<bool>("planted"); // a link put in the file's place, or the file moved away
+    QTest::newRow("file moved away") << false;
+    QTest::newRow("link planted") << true;
+}
+
+// The file is held open only while lines come in: what happens to its place
+// afterwards is met at the next line, as for a file never opened.
+void TestLogFile::pathIsCheckedAgainAfterABurst()
+{
+    QFETCH(bool, planted);
+    QTemporaryDir dir;
+    QTemporaryDir others;
+    const QString othersFile = others.filePath("theirs.log");
+    QVERIFY(makeOthersFile(othersFile, "their own lines\n"));
+    FakeClock clock;
+    const QString path = dir.filePath("rivo.log");
+    LogFile log(path, clock);
+    QVERIFY(log.append("first"));
+    QVERIFY(QFile::rename(path, path + ".moved"));
+    if (planted)
+        QVERIFY(QFile::link(othersFile, path));
+    QTest::qWait(LogFile::HOLD_MS + 200);
+
+    QCOMPARE(log.append("second"), !planted);
+
+    QCOMPARE(linesOf(path + ".moved"), QStringList{"1999-07-05 09:03:07 first"});
+    QCOMPARE(readFileBytes(othersFile), "their own lines\n");
+    if (!planted)
+        QCOMPARE(linesOf(path), QStringList{"1999-07-05 09:03:07 second"});
 }
 
 QTEST_GUILESS_MAIN(TestLogFile)

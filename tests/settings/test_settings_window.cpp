@@ -1,5 +1,6 @@
 #include "formchangereview.h"
 #include "formnewreview.h"
+#include "framerepaint.h"
 #include "passwordprotector.h"
 #include "qtfilechooser.h"
 #include "qtmessageboxes.h"
@@ -17,6 +18,7 @@
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -190,6 +192,7 @@ private slots:
     void supportLinks();
     void windowFrameAndButtonColumn();
     void traceKeepsItsRecentEnd();
+    void burstOfLinesRepaintsOnceAndLosesNothing();
     void keyboardOrder_data();
     void keyboardOrder();
     void popupMenus_data();
@@ -648,6 +651,52 @@ void SettingsWindowTest::traceKeepsItsRecentEnd()
     QCOMPARE(kept.size(), FormMain::TRACE_LINES);
     QCOMPARE(kept.first(), QStringLiteral("< 250 line 300"));
     QCOMPARE(kept.last(), QStringLiteral("< 250 line %1").arg(total - 1));
+}
+
+// A send writes a line and a status for every reply, in turns of the event
+// loop of their own: the status fields and the trace hold their repaints for
+// a frame, while what they hold is whole, in order, at once.
+void SettingsWindowTest::burstOfLinesRepaintsOnceAndLosesNothing()
+{
+    WindowFixture window;
+    window.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window.form));
+    auto* trace = window.get<QPlainTextEdit>("memoCondition");
+    auto* state = window.get<QLineEdit>("editTransfer");
+    int paints = 0;
+    struct PaintCounter : QObject {
+        int& count;
+        explicit PaintCounter(int& c) : count(c) {}
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            count += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter(paints);
+    trace->viewport()->installEventFilter(&counter);
+
+    QStringList expected;
+    QElapsedTimer burst;
+    burst.start();
+    for (int i = 0; i < 200; ++i) {
+        window.form.appendTrace(QStringLiteral("< 250 line %1").arg(i));
+        window.form.showTransferState(QStringLiteral("state %1").arg(i));
+        expected << QStringLiteral("< 250 line %1").arg(i);
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(trace->toPlainText().split(QLatin1Char('\n')), expected);
+    QCOMPARE(state->text(), QStringLiteral("state 199"));
+    // However slow the machine, no more than one repaint per frame (and the
+    // one that showed the window).
+    const qint64 frames = burst.elapsed() / FrameRepaint::FRAME_MS + 2;
+    QVERIFY2(paints <= frames,
+             qPrintable(QStringLiteral("%1 paints in %2 frames").arg(paints).arg(frames)));
+    // The frame ends: the last lines are painted, and the next line is too.
+    QTRY_VERIFY(trace->updatesEnabled() && state->updatesEnabled());
+    const int before = paints;
+    window.form.appendTrace(QStringLiteral("after"));
+    QTRY_VERIFY(paints > before);
+    QCOMPARE(trace->toPlainText().split(QLatin1Char('\n')).last(), QStringLiteral("after"));
 }
 
 void SettingsWindowTest::keyboardOrder_data()

@@ -210,6 +210,8 @@ private slots:
     void keptSessionMeetsAnAwkwardServer_data();
     void keptSessionMeetsAnAwkwardServer();
     void ftpsReviewsShareASessionOnVsftpd();
+    void keptSessionChangesDirectoryOnlyWhenItDiffers_data();
+    void keptSessionChangesDirectoryOnlyWhenItDiffers();
     void nameReviewsBetweenPageReviews();
 };
 
@@ -993,6 +995,10 @@ void TestTransfer::keptSessionMeetsAnAwkwardServer_data()
         << QByteArray("/home/my site") << allSent << QString();
     QTest::newRow("directory with quotes") << pwd("257 \"/a \"\"b\"\" c\"\r\n") << 1
                                            << QByteArray("/a \"b\" c") << allSent << QString();
+    QTest::newRow("root directory")
+        << pwd("257 \"/\"\r\n") << 1 << QByteArray("/") << allSent << QString();
+    QTest::newRow("directory not from the root")
+        << pwd("257 \"site\"\r\n") << 1 << QByteArray("site") << allSent << QString();
     QTest::newRow("directory in UTF-8")
         << pwd("257 \"/ホーム\"\r\n") << 1 << QByteArray("/ホーム") << allSent << QString();
     QTest::newRow("directory in Shift_JIS")
@@ -1017,6 +1023,12 @@ void TestTransfer::keptSessionMeetsAnAwkwardServer_data()
         peer.closeAfter << "CWD#2";
     }) << 2 << QByteArray("/home/rivo") << allSent
                                        << reconnect;
+    QTest::newRow("421 before the upload in the kept session")
+        << PeerScript([](ScriptedFtpPeer& peer) {
+               peer.replies["PORT#2"] = {"421 Idle too long, closing.\r\n"};
+               peer.closeAfter << "PORT#2";
+           })
+        << 2 << QByteArray("/home/rivo") << allSent << reconnect;
     QTest::newRow("no answer on going back")
         << PeerScript([](ScriptedFtpPeer& peer) { peer.replies["CWD#2"] = {}; }) << 2
         << QByteArray("/home/rivo") << allSent << reconnect;
@@ -1052,8 +1064,10 @@ void TestTransfer::keptSessionMeetsAnAwkwardServer()
         if (r.endsWith(":sent"))
             QVERIFY2(peer.files.contains("index" + r.left(1).toLatin1() + ".html"), qPrintable(r));
     }
-    // A kept session goes back to the log-in directory before each review's
-    // own directory; a session that is not kept never does.
+    // A kept session goes straight to each review's own directory, named
+    // from the log-in directory; one whose log-in directory is not named from
+    // the root goes back to it first. A session that is not kept does
+    // neither.
     QStringList cwds;
     for (const QByteArray& c : std::as_const(peer.commands)) {
         if (c.startsWith("CWD "))
@@ -1062,6 +1076,10 @@ void TestTransfer::keptSessionMeetsAnAwkwardServer()
     if (logInDirectory.isEmpty()) {
         QCOMPARE(cwds, QStringList({"one", "two", "three"}));
         QCOMPARE(peer.commands.count("QUIT"), 3);
+    } else if (logInDirectory.startsWith('/')) {
+        const QString base =
+            QString::fromUtf8(logInDirectory).chopped(logInDirectory.endsWith('/'));
+        QCOMPARE(cwds.mid(0, 2), QStringList({"one", base + "/two"}));
     } else if (logInDirectory != "*") {
         QCOMPARE(cwds.mid(0, 3), QStringList({"one", QString::fromUtf8(logInDirectory), "two"}));
     }
@@ -1100,6 +1118,74 @@ void TestTransfer::ftpsReviewsShareASessionOnVsftpd()
     QCOMPARE(QDir(server.uploadDir()).entryList(QDir::Files | QDir::Hidden),
              QStringList({"index0.html", "index1.html", "index2.html", "index3.html"}));
     QVERIFY(rig.eventsStartingWith("ask:").isEmpty());
+}
+
+void TestTransfer::keptSessionChangesDirectoryOnlyWhenItDiffers_data()
+{
+    QTest::addColumn<int>("dataConnection"); // as the review stores it
+    QTest::addColumn<int>("encryption");
+    QTest::addColumn<QString>("dataCommand");
+    QTest::newRow("active") << 0 << 0 << "PORT";
+    QTest::newRow("passive") << 1 << 0 << "EPSV";
+    QTest::newRow("FTPS") << 1 << 1 << "EPSV";
+}
+
+// Alike reviews on vsftpd, whose anonymous log-in stands in "/": the first
+// review changes to its directory from there, the ones after it only when
+// theirs differs, straight by its full path, and each page still goes up
+// under a temporary name and is renamed.
+void TestTransfer::keptSessionChangesDirectoryOnlyWhenItDiffers()
+{
+    QFETCH(int, dataConnection);
+    QFETCH(int, encryption);
+    QFETCH(QString, dataCommand);
+    const QString unavailable = VsftpdProcess::unavailableReason();
+    if (!unavailable.isEmpty())
+        QSKIP(qPrintable(unavailable));
+    VsftpdProcess server;
+    QVERIFY2(server.start({.tlsRequired = false}), qPrintable(server.errorString()));
+    QVERIFY(QDir().mkpath(server.uploadDir() + "/sub"));
+    QVERIFY(QFile::setPermissions(server.uploadDir() + "/sub", QFile::Permissions(0x7777)));
+    SendRig rig;
+    const QStringList directories{"www", "www", "www/sub", "/www/sub", "www"};
+    for (int i = 0; i < directories.size(); ++i) {
+        rig.addReview(QStringLiteral("レビュー%1").arg(i), server.hostField(), "anonymous",
+                      directories[i]);
+        ServerReview& review = rig.values.reviewTable[i];
+        review.dropDataConnection = dataConnection;
+        review.dropEncryption = encryption;
+        review.dropTransferMode = 1;
+        review.trustedCertificate = server.certificateFingerprint();
+    }
+
+    QVERIFY(rig.send());
+
+    QCOMPARE(rig.results, QStringList({"0:sent", "1:sent", "2:sent", "3:sent", "4:sent"}));
+    QCOMPARE(server.logIns(), 1);
+    // The commands of each review, from its name to the next one's.
+    QList<QStringList> commands;
+    for (const QString& event : std::as_const(rig.log)) {
+        if (event.startsWith("review:"))
+            commands.append(QStringList());
+        else if (event.startsWith("trace:> ") && !commands.isEmpty())
+            commands.last() << event.mid(8).section(' ', 0, 0);
+    }
+    const QStringList upload{dataCommand, "STOR", "RNFR", "RNTO"};
+    QCOMPARE(commands.size(), 5);
+    QCOMPARE(commands[1], upload);
+    QCOMPARE(commands[2], QStringList{"CWD"} + upload);
+    QCOMPARE(commands[3], upload);
+    QCOMPARE(commands[4], QStringList{"CWD"} + upload + QStringList{"QUIT"});
+    QCOMPARE(rig.eventsStartingWith("trace:> CWD"),
+             QStringList({"trace:> CWD www", "trace:> CWD /www/sub", "trace:> CWD /www"}));
+    QCOMPARE(QDir(server.uploadDir()).entryList(QDir::Files | QDir::Hidden),
+             QStringList({"index0.html", "index1.html", "index4.html"}));
+    QCOMPARE(QDir(server.uploadDir() + "/sub").entryList(QDir::Files | QDir::Hidden),
+             QStringList({"index2.html", "index3.html"}));
+    // Every review keeps its states, whether its directory changed or not.
+    QCOMPARE(
+        rig.eventsStartingWith("state:変更しました。ファイルをアップロードしています。").size(), 5);
+    QCOMPARE(rig.eventsStartingWith("state:" + ENDED).size(), 5);
 }
 
 QTEST_GUILESS_MAIN(TestTransfer)

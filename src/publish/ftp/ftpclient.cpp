@@ -502,6 +502,8 @@ void FtpClient::sendCommand(const QByteArray& verb, const QString& argument)
         line += ' ' + argument.toUtf8();
     emit display(QStringLiteral("> ") + traceText(QString::fromUtf8(line)));
     m_control->write(line + "\r\n");
+    // Out now, not at the event loop's next turn: the server waits for it.
+    m_control->flush();
     startNoAnswerTimer();
 }
 

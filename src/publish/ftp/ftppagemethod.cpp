@@ -19,9 +19,47 @@ enum SessionStep {
     StepCwd,
     StepPut,
     StepQuit,
-    StepPwd,          // remembers the log-in directory for the reviews that follow
-    StepReturnToLogIn // the first step of a session kept from the review before
+    StepPwd,           // remembers the log-in directory for the reviews that follow
+    StepReturnToLogIn, // a kept session goes back to a log-in directory it cannot join
+    StepCwdKept,       // a kept session goes to the review's directory by its full path
+    StepPutKept        // the upload of a kept session that needed no change of directory
 };
+
+// The directory that `directory`, as a session of its own would change to it
+// from `logInDirectory`, names from the root; empty when the log-in directory
+// is not a path from the root that a name can be joined to.
+QString fullDirectory(const QString& logInDirectory, const QString& directory)
+{
+    if (directory.isEmpty())
+        return {};
+    if (directory.startsWith(QLatin1Char('/')))
+        return directory;
+    if (!logInDirectory.startsWith(QLatin1Char('/')))
+        return {};
+    return logInDirectory.endsWith(QLatin1Char('/'))
+               ? logInDirectory + directory
+               : logInDirectory + QLatin1Char('/') + directory;
+}
+
+// Whether a kept session failed at this step because the server ended it
+// (or, before the upload, stopped answering) in the meantime: a session of
+// its own would still have worked. A refusal of the directory or the upload
+// would have come all the same, and an upload under way is not sent twice
+// for a server that stopped answering.
+bool keptSessionLost(int step, int error)
+{
+    switch (step) {
+    case StepReturnToLogIn:
+        return true;
+    case StepCwdKept:
+        return error == FtpClient::ErrorConnectionLost || error == FtpClient::ErrorTimedOut ||
+               error == 421;
+    case StepPutKept:
+        return error == FtpClient::ErrorConnectionLost || error == 421;
+    default:
+        return false;
+    }
+}
 
 // Why a review could not be sent, for the status field and the trace.
 QString reviewFailureText(int step, int error)
@@ -55,6 +93,19 @@ QString reviewFailureText(int step, int error)
         return QCoreApplication::translate("Transfer", "アップロードできません。切断しました。");
     default:
         return QCoreApplication::translate("Transfer", "FTPサーバーとの接続が切れました。");
+    }
+}
+
+// The steps of a kept session fail as those of a session of its own.
+int ownSessionStep(int step)
+{
+    switch (step) {
+    case StepCwdKept:
+        return StepCwd;
+    case StepPutKept:
+        return StepPut;
+    default:
+        return step;
     }
 }
 
@@ -118,6 +169,11 @@ QString LOGGED_IN()
     return QCoreApplication::translate("Transfer",
                                        "認証されました。ディレクトリーを変更しています。");
 }
+QString DIRECTORY_CHANGED()
+{
+    return QCoreApplication::translate("Transfer",
+                                       "変更しました。ファイルをアップロードしています。");
+}
 
 } // namespace
 
@@ -169,18 +225,31 @@ void FtpPageMethod::publish(const PublishJob& job)
         openSession(*job.review);
 }
 
-// A kept session goes on where its log-in left it, so that the review's
-// directory means what it means in a session of its own.
+// A kept session goes straight to the review's directory, named from the
+// root as the log-in directory joins it, so that it means what it means in a
+// session of its own; a review in the directory the session is in already
+// changes nothing. A log-in directory that no name can be joined to is gone
+// back to first.
 void FtpPageMethod::continueSession(const ServerReview& review)
 {
     ftpcTransferDisplay(
         QCoreApplication::translate("Transfer", "! 前のレビューの接続を続けて使います。"));
     try {
-        m_ftpcTransfer.setHostDirName(m_ftpcTransfer.workingDirectory());
         m_ftpcTransfer.setHostFileName(review.editFile);
         m_ftpcTransfer.setLocalFileName(m_pageBuilder.transferFilePath());
-        m_ftpcTransfer.setTag(StepReturnToLogIn);
-        m_ftpcTransfer.CwdAsync();
+        const QString directory =
+            fullDirectory(m_ftpcTransfer.workingDirectory(), review.editDirectory);
+        if (directory.isEmpty()) {
+            m_ftpcTransfer.setHostDirName(m_ftpcTransfer.workingDirectory());
+            m_ftpcTransfer.setTag(StepReturnToLogIn);
+            m_ftpcTransfer.CwdAsync();
+        } else if (directory == m_directory) {
+            advance(DIRECTORY_CHANGED(), &FtpClient::PutAsync, StepPutKept);
+        } else {
+            m_ftpcTransfer.setHostDirName(directory);
+            m_ftpcTransfer.setTag(StepCwdKept);
+            m_ftpcTransfer.CwdAsync();
+        }
     } catch (...) {
         send().reviewFailed(messageOf(std::current_exception(), SESSION_NOT_STARTED()), false,
                             true);
@@ -243,6 +312,7 @@ void FtpPageMethod::closeSession()
 {
     m_ftpcTransfer.abort();
     m_sessionKey.reset();
+    m_directory.clear();
 }
 
 void FtpPageMethod::ftpcTransferRequestDone(FtpClient::Request, int error)
@@ -253,7 +323,7 @@ void FtpPageMethod::ftpcTransferRequestDone(FtpClient::Request, int error)
 void FtpPageMethod::nextStep(int error)
 {
     const int step = m_ftpcTransfer.Tag();
-    if (step < StepOpen || step > StepReturnToLogIn)
+    if (step < StepOpen || step > StepPutKept)
         return;
     if (step == StepOpen && error == FtpClient::ErrorCertificateUntrusted && askTrust())
         return;
@@ -265,7 +335,7 @@ void FtpPageMethod::nextStep(int error)
                             true, false);
         return;
     }
-    if (step == StepReturnToLogIn && error != 0) {
+    if (error != 0 && keptSessionLost(step, error)) {
         // The server closed the kept session, or it no longer answers as it
         // did: the review gets a session of its own, as it would have.
         ftpcTransferDisplay(
@@ -275,7 +345,8 @@ void FtpPageMethod::nextStep(int error)
         return;
     }
     if (error != 0 && endsReview(step, error)) {
-        send().reviewFailed(reviewFailureText(step, error), false, retryCanMend(step, error));
+        const int ownStep = ownSessionStep(step);
+        send().reviewFailed(reviewFailureText(ownStep, error), false, retryCanMend(ownStep, error));
         return;
     }
     switch (step) {
@@ -303,11 +374,15 @@ void FtpPageMethod::nextStep(int error)
         advance(QString(), &FtpClient::CwdAsync, StepCwd);
         break;
     case StepCwd:
-        advance(QCoreApplication::translate("Transfer",
-                                            "変更しました。ファイルをアップロードしています。"),
-                &FtpClient::PutAsync);
+        m_directory = fullDirectory(m_ftpcTransfer.workingDirectory(), m_job.review->editDirectory);
+        advance(DIRECTORY_CHANGED(), &FtpClient::PutAsync, StepPut);
+        break;
+    case StepCwdKept:
+        m_directory = m_ftpcTransfer.HostDirName();
+        advance(DIRECTORY_CHANGED(), &FtpClient::PutAsync, StepPutKept);
         break;
     case StepPut:
+    case StepPutKept:
         if (nextReviewSharesSession() && !m_ftpcTransfer.workingDirectory().isEmpty()) {
             ftpcTransferDisplay(
                 QCoreApplication::translate("Transfer", "! 接続を次のレビューに引き継ぎます。"));
@@ -315,7 +390,7 @@ void FtpPageMethod::nextStep(int error)
         } else {
             advance(
                 QCoreApplication::translate("Transfer", "アップロードしました。切断しています。"),
-                &FtpClient::QuitAsync);
+                &FtpClient::QuitAsync, StepQuit);
         }
         break;
     case StepQuit:

@@ -51,5 +51,6 @@ private:
     const PageBuilder& m_pageBuilder;
     FtpClient m_ftpcTransfer;
     std::optional<SessionKey> m_sessionKey; // the options of the open session
+    QString m_directory; // where the open session stands, from the root; empty: unknown
     PublishJob m_job;
 };
