@@ -281,6 +281,12 @@ void SettingsWindowTest::controlTable_data()
         {"editReview", "まだ転送していません。", "", {"readonly", "buttonface"}},
         {"lablTransfer", "状態：", "このプログラムがファイルを転送したかどうかを表示します。", {}},
         {"editTransfer", "まだ転送していません。", "", {"readonly", "buttonface"}},
+        {"lablDetection",
+         "検出：",
+         "アドレスの取得元が変化をすぐに知らせるか、定期確認で問い合わせるかと、最後に変化を見た時"
+         "刻です。",
+         {}},
+        {"editDetection", "", "", {"readonly", "buttonface"}},
         {"memoCondition", "", "", {"readonly"}},
         {"lablService",
          "HTMLファイルの転送先サーバー（リモートサーバー）とダイヤルアップサーバー（ダイナミックサ"
@@ -716,7 +722,7 @@ void SettingsWindowTest::keyboardOrder_data()
 
     QTest::newRow("ユーザー") << "tabsUser" << QString() << QStringList()
                               << chain({"editName", "editEmail", "editIP", "editReview",
-                                        "editTransfer", "memoCondition"});
+                                        "editTransfer", "editDetection", "memoCondition"});
     QTest::newRow("サービス, リモート")
         << "tabsService"
         << "tabsRemote" << QStringList()
@@ -754,8 +760,8 @@ void SettingsWindowTest::keyboardOrder_data()
     QTest::newRow("サービス, 接続")
         << "tabsService"
         << "tabsConnection" << QStringList()
-        << chain(reviewList +
-                 QStringList{"dropDataConnection", "dropEncryption", "dropTransferMode"});
+        << chain(reviewList + QStringList{"dropPublishMethod", "dropDataConnection",
+                                          "dropEncryption", "dropTransferMode"});
     QTest::newRow("その他") << "tabsMisc" << QString() << QStringList{"cboxRAS", "cboxTimeSchedule"}
                             << chain({"cboxForward", "cboxStartEnd", "cboxRAS", "tbarDurationMin",
                                       "tbarDurationSec", "cboxTimeSchedule",
@@ -1201,7 +1207,7 @@ void SettingsWindowTest::roundTripOfThreeReviews()
     QCOMPARE(keys.size() - inReviews, 13 + 4);
     // Twenty values per review, its four connection values, its page language,
     // its publishing method, the seven values of a DNS update, the four of a
-    // dynamic DNS service and the end message's choice for a name.
+    // dynamic DNS service and what the end message does with a name.
     QCOMPARE(inReviews, 3 * 38);
     // A backslash in a name is stored as %5C: "B\\C" has keys of its own.
     QCOMPARE(storedsettings::read("Service\\B%5CC\\Publish", "editServerName|Text"),
