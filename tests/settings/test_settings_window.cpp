@@ -158,6 +158,8 @@ ServerReview distinctReview(int n)
     review.dropTransferMode = n % 2;
     review.dropPageLanguage = (n + 1) % 2;
     review.trustedCertificate = QString(64, QChar(u'a' + n));
+    review.trustedHostKey = "SHA256:" + QString(43, QChar(u'A' + n));
+    review.editKeyFile = "/home/user/.ssh/id_ed25519_" + QString::number(n);
     return review;
 }
 
@@ -379,9 +381,10 @@ void SettingsWindowTest::controlTable_data()
         {"lablEncryption",
          "暗号化：",
          "明示的 FTPS では、パスワードもページも暗号化して送ります。"
-         "サーバーが TLS に対応していないと転送しません。",
+         "サーバーが TLS に対応していないと転送しません。"
+         "SFTP では SSH で接続します（ポートの既定は 22）。",
          {}},
-        {"dropEncryption", "なし|明示的 FTPS (TLS 必須)", "", {}},
+        {"dropEncryption", "なし|明示的 FTPS (TLS 必須)|SFTP (SSH)", "", {}},
         {"lablTransferMode", "転送モード：", "バイナリでは、ページの改行をそのまま送ります。", {}},
         {"dropTransferMode", "指定しない|バイナリ", "", {}},
         {"panlPublish", "開始、終了メッセージを転送しない設定です。", "", {}},
@@ -982,6 +985,10 @@ void SettingsWindowTest::storedValueRules_data()
                                           << "1"
                                           << "dropEncryption"
                                           << "明示的 FTPS (TLS 必須)";
+    QTest::newRow("encryption 2 is SFTP") << remote << "dropEncryption|ItemIndex"
+                                          << "2"
+                                          << "dropEncryption"
+                                          << "SFTP (SSH)";
     QTest::newRow("no transfer mode value sends no TYPE")
         << remote << "dropTransferMode|ItemIndex" << QString() << "dropTransferMode"
         << "指定しない";
