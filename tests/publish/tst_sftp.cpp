@@ -1,3 +1,4 @@
+#include "connectiontest.h"
 #include "fakeclock.h"
 #include "fakelivesettings.h"
 #include "pagebuilder.h"
@@ -454,6 +455,56 @@ private slots:
         QVERIFY(looks > 10);
         QCOMPARE(pageOnServer(QStringLiteral("whole.html")), builtPage());
         QVERIFY(send.traceText().contains(QStringLiteral("posix-rename@openssh.com")));
+    }
+
+    // 接続テスト by SFTP: every step with a trusted key; an unknown key ends
+    // it at the connection, with the fingerprint, before any log-in.
+    void connectionTest_data()
+    {
+        QTest::addColumn<bool>("trusted");
+        QTest::addColumn<QString>("directory");
+        QTest::addColumn<int>("stepsPassed");
+        QTest::newRow("trusted") << true << "www" << 6;
+        QTest::newRow("unknown host key") << false << "www" << 0;
+        QTest::newRow("no such directory") << true << "nowhere" << 2;
+    }
+    void connectionTest()
+    {
+        QFETCH(bool, trusted);
+        QFETCH(QString, directory);
+        QFETCH(int, stepsPassed);
+        ServerReview r = review();
+        r.editDirectory = directory;
+        if (!trusted)
+            r.trustedHostKey.clear();
+        ConnectionTest test;
+        int passed = 0;
+        QString lastDetail;
+        std::optional<ConnectionTest::Outcome> outcome;
+        connect(&test, &ConnectionTest::stepEnded, this,
+                [&](ConnectionTest::Step, bool ok, const QString& detail) {
+                    passed += ok ? 1 : 0;
+                    lastDetail = detail;
+                });
+        connect(&test, &ConnectionTest::finished, this,
+                [&](ConnectionTest::Outcome o, const QString&) { outcome = o; });
+        const qsizetype logBefore = m_sshd.log().size();
+        test.start(r, true);
+        QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 60000);
+        QCOMPARE(passed, stepsPassed);
+        QCOMPARE(*outcome, stepsPassed == 6 ? ConnectionTest::Outcome::Passed
+                                            : ConnectionTest::Outcome::Failed);
+        if (!trusted) {
+            QVERIFY2(lastDetail.contains(m_sshd.hostKeyFingerprint()), qPrintable(lastDetail));
+            QTest::qWait(500);
+            QVERIFY(!m_sshd.log().mid(logBefore).contains(QStringLiteral("userauth-request")));
+        }
+        // The test file is gone again; the page was never touched.
+        QCOMPARE(QDir(SshdProcess::webDir())
+                     .entryList({QStringLiteral("rivo-test-*"), QStringLiteral(".rivo-test-*")},
+                                QDir::Files | QDir::Hidden)
+                     .size(),
+                 0);
     }
 
     void keyboardInteractiveAnswersItsOnePrompt()

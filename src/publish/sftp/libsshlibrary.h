@@ -57,7 +57,9 @@ public:
     X(sftp_write)                                                                                  \
     X(sftp_close)                                                                                  \
     X(sftp_rename)                                                                                 \
-    X(sftp_unlink)
+    X(sftp_unlink)                                                                                 \
+    X(sftp_stat)                                                                                   \
+    X(sftp_attributes_free)
 #define RIVO_LIBSSH_MEMBER(name) decltype(&::name) name = nullptr;
     RIVO_LIBSSH_FUNCTIONS(RIVO_LIBSSH_MEMBER)
 #undef RIVO_LIBSSH_MEMBER

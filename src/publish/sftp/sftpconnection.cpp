@@ -352,6 +352,39 @@ SftpStepResult SftpConnection::upload(const QString& directory, const QString& f
     return result;
 }
 
+SftpStepResult SftpConnection::checkDirectory(const QString& directory)
+{
+    if (!isOpen())
+        return sessionFailure(SftpError::ConnectionLost);
+    QString path = directory;
+    if (path.isEmpty())
+        path = QStringLiteral(".");
+    const QByteArray bytes = path.toUtf8();
+    sftp_attributes attributes = m_ssh.sftp_stat(m_sftp, bytes.constData());
+    if (attributes == nullptr)
+        return sftpFailure(path);
+    const bool folder = attributes->type == SSH_FILEXFER_TYPE_DIRECTORY;
+    m_ssh.sftp_attributes_free(attributes);
+    if (!folder)
+        return {SftpError::NoDirectory, traceText(path), {}, {}};
+    return {};
+}
+
+SftpStepResult SftpConnection::remove(const QString& directory, const QString& fileName)
+{
+    if (!isOpen())
+        return sessionFailure(SftpError::ConnectionLost);
+    const QByteArray path = remotePath(directory, fileName);
+    SftpStepResult result;
+    result.trace << QStringLiteral("> remove %1").arg(traceText(QString::fromUtf8(path)));
+    if (m_ssh.sftp_unlink(m_sftp, path.constData()) != SSH_OK) {
+        SftpStepResult failed = sftpFailure(QString::fromUtf8(path));
+        failed.trace = result.trace;
+        return failed;
+    }
+    return result;
+}
+
 // libssh 0.10 has no call for OpenSSH's posix-rename extension, so the
 // request goes out on the SFTP channel as the extension defines it, and its
 // status reply is read from there. No other request of the session is under

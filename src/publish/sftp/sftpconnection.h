@@ -75,6 +75,10 @@ public:
     // `fileName` there in one step where the server offers it.
     SftpStepResult upload(const QString& directory, const QString& fileName,
                           const QByteArray& page);
+    // Whether `directory` is there, as a folder, for the account.
+    SftpStepResult checkDirectory(const QString& directory);
+    // Removes `fileName` from `directory`.
+    SftpStepResult remove(const QString& directory, const QString& fileName);
     void close();
     bool isOpen() const;
 

@@ -1,6 +1,5 @@
 #include "sftppagemethod.h"
 
-#include "libsshlibrary.h"
 #include "pagebuilder.h"
 #include "rivoerror.h"
 #include "serverreview.h"
@@ -94,22 +93,6 @@ QString SftpPageMethod::knownHostsFile()
 SftpPageMethod::SftpPageMethod(PublishSend& send, const PageBuilder& pageBuilder, QObject* parent)
     : PublishMethod(send, parent), m_pageBuilder(pageBuilder)
 {
-    m_stepTimer.setSingleShot(true);
-    connect(&m_stepTimer, &QTimer::timeout, this, [this] {
-        if (m_connection)
-            m_connection->abort();
-    });
-}
-
-SftpPageMethod::~SftpPageMethod()
-{
-    if (m_connection)
-        m_connection->abort();
-    m_thread.quit();
-    m_thread.wait();
-    // The worker has ended: what it owned is this thread's now.
-    delete m_worker;
-    m_connection.reset();
 }
 
 QString SftpPageMethod::startingState(const PublishJob& job) const
@@ -120,19 +103,12 @@ QString SftpPageMethod::startingState(const PublishJob& job) const
 void SftpPageMethod::publish(const PublishJob& job)
 {
     m_job = job;
-    if (!m_ssh) {
-        // No waiting brings a missing library: the review waits for the user.
-        try {
-            m_ssh = std::make_unique<LibsshLibrary>();
-        } catch (const RivoError& e) {
-            send().reviewFailed(e.message(), true, false);
-            return;
-        }
-        m_connection = std::make_shared<SftpConnection>(*m_ssh);
-        m_worker = new QObject;
-        m_worker->moveToThread(&m_thread);
-        m_thread.setObjectName(QStringLiteral("sftp"));
-        m_thread.start();
+    // No waiting brings a missing library: the review waits for the user.
+    try {
+        m_worker.prepare();
+    } catch (const RivoError& e) {
+        send().reviewFailed(e.message(), true, false);
+        return;
     }
     try {
         m_pageBuilder.BuildPage(job.address, job.index);
@@ -173,44 +149,25 @@ void SftpPageMethod::openSession(const ServerReview& review)
     const QString host = key->server.host;
     const quint16 port = key->server.port;
     const QString knownHosts = knownHostsFile();
-    const int limit = m_timeLimitSeconds;
+    const int limit = m_worker.timeLimitSeconds();
     send().traceLine(QStringLiteral("! SFTP %1:%2").arg(host).arg(port));
     runStep(
         [=](SftpConnection& connection) { return connection.open(host, port, knownHosts, limit); },
         &SftpPageMethod::opened);
 }
 
-// Hands a step to the worker thread. Its outcome comes back as a queued call
-// to this object, which Qt drops if this object is gone by then.
-void SftpPageMethod::runStep(Step step, Done done, qint64 pageBytes)
+void SftpPageMethod::runStep(SftpWorker::Step step, Done done, qint64 pageBytes)
 {
-    const int generation = m_generation;
-    m_stepRunning = true;
-    m_stepTimer.start(
-        static_cast<int>((m_timeLimitSeconds + pageBytes / MIN_BYTES_PER_SECOND) * 1000));
-    std::shared_ptr<SftpConnection> connection = m_connection;
-    QMetaObject::invokeMethod(
-        m_worker,
-        [this, connection, step = std::move(step), done, generation] {
-            const SftpStepResult result = step(*connection);
-            QMetaObject::invokeMethod(
-                this, [this, generation, result, done] { stepFinished(generation, result, done); },
-                Qt::QueuedConnection);
+    m_worker.run(
+        std::move(step),
+        [this, done](const SftpStepResult& result) {
+            send().runPeerStep([&] {
+                for (const QString& line : result.trace)
+                    send().traceLine(line);
+                (this->*done)(result);
+            });
         },
-        Qt::QueuedConnection);
-}
-
-void SftpPageMethod::stepFinished(int generation, const SftpStepResult& result, Done done)
-{
-    if (generation != m_generation)
-        return;
-    m_stepRunning = false;
-    m_stepTimer.stop();
-    send().runPeerStep([&] {
-        for (const QString& line : result.trace)
-            send().traceLine(line);
-        (this->*done)(result);
-    });
+        pageBytes / MIN_BYTES_PER_SECOND);
 }
 
 void SftpPageMethod::opened(const SftpStepResult& result)
@@ -233,22 +190,39 @@ void SftpPageMethod::opened(const SftpStepResult& result)
             &SftpPageMethod::loggedIn);
 }
 
-// The review's own trust comes first: a key the user trusted here stays
-// trusted though known_hosts names another. Otherwise known_hosts decides,
-// and a key it does not know is shown to the user, who may trust it.
+HostKeyTrust hostKeyTrustOf(const SftpHostKey& key, const QString& trustedFingerprint)
+{
+    // A key the user trusted for the review stays trusted though
+    // known_hosts names another; a review that trusted another key, or a
+    // known_hosts that names another, means the key changed.
+    if (!trustedFingerprint.isEmpty())
+        return trustedFingerprint == key.fingerprint ? HostKeyTrust::Trusted
+                                                     : HostKeyTrust::Changed;
+    switch (key.known) {
+    case SftpHostKey::Known::Yes:
+        return HostKeyTrust::TrustedByKnownHosts;
+    case SftpHostKey::Known::Changed:
+        return HostKeyTrust::Changed;
+    case SftpHostKey::Known::No:
+        break;
+    }
+    return HostKeyTrust::Unknown;
+}
+
+// A key nobody trusted yet is shown to the user, who may trust it.
 bool SftpPageMethod::hostKeyTrusted()
 {
-    const QString& trusted = m_job.review->trustedHostKey;
-    if (trusted == m_hostKey.fingerprint) {
+    const HostKeyTrust trust = hostKeyTrustOf(m_hostKey, m_job.review->trustedHostKey);
+    if (trust == HostKeyTrust::Trusted) {
         send().traceLine(tr("! レビューで信頼したホスト鍵です。"));
         return true;
     }
-    if (trusted.isEmpty() && m_hostKey.known == SftpHostKey::Known::Yes) {
+    if (trust == HostKeyTrust::TrustedByKnownHosts) {
         send().traceLine(tr("! known_hosts にあるホスト鍵です。"));
         return true;
     }
     const QString host = m_sessionKey->server.host;
-    if (!trusted.isEmpty() || m_hostKey.known == SftpHostKey::Known::Changed) {
+    if (trust == HostKeyTrust::Changed) {
         const QString state =
             tr("SFTPサーバー %1 のホスト鍵が、信頼した鍵と違います。切断しました。"
                "パスワードも鍵も送っていません。（%2）")
@@ -340,7 +314,8 @@ void SftpPageMethod::fail(const SftpStepResult& result)
 
 bool SftpPageMethod::keptSessionFits(const ServerReview& review) const
 {
-    return m_sessionOpen && !m_stepRunning && m_sessionKey && sessionKeyOf(review) == m_sessionKey;
+    return m_sessionOpen && !m_worker.stepRunning() && m_sessionKey &&
+           sessionKeyOf(review) == m_sessionKey;
 }
 
 bool SftpPageMethod::nextReviewSharesSession() const
@@ -348,19 +323,9 @@ bool SftpPageMethod::nextReviewSharesSession() const
     return m_sessionKey && m_job.next && sessionKeyOf(*m_job.next) == m_sessionKey;
 }
 
-// Ends the session without waiting for the worker: a step under way is cut
-// off, and its outcome, when it comes, is dropped.
 void SftpPageMethod::closeSession()
 {
-    ++m_generation;
-    m_stepTimer.stop();
-    m_stepRunning = false;
+    m_worker.close();
     m_sessionKey.reset();
     m_sessionOpen = false;
-    if (!m_connection)
-        return;
-    m_connection->abort();
-    std::shared_ptr<SftpConnection> connection = m_connection;
-    QMetaObject::invokeMethod(
-        m_worker, [connection] { connection->close(); }, Qt::QueuedConnection);
 }
