@@ -18,11 +18,6 @@ constexpr quint8 SSH_FXP_STATUS_REPLY = 101;
 constexpr quint32 POSIX_RENAME_ID = 0x52495630; // any number: the reply is read here, not by libssh
 constexpr qsizetype MAX_STATUS_PACKET = 64 * 1024;
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("SftpPageMethod", text);
-}
-
 void appendString(QByteArray& packet, const QByteArray& text)
 {
     packet.append(4, '\0');
@@ -129,7 +124,10 @@ SftpStepResult SftpConnection::open(const QString& host, quint16 port, const QSt
     m_timeoutMs = timeoutSeconds * 1000;
     m_session = m_ssh.ssh_new();
     if (m_session == nullptr)
-        return {SftpError::Failed, tr("SSH セッションを作れません。"), {}, {}};
+        return {SftpError::Failed,
+                QCoreApplication::translate("SftpPageMethod", "SSH セッションを作れません。"),
+                {},
+                {}};
     const QByteArray hostBytes = host.toUtf8();
     const unsigned int portNumber = port;
     const long timeout = timeoutSeconds;
@@ -235,7 +233,8 @@ SftpStepResult SftpConnection::logIn(const SftpCredentials& credentials)
         failed.trace = result.trace;
         return failed;
     }
-    result.trace << tr("! ログインしました。SFTP を使います。");
+    result.trace << QCoreApplication::translate("SftpPageMethod",
+                                                "! ログインしました。SFTP を使います。");
     return result;
 }
 
@@ -336,7 +335,8 @@ SftpStepResult SftpConnection::upload(const QString& directory, const QString& f
     }
     // Without the extension, SFTP's own rename does not replace a file: the
     // page is removed first, and is missing for that moment.
-    result.trace << tr(
+    result.trace << QCoreApplication::translate(
+        "SftpPageMethod",
         "! サーバーは posix-rename を提供しません。ページを削除してから名前を変えます。");
     result.trace << QStringLiteral("> remove %1").arg(traceText(targetText));
     m_ssh.sftp_unlink(m_sftp, target.constData());

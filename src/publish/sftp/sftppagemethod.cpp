@@ -15,18 +15,14 @@ constexpr quint16 SFTP_PORT = 22;
 // grows with the page beyond the time limit.
 constexpr qint64 MIN_BYTES_PER_SECOND = 1024;
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("SftpPageMethod", text);
-}
-
 QString CONNECTING()
 {
     return QCoreApplication::translate("Transfer", "接続を要求しています。");
 }
 QString LOGGED_IN()
 {
-    return tr("認証されました。ファイルをアップロードしています。");
+    return QCoreApplication::translate("SftpPageMethod",
+                                       "認証されました。ファイルをアップロードしています。");
 }
 
 QString failureText(const SftpStepResult& result)
@@ -34,31 +30,37 @@ QString failureText(const SftpStepResult& result)
     QString text;
     switch (result.error) {
     case SftpError::HostNotFound:
-        text = tr("SFTPサーバーが見つかりません。");
+        text = QCoreApplication::translate("SftpPageMethod", "SFTPサーバーが見つかりません。");
         break;
     case SftpError::ConnectFailed:
-        text = tr("SFTPサーバーに接続できません。");
+        text = QCoreApplication::translate("SftpPageMethod", "SFTPサーバーに接続できません。");
         break;
     case SftpError::TimedOut:
-        return tr("SFTPサーバーが応答しません。切断しました。");
+        return QCoreApplication::translate("SftpPageMethod",
+                                           "SFTPサーバーが応答しません。切断しました。");
     case SftpError::ConnectionLost:
-        text = tr("SFTPサーバーとの接続が切れました。");
+        text = QCoreApplication::translate("SftpPageMethod", "SFTPサーバーとの接続が切れました。");
         break;
     case SftpError::LogInRefused:
-        text = tr("認証されません。切断しました。");
+        text = QCoreApplication::translate("SftpPageMethod", "認証されません。切断しました。");
         break;
     case SftpError::KeyUnusable:
-        return tr("秘密鍵 %1 を読めません（パスフレーズが違うか、鍵の形式が違います）。")
+        return QCoreApplication::translate(
+                   "SftpPageMethod",
+                   "秘密鍵 %1 を読めません（パスフレーズが違うか、鍵の形式が違います）。")
             .arg(result.detail);
     case SftpError::NoDirectory:
-        text = tr("ディレクトリーがありません。切断しました。");
+        text = QCoreApplication::translate("SftpPageMethod",
+                                           "ディレクトリーがありません。切断しました。");
         break;
     case SftpError::NotPermitted:
-        text = tr("アップロードを許されません。切断しました。");
+        text = QCoreApplication::translate("SftpPageMethod",
+                                           "アップロードを許されません。切断しました。");
         break;
     case SftpError::Failed:
     case SftpError::None:
-        text = tr("アップロードできません。切断しました。");
+        text =
+            QCoreApplication::translate("SftpPageMethod", "アップロードできません。切断しました。");
         break;
     }
     return result.detail.isEmpty() ? text : text + QStringLiteral("（%1）").arg(result.detail);
