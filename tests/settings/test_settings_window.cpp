@@ -1159,8 +1159,9 @@ void SettingsWindowTest::roundTripOfThreeReviews()
     QCOMPARE(keys.size() - inReviews, 13 + 4);
     // Twenty values per review, its four connection values, its page language,
     // its publishing method, the seven values of a DNS update, the four of a
-    // dynamic DNS service and the end message's choice for a name.
-    QCOMPARE(inReviews, 3 * 38);
+    // dynamic DNS service, the end message's choice for a name and the two of
+    // SFTP (trusted host key, key file).
+    QCOMPARE(inReviews, 3 * 40);
     // A backslash in a name is stored as %5C: "B\\C" has keys of its own.
     QCOMPARE(storedsettings::read("Service\\B%5CC\\Publish", "editServerName|Text"),
              QStringLiteral("サーバー1"));
