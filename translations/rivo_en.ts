@@ -80,6 +80,7 @@
   server-name description keywords
   名前を公開するレビュー: method dns-server dns-name dns-zone dns-ttl dns-key
   dns-algorithm service-url service-account service-hosts end-record
+  SFTP のレビュー（encryption=sftp）: host-key key-file
 
 終了コード: 0 成功、1 失敗、2 使い方の誤り。詳しくは man rivo。
 </source>
@@ -106,6 +107,7 @@ KEY of --set:
   for a review that publishes a name: method dns-server dns-name dns-zone
   dns-ttl dns-key dns-algorithm service-url service-account service-hosts
   end-record
+  SFTP reviews (encryption=sftp): host-key key-file
 
 Exit codes: 0 success, 1 failure, 2 wrong usage. More in man rivo.
 </translation>
@@ -359,6 +361,66 @@ Exit codes: 0 success, 1 failure, 2 wrong usage. More in man rivo.
     <message>
         <source>DNSサーバーは TSIG 鍵 %1 の署名を認め、ゾーン %2 を確かめました。名前 %3 を変えてよいかは、最初の更新で確かめます。</source>
         <translation>The DNS server accepted the signature of the TSIG key %1 and confirmed the zone %2. Whether the key may change %3 is checked by the first update.</translation>
+    </message>
+    <message>
+        <source>SFTPサーバーが例のままです。リモートのページでサーバーのアドレスを入力してください。</source>
+        <translation>The SFTP server is still the example. Enter the server&apos;s address on the Remote page.</translation>
+    </message>
+    <message>
+        <source>SFTPサーバーのアドレスが正しくありません。</source>
+        <translation>The SFTP server&apos;s address is not valid.</translation>
+    </message>
+    <message>
+        <source>! ホスト鍵 %1 %2</source>
+        <translation>! Host key %1 %2</translation>
+    </message>
+    <message>
+        <source>%1 に SSH で接続しました（ホスト鍵 %2）。</source>
+        <translation>Connected to %1 by SSH (host key %2).</translation>
+    </message>
+    <message>
+        <source>SFTPサーバーのホスト鍵が、信頼した鍵と違います。%1。</source>
+        <translation>The SFTP server&apos;s host key differs from the trusted key. %1.</translation>
+    </message>
+    <message>
+        <source>SFTPサーバーのホスト鍵を知りません。%1。転送のときに、この鍵を信頼するかどうかを尋ねます。</source>
+        <translation>The SFTP server&apos;s host key is not known. %1. The transfer will ask whether to trust this key.</translation>
+    </message>
+    <message>
+        <source>ディレクトリー「%1」があります。</source>
+        <translation>The directory &quot;%1&quot; exists.</translation>
+    </message>
+    <message>
+        <source>SFTPサーバー「%1」が見つかりません。</source>
+        <translation>SFTP server &quot;%1&quot; not found.</translation>
+    </message>
+    <message>
+        <source>SFTPサーバーに接続できません。</source>
+        <translation>Cannot connect to the SFTP server.</translation>
+    </message>
+    <message>
+        <source>SFTPサーバーが応答しません。</source>
+        <translation>The SFTP server does not respond.</translation>
+    </message>
+    <message>
+        <source>SFTPサーバーとの接続が切れました。</source>
+        <translation>The connection to the SFTP server was lost.</translation>
+    </message>
+    <message>
+        <source>秘密鍵 %1 を読めません（パスフレーズが違うか、鍵の形式が違います）。</source>
+        <translation>Cannot read the private key %1 (wrong passphrase, or a key format not understood).</translation>
+    </message>
+    <message>
+        <source>ディレクトリー「%1」がありません。</source>
+        <translation>The directory &quot;%1&quot; does not exist.</translation>
+    </message>
+    <message>
+        <source>SFTPサーバーに拒まれました。</source>
+        <translation>Refused by the SFTP server.</translation>
+    </message>
+    <message>
+        <source>（%1）</source>
+        <translation> (%1)</translation>
     </message>
 </context>
 <context>
@@ -852,16 +914,16 @@ Exit codes: 0 success, 1 failure, 2 wrong usage. More in man rivo.
         <translation>RIVO is ending.</translation>
     </message>
     <message>
-        <source>! 画面がないので「いいえ」としました。証明書を信頼するときは rivo --set review.&lt;レビュー名&gt;.certificate=&lt;フィンガープリント&gt; で設定します。</source>
-        <translation>! Answered &quot;No&quot;: there is no screen. To trust the certificate, set it with rivo --set review.&lt;review name&gt;.certificate=&lt;fingerprint&gt;.</translation>
-    </message>
-    <message>
         <source>転送が完了したので終了します（forward=on）。</source>
         <translation>The send is complete: ending (forward=on).</translation>
     </message>
     <message>
         <source>転送できなかったレビューがあります。終了します（forward=on、終了コード 1）。</source>
         <translation>A review&apos;s page did not go up: ending (forward=on, exit code 1).</translation>
+    </message>
+    <message>
+        <source>! 画面がないので「いいえ」としました。証明書を信頼するときは rivo --set review.&lt;レビュー名&gt;.certificate=&lt;フィンガープリント&gt;、SSH のホスト鍵は review.&lt;レビュー名&gt;.host-key=SHA256:… で設定します。</source>
+        <translation>! Answered &quot;No&quot;: there is no screen. To trust the certificate, set it with rivo --set review.&lt;review name&gt;.certificate=&lt;fingerprint&gt;; an SSH host key with review.&lt;review name&gt;.host-key=SHA256:….</translation>
     </message>
 </context>
 <context>
@@ -1566,6 +1628,14 @@ Please visit us during those hours.</translation>
         <source>ダイナミック DNS サービスの名前は削除できません（delete は method=dns のレビューだけです）</source>
         <translation>A dynamic DNS service&apos;s name cannot be deleted (delete is for method=dns reviews only)</translation>
     </message>
+    <message>
+        <source>ssh-keygen -l が示す形（SHA256:…）で指定してください</source>
+        <translation>give it as ssh-keygen -l shows it (SHA256:…)</translation>
+    </message>
+    <message>
+        <source>絶対パスか ~/ で始まるパスで指定してください</source>
+        <translation>give an absolute path or one that starts with ~/</translation>
+    </message>
 </context>
 <context>
     <name>SettingsRules</name>
@@ -1655,6 +1725,111 @@ Please visit us during those hours.</translation>
     <message>
         <source>設定ファイルを使いません: %1</source>
         <translation>Not using the settings file: %1</translation>
+    </message>
+</context>
+<context>
+    <name>SftpPageMethod</name>
+    <message>
+        <source>SSH ライブラリ %1 を使用できません（%2）。</source>
+        <translation>The SSH library %1 cannot be used (%2).</translation>
+    </message>
+    <message>
+        <source>SSH セッションを作れません。</source>
+        <translation>Cannot create an SSH session.</translation>
+    </message>
+    <message>
+        <source>! ログインしました。SFTP を使います。</source>
+        <translation>! Logged in. Using SFTP.</translation>
+    </message>
+    <message>
+        <source>! サーバーは posix-rename を提供しません。ページを削除してから名前を変えます。</source>
+        <translation>! The server does not offer posix-rename: the page is removed, then the new one renamed.</translation>
+    </message>
+    <message>
+        <source>認証されました。ファイルをアップロードしています。</source>
+        <translation>Logged in. Uploading the file.</translation>
+    </message>
+    <message>
+        <source>SFTPサーバーが見つかりません。</source>
+        <translation>SFTP server not found.</translation>
+    </message>
+    <message>
+        <source>SFTPサーバーに接続できません。</source>
+        <translation>Cannot connect to the SFTP server.</translation>
+    </message>
+    <message>
+        <source>SFTPサーバーが応答しません。切断しました。</source>
+        <translation>The SFTP server does not respond. Disconnected.</translation>
+    </message>
+    <message>
+        <source>SFTPサーバーとの接続が切れました。</source>
+        <translation>The connection to the SFTP server was lost.</translation>
+    </message>
+    <message>
+        <source>認証されません。切断しました。</source>
+        <translation>Not authenticated. Disconnected.</translation>
+    </message>
+    <message>
+        <source>秘密鍵 %1 を読めません（パスフレーズが違うか、鍵の形式が違います）。</source>
+        <translation>Cannot read the private key %1 (wrong passphrase, or a key format not understood).</translation>
+    </message>
+    <message>
+        <source>ディレクトリーがありません。切断しました。</source>
+        <translation>The directory does not exist. Disconnected.</translation>
+    </message>
+    <message>
+        <source>アップロードを許されません。切断しました。</source>
+        <translation>Upload not permitted. Disconnected.</translation>
+    </message>
+    <message>
+        <source>アップロードできません。切断しました。</source>
+        <translation>Cannot upload. Disconnected.</translation>
+    </message>
+    <message>
+        <source>SFTPサーバーが例のままです。リモートのページでサーバーのアドレスを入力してください。</source>
+        <translation>The SFTP server is still the example. Enter the server&apos;s address on the Remote page.</translation>
+    </message>
+    <message>
+        <source>SFTPサーバーのアドレスが正しくありません。</source>
+        <translation>The SFTP server&apos;s address is not valid.</translation>
+    </message>
+    <message>
+        <source>! ホスト鍵 %1 %2</source>
+        <translation>! Host key %1 %2</translation>
+    </message>
+    <message>
+        <source>! レビューで信頼したホスト鍵です。</source>
+        <translation>! The host key the review trusts.</translation>
+    </message>
+    <message>
+        <source>! known_hosts にあるホスト鍵です。</source>
+        <translation>! The host key is in known_hosts.</translation>
+    </message>
+    <message>
+        <source>SFTPサーバー %1 のホスト鍵が、信頼した鍵と違います。切断しました。パスワードも鍵も送っていません。（%2）</source>
+        <translation>The host key of the SFTP server %1 differs from the trusted key. Disconnected; no password or key was sent. (%2)</translation>
+    </message>
+    <message>
+        <source>SFTPサーバー %1 のホスト鍵を知りません。
+
+%2 鍵のフィンガープリント:
+%3
+
+この鍵がサーバーのものであることを確かめましたか？「はい」を選ぶと、レビュー「%4」ではこの鍵を信頼します。</source>
+        <translation>The host key of the SFTP server %1 is not known.
+
+%2 key fingerprint:
+%3
+
+Have you checked that this key is the server&apos;s? Choose &quot;Yes&quot; to trust this key for the review &quot;%4&quot;.</translation>
+    </message>
+    <message>
+        <source>! ホスト鍵を信頼しました（%1）</source>
+        <translation>! Host key trusted (%1)</translation>
+    </message>
+    <message>
+        <source>SFTPサーバー %1 のホスト鍵を確認できません。切断しました。確かめてから rivo --set review.%2.host-key=%3 で信頼できます。</source>
+        <translation>Cannot verify the host key of the SFTP server %1. Disconnected. Once checked, trust it with rivo --set review.%2.host-key=%3.</translation>
     </message>
 </context>
 <context>
@@ -2099,10 +2274,6 @@ Please visit us during those hours.</translation>
     <message>
         <source>暗号化：</source>
         <translation>Encryption:</translation>
-    </message>
-    <message>
-        <source>明示的 FTPS では、パスワードもページも暗号化して送ります。サーバーが TLS に対応していないと転送しません。</source>
-        <translation>Explicit FTPS encrypts both the password and the page. Nothing is sent to a server without TLS.</translation>
     </message>
     <message>
         <source>なし</source>
@@ -2579,6 +2750,14 @@ Please visit us during those hours.</translation>
     <message>
         <source>削除する</source>
         <translation>Delete</translation>
+    </message>
+    <message>
+        <source>明示的 FTPS では、パスワードもページも暗号化して送ります。サーバーが TLS に対応していないと転送しません。SFTP では SSH で接続します（ポートの既定は 22）。</source>
+        <translation>Explicit FTPS encrypts both the password and the page. Nothing is sent to a server without TLS. SFTP connects by SSH (port 22 unless given).</translation>
+    </message>
+    <message>
+        <source>SFTP (SSH)</source>
+        <translation>SFTP (SSH)</translation>
     </message>
 </context>
 <context>

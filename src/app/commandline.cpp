@@ -66,6 +66,7 @@ const char* const USAGE = QT_TRANSLATE_NOOP(
     "  server-name description keywords\n"
     "  名前を公開するレビュー: method dns-server dns-name dns-zone dns-ttl dns-key\n"
     "  dns-algorithm service-url service-account service-hosts end-record\n"
+    "  SFTP のレビュー（encryption=sftp）: host-key key-file\n"
     "\n"
     "終了コード: 0 成功、1 失敗、2 使い方の誤り。詳しくは man rivo。\n");
 

@@ -67,7 +67,8 @@ bool HeadlessControls::askYesNo(const QString& text)
     m_trace.write(QCoreApplication::translate(
         "HeadlessProgram", "! 画面がないので「いいえ」としました。"
                            "証明書を信頼するときは rivo --set "
-                           "review.<レビュー名>.certificate=<フィンガープリント> で設定します。"));
+                           "review.<レビュー名>.certificate=<フィンガープリント>、SSH のホスト鍵は "
+                           "review.<レビュー名>.host-key=SHA256:… で設定します。"));
     return false;
 }
 

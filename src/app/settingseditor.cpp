@@ -15,6 +15,7 @@
 #include "storedsettings.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <algorithm>
@@ -32,7 +33,7 @@ const QString REVIEW_PREFIX = QStringLiteral("review.");
 const QString REVIEW_SEPARATOR = QStringLiteral(",");
 // In the order of the lists on the window's 接続 page.
 const QStringList DATA_CONNECTIONS{"active", "passive", "auto"};
-const QStringList ENCRYPTIONS{"none", "tls"};
+const QStringList ENCRYPTIONS{"none", "tls", "sftp"};
 const QStringList TRANSFER_MODES{"server", "binary"};
 // In the order of the stored numbers: a page by FTP, a DNS update, a dynamic
 // DNS service.
@@ -279,6 +280,35 @@ std::optional<QString> fingerprint(const QString& value, QString& refusal)
     return digits;
 }
 
+// A host key as OpenSSH prints it: "SHA256:" and 43 characters of unpadded
+// base64. Empty forgets the key the review trusted.
+std::optional<QString> hostKey(const QString& value, QString& refusal)
+{
+    static const QRegularExpression sha256(QStringLiteral("^SHA256:[A-Za-z0-9+/]{43}$"));
+    if (!value.isEmpty() && !sha256.match(value).hasMatch()) {
+        refusal = QCoreApplication::translate(
+            "SettingsEditor", "ssh-keygen -l が示す形（SHA256:…）で指定してください");
+        return std::nullopt;
+    }
+    return value;
+}
+
+// The private key file: an absolute path, or one under the home folder
+// ("~/.ssh/id_ed25519"). Empty: no key file.
+std::optional<QString> keyFile(const QString& value, QString& refusal)
+{
+    if (!line(value, refusal))
+        return std::nullopt;
+    const QString path =
+        value.startsWith(QStringLiteral("~/")) ? QDir::homePath() + value.mid(1) : value;
+    if (!path.isEmpty() && !QDir::isAbsolutePath(path)) {
+        refusal = QCoreApplication::translate("SettingsEditor",
+                                              "絶対パスか ~/ で始まるパスで指定してください");
+        return std::nullopt;
+    }
+    return path;
+}
+
 QString fingerprintShown(const QString& stored)
 {
     QStringList pairs;
@@ -500,6 +530,9 @@ const std::vector<ReviewKey>& reviewKeys()
          wordOf(&ServerReview::dropTransferMode, TRANSFER_MODES)},
         {"certificate", remote, "TrustedCertificate|SHA256", fingerprint,
          [](const ServerReview& r) { return fingerprintShown(r.trustedCertificate); }},
+        {"host-key", remote, "TrustedHostKey|SHA256", hostKey,
+         textOf(&ServerReview::trustedHostKey)},
+        {"key-file", remote, "editKeyFile|Text", keyFile, textOf(&ServerReview::editKeyFile)},
         {"own-pages", remote, "cboxOriginalHTML|Checked", flag,
          flagOf(&ServerReview::cboxOriginalHTML)},
         {"own-start-page", remote, "editOrgHTML_Start|Text", line,

@@ -283,6 +283,17 @@ void SettingsWindow::keepTrustedCertificate(int index, const QString& fingerprin
         ReviewSettings::keepTrustedCertificate(names.at(index), fingerprint);
 }
 
+void SettingsWindow::keepTrustedHostKey(int index, const QString& fingerprint)
+{
+    if (m_form) {
+        m_form->keepTrustedHostKey(index, fingerprint);
+        return;
+    }
+    const QStringList names = m_stored.reviewNames();
+    if (index >= 0 && index < names.size())
+        ReviewSettings::keepTrustedHostKey(names.at(index), fingerprint);
+}
+
 void SettingsWindow::setSendEnabled(bool enabled)
 {
     if (m_form) {

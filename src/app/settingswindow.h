@@ -70,6 +70,7 @@ public:
     void showTransferState(const QString& text) override;
     void appendTrace(const QString& line) override;
     void keepTrustedCertificate(int index, const QString& fingerprint) override;
+    void keepTrustedHostKey(int index, const QString& fingerprint) override;
     void setSendEnabled(bool enabled) override;
     void stopCheckTimer() override;
     void startCheckTimer() override;

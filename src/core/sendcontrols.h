@@ -26,4 +26,10 @@ public:
         Q_UNUSED(index);
         Q_UNUSED(fingerprint);
     }
+    // The same for an SSH host key.
+    virtual void keepTrustedHostKey(int index, const QString& fingerprint)
+    {
+        Q_UNUSED(index);
+        Q_UNUSED(fingerprint);
+    }
 };

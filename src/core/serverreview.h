@@ -30,7 +30,7 @@ struct ServerReview {
     // How the page travels, beside the values above. A review stored without
     // them keeps what it always did: active mode, in the clear, no TYPE.
     int dropDataConnection = 0; // アクティブ / パッシブ / 自動
-    int dropEncryption = 0;     // なし / 明示的 FTPS (TLS 必須)
+    int dropEncryption = 0;     // なし / 明示的 FTPS (TLS 必須) / SFTP
     int dropTransferMode = 0;   // サーバーの既定 (no TYPE) / バイナリ
     // The language of the built-in start and end pages, beside the values
     // above: 日本語 (Shift_JIS, as always) / English (UTF-8).
@@ -64,6 +64,13 @@ struct ServerReview {
     // 削除 (a DNS update deletes the name's address records).
     int dropEndRecord = 0;
 
+    // SFTP, beside the values above: the host key the user chose to trust
+    // for this review ("SHA256:" and base64, as OpenSSH prints it), and the
+    // private key file that logs in (empty: the agent, then the password).
+    // With a key file, the password is the key's passphrase.
+    QString trustedHostKey;
+    QString editKeyFile;
+
     // The values a review has when the store holds none for it. They are
     // Japanese in every language: a settings file keeps meaning what it meant.
     static ServerReview defaults();
@@ -80,6 +87,9 @@ struct ServerReview {
 };
 
 inline constexpr int REVIEW_SLOTS = 64;
+
+// The stored encryption of a review whose page goes by SFTP.
+inline constexpr int SFTP_ENCRYPTION = 2;
 
 // Slot i holds the review whose name stands at position i of the review list.
 using ReviewTable = std::array<ServerReview, REVIEW_SLOTS>;

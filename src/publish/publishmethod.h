@@ -47,6 +47,8 @@ public:
     // Keeps what the user trusts for the current review, in the review table
     // and the settings.
     virtual void keepTrustedCertificate(const QString& fingerprint) = 0;
+    // The same for an SSH host key.
+    virtual void keepTrustedHostKey(const QString& fingerprint) { Q_UNUSED(fingerprint); }
     // Starts the current review again from its beginning.
     virtual void restartReview() = 0;
 

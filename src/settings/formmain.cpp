@@ -1021,6 +1021,7 @@ void FormMain::bttnNewReviewClick()
         // review shown before it.
         ServerReview review = ServerReview::examples();
         m_values.reviewTable.at(static_cast<size_t>(created)).trustedCertificate.clear();
+        m_values.reviewTable.at(static_cast<size_t>(created)).trustedHostKey.clear();
         review.cboxOriginalHTML = ui->cboxOriginalHTML->isChecked();
         review.editOrgHTML_Start = ui->editOrgHTML_Start->text();
         review.editOrgHTML_End = ui->editOrgHTML_End->text();
@@ -1182,6 +1183,13 @@ void FormMain::keepTrustedCertificate(int index, const QString& fingerprint)
     const QStringList names = reviewNames();
     if (index >= 0 && index < names.size())
         ReviewSettings::keepTrustedCertificate(names.at(index), fingerprint);
+}
+
+void FormMain::keepTrustedHostKey(int index, const QString& fingerprint)
+{
+    const QStringList names = reviewNames();
+    if (index >= 0 && index < names.size())
+        ReviewSettings::keepTrustedHostKey(names.at(index), fingerprint);
 }
 
 void FormMain::setSendEnabled(bool enabled)

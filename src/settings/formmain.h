@@ -109,6 +109,7 @@ public:
     // How the address source learns of changes, and when it saw the last.
     void showChangeDetection(const QString& text);
     void keepTrustedCertificate(int index, const QString& fingerprint) override;
+    void keepTrustedHostKey(int index, const QString& fingerprint) override;
     void setSendEnabled(bool enabled) override;
     void stopCheckTimer() override;
     void startCheckTimer() override;

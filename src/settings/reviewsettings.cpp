@@ -65,6 +65,8 @@ const ReviewField REVIEW_FIELDS[] = {
     {u"Name", u"editServicePassword|Text", ProtectedText{&ServerReview::editServicePassword}},
     {u"Name", u"editServiceHosts|Text", &ServerReview::editServiceHosts},
     {u"Name", u"dropEndRecord|ItemIndex", &ServerReview::dropEndRecord},
+    {u"Remote", u"TrustedHostKey|SHA256", &ServerReview::trustedHostKey},
+    {u"Remote", u"editKeyFile|Text", &ServerReview::editKeyFile},
 };
 
 QString fieldSection(const QString& reviewName, const ReviewField& field)
@@ -224,13 +226,27 @@ void ReviewSettings::read(const QString& name, ServerReview& review, bool& passw
 
 void ReviewSettings::writeTrustedCertificate(const QString& name, const QString& fingerprint)
 {
+    writeText(name, &ServerReview::trustedCertificate, fingerprint);
+}
+
+void ReviewSettings::writeText(const QString& name, QString ServerReview::*member,
+                               const QString& text)
+{
     keepEarlierValues(m_store, name);
     for (const ReviewField& field : REVIEW_FIELDS) {
-        const auto* member = std::get_if<QString ServerReview::*>(&field.member);
-        if (member != nullptr && *member == &ServerReview::trustedCertificate)
-            m_store.writeText(fieldSection(name, field), QString::fromUtf16(field.name),
-                              fingerprint);
+        const auto* fieldMember = std::get_if<QString ServerReview::*>(&field.member);
+        if (fieldMember != nullptr && *fieldMember == member)
+            m_store.writeText(fieldSection(name, field), QString::fromUtf16(field.name), text);
     }
+}
+
+void ReviewSettings::keepTrustedHostKey(const QString& name, const QString& fingerprint)
+{
+    SettingsStore store;
+    PasswordProtector passwords;
+    keepExampleReview(store);
+    ReviewSettings(store, passwords).writeText(name, &ServerReview::trustedHostKey, fingerprint);
+    store.close();
 }
 
 void ReviewSettings::keepTrustedCertificate(const QString& name, const QString& fingerprint)

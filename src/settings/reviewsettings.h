@@ -57,8 +57,11 @@ public:
     // The same through a store of its own, kept at once: the user answered
     // for this server, whether or not the other settings are stored later.
     static void keepTrustedCertificate(const QString& name, const QString& fingerprint);
+    // The same for an SSH host key.
+    static void keepTrustedHostKey(const QString& name, const QString& fingerprint);
 
 private:
+    void writeText(const QString& name, QString ServerReview::*member, const QString& text);
     static void writeUnlikeDefaults(SettingsStore& store, const QString& name,
                                     const ServerReview& review);
 

@@ -5,6 +5,7 @@
 #include "publishmethodkind.h"
 #include "reviewconnection.h"
 #include "rivoerror.h"
+#include "sftppagemethod.h"
 #include "tracetext.h"
 
 #include <QHostInfo>
@@ -137,6 +138,8 @@ void ConnectionTest::start(const ServerReview& review, bool upload)
 {
     cancel();
     m_review = review;
+    m_overSsh = publishMethodOf(review) == PublishMethodKind::Page &&
+                review.dropEncryption == SFTP_ENCRYPTION;
     m_steps = stepsFor(review, upload);
     m_at = -1;
     ++m_attempt;
@@ -160,6 +163,7 @@ void ConnectionTest::cancel()
     m_exchange.abort();
     m_serviceDeadline.stop();
     m_service.abort();
+    m_sftp.close();
     if (m_at >= 0 && m_at < m_steps.size())
         emit stepEnded(m_steps[m_at], false, tr("中止しました。"));
     QString summary = tr("接続テストを中止しました。");
@@ -180,6 +184,10 @@ void ConnectionTest::next()
     }
     const Step step = m_steps[m_at];
     emit stepStarted(step);
+    if (m_overSsh) {
+        nextOverSsh(step);
+        return;
+    }
     switch (step) {
     case Step::Connect: {
         if (ServerReview::isExampleServer(m_review.editRemote)) {
@@ -382,6 +390,164 @@ void ConnectionTest::dnsAnswered(const QByteArray& wire)
              .arg(m_key.name, m_zone, m_review.editDnsName.trimmed()));
 }
 
+// The same steps by SFTP. Trust is not asked here: an unknown host key fails
+// the test with its fingerprint, and the next send asks.
+void ConnectionTest::nextOverSsh(Step step)
+{
+    const ServerReview review = m_review;
+    SftpWorker::Step work;
+    switch (step) {
+    case Step::Connect: {
+        if (ServerReview::isExampleServer(review.editRemote)) {
+            fail(tr("SFTPサーバーが例のままです。リモートのページでサーバーの"
+                    "アドレスを入力してください。"));
+            return;
+        }
+        const auto server = parseFtpHostField(review.editRemote, 22);
+        if (!server) {
+            fail(tr("SFTPサーバーのアドレスが正しくありません。"));
+            return;
+        }
+        try {
+            m_sftp.prepare();
+        } catch (const RivoError& error) {
+            fail(error.message());
+            return;
+        }
+        const QString knownHosts = SftpPageMethod::knownHostsFile();
+        const int limit = m_sftp.timeLimitSeconds();
+        const FtpHostPort where = *server;
+        work = [where, knownHosts, limit](SftpConnection& connection) {
+            return connection.open(where.host, where.port, knownHosts, limit);
+        };
+        break;
+    }
+    case Step::LogIn: {
+        const SftpCredentials credentials{review.editAccount, review.editPassword,
+                                          review.editKeyFile,
+                                          !qEnvironmentVariableIsEmpty("SSH_AUTH_SOCK")};
+        work = [credentials](SftpConnection& connection) { return connection.logIn(credentials); };
+        break;
+    }
+    case Step::ChangeDirectory:
+        work = [review](SftpConnection& connection) {
+            return connection.checkDirectory(review.editDirectory);
+        };
+        break;
+    case Step::Upload: {
+        m_testFileName = testFileNameBeside(review.editFile);
+        const QString name = m_testFileName;
+        work = [review, name](SftpConnection& connection) {
+            return connection.upload(review.editDirectory, name, TEST_FILE_TEXT.toLatin1());
+        };
+        break;
+    }
+    case Step::Delete: {
+        const QString name = m_testFileName;
+        work = [review, name](SftpConnection& connection) {
+            return connection.remove(review.editDirectory, name);
+        };
+        break;
+    }
+    case Step::Disconnect:
+        m_sftp.close();
+        pass(tr("切断しました。"));
+        return;
+    case Step::FindDnsServer: // not the steps of a page
+    case Step::FindZone:
+    case Step::SignedCheck:
+    case Step::ServiceConnect:
+        return;
+    }
+    m_sftp.run(work, [this, step](const SftpStepResult& result) { sshStepDone(step, result); });
+}
+
+void ConnectionTest::sshStepDone(Step step, const SftpStepResult& result)
+{
+    if (!m_running)
+        return;
+    for (const QString& line : result.trace)
+        emit display(line);
+    if (result.error != SftpError::None) {
+        fail(sshFailureText(result));
+        return;
+    }
+    switch (step) {
+    case Step::Connect: {
+        const SftpHostKey& key = result.hostKey;
+        emit display(tr("! ホスト鍵 %1 %2").arg(key.type, key.fingerprint));
+        switch (hostKeyTrustOf(key, m_review.trustedHostKey)) {
+        case HostKeyTrust::Trusted:
+        case HostKeyTrust::TrustedByKnownHosts:
+            pass(tr("%1 に SSH で接続しました（ホスト鍵 %2）。")
+                     .arg(m_review.editRemote, key.fingerprint));
+            return;
+        case HostKeyTrust::Changed:
+            fail(tr("SFTPサーバーのホスト鍵が、信頼した鍵と違います。%1。").arg(key.fingerprint));
+            return;
+        case HostKeyTrust::Unknown:
+            fail(tr("SFTPサーバーのホスト鍵を知りません。%1。"
+                    "転送のときに、この鍵を信頼するかどうかを尋ねます。")
+                     .arg(key.fingerprint));
+            return;
+        }
+        return;
+    }
+    case Step::LogIn:
+        pass(tr("ログインしました。"));
+        break;
+    case Step::ChangeDirectory:
+        pass(tr("ディレクトリー「%1」があります。").arg(m_review.editDirectory));
+        break;
+    case Step::Upload:
+        pass(tr("テストファイル「%1」を書き込みました。").arg(m_testFileName));
+        break;
+    case Step::Delete:
+        pass(tr("テストファイル「%1」を削除しました。").arg(m_testFileName));
+        break;
+    case Step::Disconnect:
+    case Step::FindDnsServer:
+    case Step::FindZone:
+    case Step::SignedCheck:
+    case Step::ServiceConnect:
+        break;
+    }
+}
+
+QString ConnectionTest::sshFailureText(const SftpStepResult& result) const
+{
+    QString text;
+    switch (result.error) {
+    case SftpError::HostNotFound:
+        text = tr("SFTPサーバー「%1」が見つかりません。").arg(m_review.editRemote);
+        break;
+    case SftpError::ConnectFailed:
+        text = tr("SFTPサーバーに接続できません。");
+        break;
+    case SftpError::TimedOut:
+        return tr("SFTPサーバーが応答しません。");
+    case SftpError::ConnectionLost:
+        text = tr("SFTPサーバーとの接続が切れました。");
+        break;
+    case SftpError::LogInRefused:
+        return tr("ログイン名、またはパスワードが違います。");
+    case SftpError::KeyUnusable:
+        return tr("秘密鍵 %1 を読めません（パスフレーズが違うか、鍵の形式が違います）。")
+            .arg(result.detail);
+    case SftpError::NoDirectory:
+        text = tr("ディレクトリー「%1」がありません。").arg(m_review.editDirectory);
+        break;
+    case SftpError::NotPermitted:
+        text = tr("このディレクトリーにファイルを書き込めません。");
+        break;
+    case SftpError::Failed:
+    case SftpError::None:
+        text = tr("SFTPサーバーに拒まれました。");
+        break;
+    }
+    return result.detail.isEmpty() ? text : text + tr("（%1）").arg(result.detail);
+}
+
 void ConnectionTest::begin(Step, void (FtpClient::*request)())
 {
     m_lastReply.clear();
@@ -548,6 +714,7 @@ void ConnectionTest::fail(const QString& detail)
     m_exchange.abort();
     m_serviceDeadline.stop();
     m_service.abort();
+    m_sftp.close();
     emit stepEnded(step, false, detail);
     QString summary = tr("接続テストは失敗しました: %1").arg(detail);
     if (step == Step::Upload && !m_testFileName.isEmpty() &&
@@ -560,6 +727,7 @@ void ConnectionTest::fail(const QString& detail)
 void ConnectionTest::finish(Outcome outcome, const QString& summary)
 {
     m_running = false;
+    m_sftp.close();
     m_localFile.reset();
     emit finished(outcome, summary);
 }

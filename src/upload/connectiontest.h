@@ -4,6 +4,7 @@
 #include "dnsmessage.h"
 #include "ftpclient.h"
 #include "serverreview.h"
+#include "sftpworker.h"
 
 #include <QList>
 #include <QObject>
@@ -71,6 +72,7 @@ public:
 
     FtpClient& client() { return m_client; }
     DnsExchange& exchange() { return m_exchange; }
+    SftpWorker& sftp() { return m_sftp; }
 
 signals:
     void stepStarted(ConnectionTest::Step step);
@@ -99,8 +101,13 @@ private:
     QString dnsAnswerRefusal(const DnsAnswer& answer) const;
     void connectToService();
     void serviceFailed(const QString& reason);
+    void nextOverSsh(Step step);
+    void sshStepDone(Step step, const SftpStepResult& result);
+    QString sshFailureText(const SftpStepResult& result) const;
 
     FtpClient m_client;
+    SftpWorker m_sftp;
+    bool m_overSsh = false; // the review's page goes by SFTP
     ServerReview m_review;
     QList<Step> m_steps;
     qsizetype m_at = 0;

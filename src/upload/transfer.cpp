@@ -24,7 +24,8 @@ Transfer::Transfer(ProgramValues& values, const LiveSettings& settings, SendCont
                    const PageBuilder& pageBuilder, QObject* parent)
     : QObject(parent), m_values(values), m_settings(settings), m_controls(controls), m_tray(tray),
       m_messageBoxes(messageBoxes), m_addressSource(addressSource), m_ftpPage(*this, pageBuilder),
-      m_dnsUpdate(*this), m_serviceUpdate(*this)
+      m_dnsUpdate(*this), m_serviceUpdate(*this),
+      m_sftpPage(*this, pageBuilder)
 {
 }
 
@@ -33,13 +34,17 @@ Transfer::Transfer(ProgramValues& values, const LiveSettings& settings, SendCont
 PublishMethod& Transfer::methodOf(const ServerReview& review)
 {
     const auto choice = static_cast<size_t>(review.dropPublishMethod);
-    return choice < m_methods.size() ? *m_methods[choice] : *m_methods.front();
+    PublishMethod& method = choice < m_methods.size() ? *m_methods[choice] : *m_methods.front();
+    if (&method == &m_ftpPage && review.dropEncryption == SFTP_ENCRYPTION)
+        return m_sftpPage;
+    return method;
 }
 
 void Transfer::closeSessions()
 {
     for (PublishMethod* method : m_methods)
         method->closeSession();
+    m_sftpPage.closeSession();
 }
 
 int Transfer::reviewCount() const
@@ -142,6 +147,13 @@ void Transfer::keepTrustedCertificate(const QString& fingerprint)
     const int index = m_values.transferIndex;
     m_values.reviewTable[index].trustedCertificate = fingerprint;
     m_controls.keepTrustedCertificate(index, fingerprint);
+}
+
+void Transfer::keepTrustedHostKey(const QString& fingerprint)
+{
+    const int index = m_values.transferIndex;
+    m_values.reviewTable[index].trustedHostKey = fingerprint;
+    m_controls.keepTrustedHostKey(index, fingerprint);
 }
 
 void Transfer::restartReview()

@@ -4,6 +4,7 @@
 #include "ftppagemethod.h"
 #include "publishmethod.h"
 #include "serviceupdatemethod.h"
+#include "sftppagemethod.h"
 
 #include <QObject>
 #include <QSet>
@@ -53,6 +54,7 @@ public:
     // method, for their time limits.
     FtpClient& ftpcTransfer() { return m_ftpPage.client(); }
     DnsExchange& dnsExchange() { return m_dnsUpdate.exchange(); }
+    SftpPageMethod& sftpPage() { return m_sftpPage; }
 
     // Ends every method's open session at once, as when the program ends.
     void closeSessions();
@@ -82,6 +84,7 @@ private:
     void logInRefused() override;
     bool askYesNo(const QString& question) override;
     void keepTrustedCertificate(const QString& fingerprint) override;
+    void keepTrustedHostKey(const QString& fingerprint) override;
     void restartReview() override;
     void runPeerStep(const std::function<void()>& step) override;
 
@@ -110,7 +113,9 @@ private:
     FtpPageMethod m_ftpPage;
     DnsUpdateMethod m_dnsUpdate;
     ServiceUpdateMethod m_serviceUpdate;
-    // The methods in the order of the review's stored choice.
+    SftpPageMethod m_sftpPage;
+    // The methods in the order of the review's stored choice; a page goes by
+    // SFTP when its encryption says so.
     const std::array<PublishMethod*, 3> m_methods{&m_ftpPage, &m_dnsUpdate, &m_serviceUpdate};
     bool m_inProgress = false;
     int m_failedReviews = 0;

@@ -41,6 +41,7 @@ const QStringList LANGUAGE_NEUTRAL{
     QStringLiteral("http"),
     QStringLiteral("ftp"),
     QStringLiteral("https://"),
+    QStringLiteral("SFTP (SSH)"),
     QStringLiteral("IPv6"),
     QStringLiteral("About"),
     QStringLiteral("VEQ-RIVO"),

@@ -160,6 +160,8 @@ ServerReview distinctReview(int n)
     review.dropTransferMode = n % 2;
     review.dropPageLanguage = (n + 1) % 2;
     review.trustedCertificate = QString(64, QChar(u'a' + n));
+    review.trustedHostKey = "SHA256:" + QString(43, QChar(u'A' + n));
+    review.editKeyFile = "/home/user/.ssh/id_ed25519_" + QString::number(n);
     return review;
 }
 
@@ -388,9 +390,10 @@ void SettingsWindowTest::controlTable_data()
         {"lablEncryption",
          "暗号化：",
          "明示的 FTPS では、パスワードもページも暗号化して送ります。"
-         "サーバーが TLS に対応していないと転送しません。",
+         "サーバーが TLS に対応していないと転送しません。"
+         "SFTP では SSH で接続します（ポートの既定は 22）。",
          {}},
-        {"dropEncryption", "なし|明示的 FTPS (TLS 必須)", "", {}},
+        {"dropEncryption", "なし|明示的 FTPS (TLS 必須)|SFTP (SSH)", "", {}},
         {"lablTransferMode", "転送モード：", "バイナリでは、ページの改行をそのまま送ります。", {}},
         {"dropTransferMode", "指定しない|バイナリ", "", {}},
         {"panlPublish", "開始、終了メッセージを転送しない設定です。", "", {}},
@@ -1037,6 +1040,10 @@ void SettingsWindowTest::storedValueRules_data()
                                           << "1"
                                           << "dropEncryption"
                                           << "明示的 FTPS (TLS 必須)";
+    QTest::newRow("encryption 2 is SFTP") << remote << "dropEncryption|ItemIndex"
+                                          << "2"
+                                          << "dropEncryption"
+                                          << "SFTP (SSH)";
     QTest::newRow("no transfer mode value sends no TYPE")
         << remote << "dropTransferMode|ItemIndex" << QString() << "dropTransferMode"
         << "指定しない";
@@ -1207,8 +1214,9 @@ void SettingsWindowTest::roundTripOfThreeReviews()
     QCOMPARE(keys.size() - inReviews, 13 + 4);
     // Twenty values per review, its four connection values, its page language,
     // its publishing method, the seven values of a DNS update, the four of a
-    // dynamic DNS service and what the end message does with a name.
-    QCOMPARE(inReviews, 3 * 38);
+    // dynamic DNS service, the end message's choice for a name and the two of
+    // SFTP (trusted host key, key file).
+    QCOMPARE(inReviews, 3 * 40);
     // A backslash in a name is stored as %5C: "B\\C" has keys of its own.
     QCOMPARE(storedsettings::read("Service\\B%5CC\\Publish", "editServerName|Text"),
              QStringLiteral("サーバー1"));
