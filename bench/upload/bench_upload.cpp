@@ -83,7 +83,7 @@ struct Send {
         for (int i = 0; i < REVIEWS; ++i) {
             settings.names << QStringLiteral("レビュー%1").arg(i);
             ServerReview& r = values.reviewTable[i];
-            r = ServerReview::newReviewDefaults();
+            r = ServerReview::examples();
             r.editRemote = server;
             r.editAccount = ACCOUNT;
             r.editDirectory = QStringLiteral("www");
