@@ -126,12 +126,12 @@ void FormConnectionTest::showFor(const QString& reviewName, const ServerReview& 
     m_bttnStart->setFocus();
 }
 
-// The steps field shows every step of the longer test at once, and room for
-// a failure's reason to wrap over two more lines; the FTP dialogue below
-// takes the rest of the window.
+// The steps field shows every step of the longest test, a page's with its
+// test file, at once, and room for a failure's reason to wrap over two more
+// lines; the dialogue below takes the rest of the window.
 void FormConnectionTest::fitStepsWhole()
 {
-    const int lines = int(ConnectionTest::stepsFor(true).size()) + 2;
+    const int lines = int(ConnectionTest::stepsFor(ServerReview(), true).size()) + 2;
     const QMargins margins = m_memoSteps->contentsMargins();
     const int documentMargin = int(m_memoSteps->document()->documentMargin());
     m_memoSteps->setFixedHeight(lines * m_memoSteps->fontMetrics().lineSpacing() +

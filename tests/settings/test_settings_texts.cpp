@@ -6,6 +6,7 @@
 // its own rectangle, a wrapped text leaves no line of one character, no
 // control lies over a group's title or frame line or outside its parent, and a
 // control without a hint of its own shows none.
+#include "connectiontest.h"
 #include "formchangereview.h"
 #include "formconnectiontest.h"
 #include "formdeletereview.h"
@@ -529,11 +530,12 @@ void SettingsTextsTest::connectionTestTextsWhole()
     form.showFor(QCoreApplication::translate("ReviewSettings", "メインレビュー"), review);
     const QStringList problems = checkedWindow(&form);
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
-    // Every step of the longer test shows without scrolling.
+    // Every step shows without scrolling, also those of a page's longer test.
     form.findChild<QCheckBox*>("cboxUpload")->setChecked(true);
     QCoreApplication::processEvents();
     const auto* steps = form.findChild<QPlainTextEdit*>("memoSteps");
-    QCOMPARE(steps->toPlainText().count(u'\n'), 5);
+    QCOMPARE(steps->toPlainText().count(u'\n') + 1,
+             ConnectionTest::stepsFor(review, true).size());
     QCOMPARE(steps->verticalScrollBar()->maximum(), 0);
 }
 
