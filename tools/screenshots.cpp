@@ -2,15 +2,18 @@
 //   screenshots <output directory>
 // the four pages (docs/settings-*.png), each page of the server review
 // (docs/review-*.png), the 接続 page of a review that publishes a name
-// (docs/review-connection-dns.png) and the three review dialogs
-// (docs/dialog-*.png).
+// (docs/review-connection-dns.png), the three review dialogs
+// (docs/dialog-*.png) and the window of 接続テスト before it starts
+// (docs/connection-test.png).
 // Run it under an X server (Xvfb) with the Japanese fonts installed; it uses
 // the settings of the current user, so point HOME and XDG_* at a scratch folder.
 // The language is the program's: RIVO_LANG=ja or en chooses it.
 #include "formchangereview.h"
+#include "formconnectiontest.h"
 #include "formdeletereview.h"
 #include "formmain.h"
 #include "formnewreview.h"
+#include "languagesettings.h"
 #include "programvalues.h"
 #include "qtfilechooser.h"
 #include "qtmessageboxes.h"
@@ -41,7 +44,7 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("VEQ"));
     QApplication::setApplicationName(QStringLiteral("RIVO"));
     UiTranslations translations;
-    translations.installForEnvironment();
+    translations.installForEnvironment(storedWindowLanguage());
     const QString outputDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     QDir().mkpath(outputDir);
 
@@ -102,5 +105,10 @@ int main(int argc, char** argv)
         dialog->grab().save(outputDir + "/dialog-" + name + ".png");
         dialog->hide();
     }
+
+    FormConnectionTest connectionTest(&form);
+    connectionTest.showFor(form.shownReviewName(), form.shownReviewValues());
+    settle(app);
+    connectionTest.grab().save(outputDir + "/connection-test.png");
     return 0;
 }

@@ -658,10 +658,6 @@ Exit codes: 0 success, 1 failure, 2 wrong usage. More in man rivo.
         <translation>Close</translation>
     </message>
     <message>
-        <source>レビュー「%1」のFTPサーバー %2 に、アカウント %3 で接続します。</source>
-        <translation>Connects to the FTP server %2 of the review &quot;%1&quot; as %3.</translation>
-    </message>
-    <message>
         <source>実行中</source>
         <translation>running</translation>
     </message>
@@ -696,6 +692,14 @@ Exit codes: 0 success, 1 failure, 2 wrong usage. More in man rivo.
     <message>
         <source>サービスとのやりとり：</source>
         <translation>Talk with the service:</translation>
+    </message>
+    <message>
+        <source>レビュー「%1」のFTPサーバー「%2」に、アカウント「%3」で接続します。</source>
+        <translation>Connects to the FTP server &quot;%2&quot; of the review &quot;%1&quot; as &quot;%3&quot;.</translation>
+    </message>
+    <message>
+        <source>「開始」を押すとテストを始めます。</source>
+        <translation>Press &quot;Start&quot; to begin the test.</translation>
     </message>
 </context>
 <context>
@@ -779,6 +783,26 @@ Exit codes: 0 success, 1 failure, 2 wrong usage. More in man rivo.
     <message>
         <source>レビュー「%1」の %2</source>
         <translation>Review &quot;%1&quot;, %2</translation>
+    </message>
+    <message>
+        <source>IPアドレスのチェックを定期的に行う</source>
+        <translation>Check the IP address regularly</translation>
+    </message>
+    <message>
+        <source>IPアドレスのチェック間隔</source>
+        <translation>IP address check interval</translation>
+    </message>
+    <message>
+        <source>IPアドレスのチェックを</source>
+        <translation>Check the IP address every</translation>
+    </message>
+    <message>
+        <source>時刻は 24 時間制で入力してクダサイ。この時間でも、オンラインでなければ、ファイルの転送は行われません。IPアドレスのチェックを定期的に行うように設定しているときのみ有効です。</source>
+        <translation>Enter the time on the 24-hour clock. Nothing is sent at that time while offline. Works only while the IP address is checked regularly.</translation>
+    </message>
+    <message>
+        <source>ウィンドウとメニューの言語は、次に RIVO を起動したときから変わります。</source>
+        <translation>The windows and menus change their language at the next start of RIVO.</translation>
     </message>
 </context>
 <context>
@@ -1184,6 +1208,18 @@ Exit codes: 0 success, 1 failure, 2 wrong usage. More in man rivo.
     <message>
         <source>全てのファイル (*)</source>
         <translation>All files (*)</translation>
+    </message>
+    <message>
+        <source>フォルダー</source>
+        <translation>Folder</translation>
+    </message>
+    <message>
+        <source>ファイル</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>%1 ファイル</source>
+        <translation>%1 File</translation>
     </message>
 </context>
 <context>
@@ -1641,7 +1677,7 @@ Please visit us during those hours.</translation>
     <name>SettingsRules</name>
     <message>
         <source>://現在のIPアドレス/</source>
-        <translation>://current IP address/</translation>
+        <translation>://current address/</translation>
     </message>
     <message>
         <source> の サーバー名、</source>
@@ -2472,10 +2508,6 @@ Have you checked that this key is the server&apos;s? Choose &quot;Yes&quot; to t
         <translation>About</translation>
     </message>
     <message>
-        <source>About</source>
-        <translation>About</translation>
-    </message>
-    <message>
         <source>VEQ-RIVO</source>
         <translation>VEQ-RIVO</translation>
     </message>
@@ -2493,15 +2525,15 @@ Have you checked that this key is the server&apos;s? Choose &quot;Yes&quot; to t
     </message>
     <message>
         <source>RIVO の最新版は、</source>
-        <translation>The newest RIVO is published at</translation>
+        <translation>The newest RIVO is published on the web page</translation>
     </message>
     <message>
         <source>で公開されています。不具合や要望がありましたら、</source>
-        <translation>. For bugs and wishes, feel free to write to</translation>
+        <translation>For bugs and wishes, feel free to write to</translation>
     </message>
     <message>
         <source>までお気軽にメールしてクダサイ。</source>
-        <translation>.</translation>
+        <translation>We look forward to your mail.</translation>
     </message>
     <message>
         <source>OK</source>
@@ -2750,6 +2782,22 @@ Have you checked that this key is the server&apos;s? Choose &quot;Yes&quot; to t
     <message>
         <source>削除する</source>
         <translation>Delete</translation>
+    </message>
+    <message>
+        <source>バージョン情報</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>ほかに日時のマクロが 8 つあります（一覧はヘルプに）。</source>
+        <translation>8 more give the date and time (listed in the help).</translation>
+    </message>
+    <message>
+        <source>%LOCAL_YEAR% 年、%LOCAL_MONTH% 月、%LOCAL_DAY% 日、%LOCAL_HOUR% 時、%LOCAL_MINUTE% 分、%LOCAL_SECOND% 秒、%LOCAL_DATETIME 日時（日本語）、%LOCAL_DATETIME_EN 日時（英語の順）</source>
+        <translation>%LOCAL_YEAR% year, %LOCAL_MONTH% month, %LOCAL_DAY% day, %LOCAL_HOUR% hour, %LOCAL_MINUTE% minute, %LOCAL_SECOND% second, %LOCAL_DATETIME date and time (Japanese), %LOCAL_DATETIME_EN date and time (English order)</translation>
+    </message>
+    <message>
+        <source>ウィンドウとメニューの言語です。自動では、デスクトップのロケールが日本語なら日本語、それ以外なら英語です。次に RIVO を起動したときから変わります。環境変数 RIVO_LANG があれば、そちらが優先です。</source>
+        <translation>The language of the windows and menus. Automatic is Japanese on a desktop whose locale is Japanese and English on any other. It changes at the next start of RIVO. The environment variable RIVO_LANG wins over it.</translation>
     </message>
     <message>
         <source>明示的 FTPS では、パスワードもページも暗号化して送ります。サーバーが TLS に対応していないと転送しません。SFTP では SSH で接続します（ポートの既定は 22）。</source>

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 FormConnectionTest::FormConnectionTest(QWidget* parent)
@@ -63,11 +64,12 @@ FormConnectionTest::FormConnectionTest(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_lablReview);
     layout->addWidget(m_cboxUpload);
-    layout->addWidget(m_memoSteps, 2);
+    layout->addWidget(m_memoSteps);
     layout->addWidget(m_lablResult);
     layout->addWidget(m_lablDialogue);
     layout->addWidget(m_memoDialogue, 3);
     layout->addLayout(buttons);
+    fitStepsWhole();
     resize(440, 420);
 
     connect(m_bttnStart, &QPushButton::clicked, this, &FormConnectionTest::bttnStartClick);
@@ -109,18 +111,32 @@ void FormConnectionTest::showFor(const QString& reviewName, const ServerReview& 
         break;
     case PublishMethodKind::Page:
         m_lablReview->setText(
-            tr("レビュー「%1」のFTPサーバー %2 に、アカウント %3 で接続します。")
+            tr("レビュー「%1」のFTPサーバー「%2」に、アカウント「%3」で接続します。")
                 .arg(reviewName, review.editRemote.trimmed(), review.editAccount));
         m_lablDialogue->setText(tr("FTPサーバーとのやりとり："));
         break;
     }
-    m_lablResult->clear();
+    // The test waits for 開始: the test file is chosen first.
+    m_lablResult->setText(tr("「開始」を押すとテストを始めます。"));
     m_memoDialogue->clear();
     resetSteps();
     show();
     raise();
     activateWindow();
     m_bttnStart->setFocus();
+}
+
+// The steps field shows every step of the longest test, a page's with its
+// test file, at once, and room for a failure's reason to wrap over two more
+// lines; the dialogue below takes the rest of the window.
+void FormConnectionTest::fitStepsWhole()
+{
+    const int lines = int(ConnectionTest::stepsFor(ServerReview(), true).size()) + 2;
+    const QMargins margins = m_memoSteps->contentsMargins();
+    const int documentMargin = int(m_memoSteps->document()->documentMargin());
+    m_memoSteps->setFixedHeight(lines * m_memoSteps->fontMetrics().lineSpacing() +
+                                2 * documentMargin + margins.top() + margins.bottom() +
+                                2 * m_memoSteps->frameWidth());
 }
 
 void FormConnectionTest::bttnStartClick()

@@ -43,6 +43,7 @@ private:
         QString detail;
     };
 
+    void fitStepsWhole();
     void resetSteps();
     void showSteps();
     void setRunning(bool running);

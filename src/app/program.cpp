@@ -171,6 +171,11 @@ void Program::FormCreate()
         m_values.sendKind = *kind;
         m_values.sendRequested = true;
     }
+    // The first check comes at once, as in the copy without a display, for
+    // every source: an address that changed while the program was not
+    // running is published now, not an interval later.
+    if (m_window.ras())
+        m_monitor.timrCheckTimer();
 }
 
 void Program::requestSend(MessageKind kind)

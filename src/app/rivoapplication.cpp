@@ -1,5 +1,6 @@
 #include "rivoapplication.h"
 
+#include "languagesettings.h"
 #include "messageboxes.h"
 #include "rivoerror.h"
 
@@ -11,7 +12,7 @@ RivoApplication::RivoApplication(int& argc, char** argv) : QApplication(argc, ar
     // every caption that does not already end with it ("新規レビュー作成 — RIVO").
     // Where a caption is not given, the application name "RIVO" serves.
     setQuitOnLastWindowClosed(false);
-    m_translations.installForEnvironment();
+    m_translations.installForEnvironment(storedWindowLanguage());
 }
 
 bool RivoApplication::notify(QObject* receiver, QEvent* event)

@@ -14,7 +14,8 @@ public:
 
     void setErrorBox(MessageBoxes* boxes) { m_errorBox = boxes; }
 
-    // The language chosen at start from the locale and RIVO_LANG.
+    // The language chosen at start from RIVO_LANG, the user's choice on
+    // その他 and the locale.
     UiLanguage language() const { return m_translations.language(); }
 
     bool notify(QObject* receiver, QEvent* event) override;

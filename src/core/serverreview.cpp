@@ -58,8 +58,13 @@ ServerReview ServerReview::defaults()
 ServerReview ServerReview::examples()
 {
     ServerReview r = withoutExampleTexts();
-    for (const ExampleText& example : EXAMPLE_TEXTS)
+    bool translated = false;
+    for (const ExampleText& example : EXAMPLE_TEXTS) {
         r.*example.member = QCoreApplication::translate("ServerReview", example.text);
+        translated = translated || r.*example.member != QString::fromUtf8(example.text);
+    }
+    // The page speaks the language its example title and notice are in.
+    r.dropPageLanguage = translated ? 1 : 0;
     r.dropDataConnection = 2;
     r.dropTransferMode = 1;
     return r;

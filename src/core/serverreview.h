@@ -76,8 +76,9 @@ struct ServerReview {
     static ServerReview defaults();
     // The values of every review that is made, whichever way: the first
     // start's example review, one made in the window, one that `reviews=`
-    // adds. The example texts are in the language of the program's texts; the
-    // data connection automatic (passive first), the transfer binary.
+    // adds. The example texts, and with them the page language, are in the
+    // language of the program's texts; the data connection automatic (passive
+    // first), the transfer binary.
     static ServerReview examples();
     // Whether the server field still holds the example of either language,
     // which names no server.

@@ -15,9 +15,12 @@ std::optional<UiLanguage> languageOfSetting(const QString& setting)
     return std::nullopt;
 }
 
-UiLanguage chooseUiLanguage(const QLocale& system, const QString& setting)
+UiLanguage chooseUiLanguage(const QLocale& system, const QString& setting,
+                            std::optional<UiLanguage> chosen)
 {
-    if (const std::optional<UiLanguage> chosen = languageOfSetting(setting))
+    if (const std::optional<UiLanguage> named = languageOfSetting(setting))
+        return *named;
+    if (chosen)
         return *chosen;
     return system.language() == QLocale::Japanese ? UiLanguage::Japanese : UiLanguage::English;
 }
@@ -79,10 +82,10 @@ UiTranslations::~UiTranslations()
     remove();
 }
 
-UiLanguage UiTranslations::installForEnvironment()
+UiLanguage UiTranslations::installForEnvironment(std::optional<UiLanguage> chosen)
 {
     const QString setting = qEnvironmentVariable("RIVO_LANG");
-    const UiLanguage language = environmentUiLanguage();
+    const UiLanguage language = chooseUiLanguage(QLocale::system(), setting, chosen);
     install(language);
     if (!setting.isEmpty() && !languageOfSetting(setting))
         std::fprintf(
@@ -105,6 +108,11 @@ bool UiTranslations::install(UiLanguage language)
     if (m_qt.load(qtLocale, QStringLiteral("qtbase"), QStringLiteral("_"),
                   QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         m_qtInstalled = QCoreApplication::installTranslator(&m_qt);
+    // The file dialog's dates: Japanese ones in the Japanese window on a
+    // desktop of another language or none (no LANG), and English ones in the
+    // English window on a Japanese desktop. Any other locale keeps its own.
+    const bool systemJapanese = QLocale::system().language() == QLocale::Japanese;
+    QLocale::setDefault(english == systemJapanese ? qtLocale : QLocale::system());
     if (!english)
         return true;
     if (m_program.load(ENGLISH_TRANSLATION))
@@ -119,4 +127,5 @@ void UiTranslations::remove()
     if (m_qtInstalled)
         QCoreApplication::removeTranslator(&m_qt);
     m_programInstalled = m_qtInstalled = false;
+    QLocale::setDefault(QLocale::system());
 }

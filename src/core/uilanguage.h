@@ -16,9 +16,11 @@ enum class UiLanguage { Japanese, English };
 // empty or any other value.
 std::optional<UiLanguage> languageOfSetting(const QString& setting);
 
-// RIVO_LANG's language when it names one; otherwise Japanese for a Japanese
-// locale and English for any other.
-UiLanguage chooseUiLanguage(const QLocale& system, const QString& setting);
+// RIVO_LANG's language when it names one; otherwise the language the user
+// chose in the settings, if any; otherwise Japanese for a Japanese locale and
+// English for any other.
+UiLanguage chooseUiLanguage(const QLocale& system, const QString& setting,
+                            std::optional<UiLanguage> chosen = std::nullopt);
 // The same choice for this process: the system locale and its RIVO_LANG.
 UiLanguage environmentUiLanguage();
 
@@ -71,12 +73,14 @@ public:
     UiTranslations& operator=(const UiTranslations&) = delete;
     ~UiTranslations();
 
-    // Chooses the language from the locale and RIVO_LANG and installs its
-    // texts. Says so on standard error when RIVO_LANG names no language.
-    UiLanguage installForEnvironment();
+    // Chooses the language from RIVO_LANG, the user's choice in the settings
+    // and the locale, and installs its texts. Says so on standard error when
+    // RIVO_LANG names no language.
+    UiLanguage installForEnvironment(std::optional<UiLanguage> chosen = std::nullopt);
 
     // Returns false when the program's own translation cannot be loaded; the
-    // texts then stay Japanese.
+    // texts then stay Japanese. Dates and numbers that Qt's own dialogs show
+    // follow the language where the locale speaks another.
     bool install(UiLanguage language);
 
     UiLanguage language() const { return m_language; }

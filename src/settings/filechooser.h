@@ -10,6 +10,7 @@ public:
     virtual ~FileChooser() = default;
 
     // The full path of the file the user accepted, or nothing when the user
-    // cancelled.
-    virtual std::optional<QString> chooseHtmlFile() = 0;
+    // cancelled. The dialog opens on `currentFile`, the one the field holds
+    // (empty for none).
+    virtual std::optional<QString> chooseHtmlFile(const QString& currentFile) = 0;
 };

@@ -99,6 +99,8 @@ FormMain::FormMain(ProgramValues& values, MessageBoxes& boxes, FileChooser& file
     ui->setupUi(this);
     applyWindowFont(this);
     m_lastFailureHint = ui->editLastFailure->toolTip();
+    m_dialUpWording = {ui->cboxRAS->text(), ui->gboxDuration->title(), ui->lablDuration1->text(),
+                       ui->lablTimeSchedule_6->text()};
     setFixedSize(400, 446);
 
     const QStringList arial{QStringLiteral("Arial"), QStringLiteral("Liberation Sans")};
@@ -111,8 +113,9 @@ FormMain::FormMain(ProgramValues& values, MessageBoxes& boxes, FileChooser& file
     ui->lablProduct->setFont(fontOfPixels(arial, 19, true));
     ui->lablTM->setFont(fontOfPixels({}, 7, false));
     ui->lablVersion->setFont(fontOfPixels(arial, 12, false));
-    for (QLabel* wrapped : {ui->lablAdmin, ui->lablService, ui->lablRemoteServer, ui->Label4,
-                            ui->lablPublish, ui->lablDuration1, ui->lablTimeSchedule_6})
+    for (QLabel* wrapped :
+         {ui->lablAdmin, ui->lablService, ui->lablRemoteServer, ui->Label4, ui->lablMacrosOfTime,
+          ui->lablPublish, ui->lablDuration1, ui->lablTimeSchedule_6})
         setCompactLines(wrapped);
     ui->pageReview->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 3px 3px; }"));
     // All review pages are reachable at once: no scroll arrows, which would
@@ -207,9 +210,9 @@ void FormMain::setKeyboardOrder()
         ui->editRemote, ui->editAccount, ui->editPassword, ui->editDirectory, ui->editFile,
         ui->cboxTiming, ui->editTiming, ui->editLastSuccess, ui->editLastFailure,
         ui->bttnTestConnection,
-        // リモートII: the user pages before their check box
-        ui->editOrgHTML_Start, ui->sbtnOpenHTML_Start, ui->editOrgHTML_End, ui->sbtnOpenHTML_End,
-        ui->cboxOriginalHTML,
+        // リモートII: the check box, then the user pages below it
+        ui->cboxOriginalHTML, ui->editOrgHTML_Start, ui->sbtnOpenHTML_Start, ui->editOrgHTML_End,
+        ui->sbtnOpenHTML_End,
         // ダイナミック
         ui->editDinamicServer, ui->dropProtocol,
         // メッセージ
@@ -223,11 +226,13 @@ void FormMain::setKeyboardOrder()
         ui->dropDnsAlgorithm, ui->editDnsSecret, ui->editServiceUpdateUrl, ui->editServiceAccount,
         ui->editServicePassword, ui->editServiceHosts, ui->dropEndRecord,
         // その他
-        ui->cboxForward, ui->cboxStartEnd, ui->cboxRAS, ui->tbarDurationMin, ui->tbarDurationSec,
-        ui->cboxTimeSchedule, ui->sedtTimeSchedule_End_H, ui->sedtTimeSchedule_End_M,
-        ui->cboxRASDisconnect,
+        ui->cboxForward, ui->dropLanguage, ui->cboxStartEnd, ui->cboxRAS, ui->tbarDurationMin,
+        ui->tbarDurationSec, ui->cboxTimeSchedule, ui->sedtTimeSchedule_End_H,
+        ui->sedtTimeSchedule_End_M, ui->cboxRASDisconnect,
         // その他, the address source
         ui->dropAddressSource, ui->dropInterface, ui->editServiceUrl, ui->cboxIPv6,
+        // 著作権情報
+        ui->urlHomePage, ui->urlMail,
         // the button column
         ui->bttnOK, ui->bttnAccept, ui->bttnCancel, ui->bttnHelp, ui->bttnSend, ui->bttnExit};
     for (qsizetype i = 1; i < m_keyboardOrder.size(); ++i)
@@ -339,6 +344,8 @@ void FormMain::LoadSettings()
         store.readInteger(MISC_SECTION, QStringLiteral("sedtTimeSchedule_End_M|Value"),
                           ui->sedtTimeSchedule_End_M->value()));
     showAddressSourceChoice(readAddressSourceChoice(store));
+    ui->dropLanguage->setCurrentIndex(int(readWindowLanguageChoice(store)));
+    m_storedLanguage = windowLanguageChoice();
     // The support addresses of the about page are read only: they keep their
     // defaults unless someone puts other ones into the store.
     setSupportAddresses(
@@ -408,6 +415,7 @@ void FormMain::SaveSettings()
     store.writeInteger(MISC_SECTION, QStringLiteral("dropProtocol|ItemIndex"),
                        ui->dropProtocol->currentIndex());
     writeAddressSourceChoice(store, addressSourceChoice());
+    writeWindowLanguageChoice(store, windowLanguageChoice());
 
     ReviewSettings reviews(store, passwords);
     for (qsizetype i = 0; i < names.size(); ++i)
@@ -829,6 +837,29 @@ void FormMain::updateAddressSourceControls()
     const bool dialUp = kind == AddressSourceKind::DialUp;
     ui->cboxRASDisconnect->setEnabled(dialUp);
     ui->cboxRASDisconnect->setToolTip(dialUp ? QString() : HANG_UP_NEEDS_DIAL_UP());
+    showCheckWording(dialUp ? m_dialUpWording : addressCheckWording());
+}
+
+// The periodic check speaks of the dial-up connection only where it reads
+// the dial-up link; any other source's check reads an address.
+FormMain::CheckWording FormMain::addressCheckWording()
+{
+    return {QCoreApplication::translate("FormMain", "IPアドレスのチェックを定期的に行う"),
+            QCoreApplication::translate("FormMain", "IPアドレスのチェック間隔"),
+            QCoreApplication::translate("FormMain", "IPアドレスのチェックを"),
+            QCoreApplication::translate(
+                "FormMain",
+                "時刻は 24 時間制で入力してクダサイ。この時間でも、オンラインでなければ、"
+                "ファイルの転送は行われません。IPアドレスのチェックを定期的に行うように"
+                "設定しているときのみ有効です。")};
+}
+
+void FormMain::showCheckWording(const CheckWording& wording)
+{
+    ui->cboxRAS->setText(wording.checkBox);
+    ui->gboxDuration->setTitle(wording.interval);
+    setCompactText(ui->lablDuration1, wording.every);
+    setCompactText(ui->lablTimeSchedule_6, wording.schedule);
 }
 
 // The list offers the interfaces there are now; the typed name stays, also
@@ -879,13 +910,13 @@ bool FormMain::eventFilter(QObject* watched, QEvent* event)
 
 void FormMain::sbtnOpenHTML_StartClick()
 {
-    if (const std::optional<QString> file = m_files.chooseHtmlFile())
+    if (const std::optional<QString> file = m_files.chooseHtmlFile(ui->editOrgHTML_Start->text()))
         ui->editOrgHTML_Start->setText(*file);
 }
 
 void FormMain::sbtnOpenHTML_EndClick()
 {
-    if (const std::optional<QString> file = m_files.chooseHtmlFile())
+    if (const std::optional<QString> file = m_files.chooseHtmlFile(ui->editOrgHTML_End->text()))
         ui->editOrgHTML_End->setText(*file);
 }
 
@@ -907,12 +938,21 @@ bool FormMain::saveAfterRequiredFieldCheck()
         m_boxes.showMessage(refusal);
         return false;
     }
+    const WindowLanguageChoice before = m_storedLanguage;
     try {
         SaveSettings();
     } catch (const RivoError& error) {
         m_boxes.showMessage(error.message());
         return false;
     }
+    m_storedLanguage = windowLanguageChoice();
+    const auto languageOf = [](WindowLanguageChoice choice) {
+        return chooseUiLanguage(QLocale::system(), qEnvironmentVariable("RIVO_LANG"),
+                                languageOfChoice(choice));
+    };
+    if (languageOf(m_storedLanguage) != languageOf(before))
+        m_boxes.showMessage(QCoreApplication::translate(
+            "FormMain", "ウィンドウとメニューの言語は、次に RIVO を起動したときから変わります。"));
     return true;
 }
 
@@ -1134,6 +1174,11 @@ QString FormMain::durationMinText() const
 QString FormMain::homePageUrl() const
 {
     return m_homePageUrl;
+}
+
+WindowLanguageChoice FormMain::windowLanguageChoice() const
+{
+    return WindowLanguageChoice(ui->dropLanguage->currentIndex());
 }
 
 AddressSourceChoice FormMain::addressSourceChoice() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "languagesettings.h"
 #include "livesettings.h"
 #include "reviewoutcome.h"
 #include "sendcontrols.h"
@@ -99,6 +100,8 @@ public:
     QString durationMinText() const override;
     QString homePageUrl() const override;
     AddressSourceChoice addressSourceChoice() const override;
+    // The windows' language as chosen on その他, saved or not.
+    WindowLanguageChoice windowLanguageChoice() const;
 
     // SendControls. The trace keeps its last TRACE_LINES lines.
     static constexpr int TRACE_LINES = 2000;
@@ -160,6 +163,16 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    // The texts of the periodic check on その他.
+    struct CheckWording {
+        QString checkBox;
+        QString interval;
+        QString every;
+        QString schedule;
+    };
+    static CheckWording addressCheckWording();
+    void showCheckWording(const CheckWording& wording);
+
     FormMain(ProgramValues& values, MessageBoxes& boxes, FileChooser& files, WindowParts* shared,
              QWidget* parent);
     void setKeyboardOrder();
@@ -195,6 +208,9 @@ private:
     QString m_lastFailureHint;
     QString m_ftpConnectionHeading;
     int m_dnsAlgorithmCount = 0;
+    // The form's own wording, which speaks of the dial-up link.
+    CheckWording m_dialUpWording;
+    WindowLanguageChoice m_storedLanguage = WindowLanguageChoice::Desktop;
 
     std::unique_ptr<WindowParts> m_ownParts;
     WindowParts& m_parts;

@@ -8,14 +8,15 @@ class QFileDialog;
 class QWidget;
 
 // The one dialog "オリジナル HTML ファイル": existing files only, HTML files
-// shown first, opening on the file chosen last. The dialog is made when it is
-// first needed.
+// shown first, opening on the file the field holds, else on the file chosen
+// last, else in the user's home folder. The dialog is made when it is first
+// needed; its list names types and dates in the program's language.
 class QtFileChooser : public FileChooser {
 public:
     explicit QtFileChooser(QWidget* parent = nullptr);
     ~QtFileChooser() override;
 
-    std::optional<QString> chooseHtmlFile() override;
+    std::optional<QString> chooseHtmlFile(const QString& currentFile) override;
 
     QFileDialog* dialog();
 

@@ -28,6 +28,8 @@ inline const QString ADDRESS_SOURCE = QStringLiteral("dropAddressSource|ItemInde
 inline const QString ADDRESS_INTERFACE = QStringLiteral("dropInterface|Text");
 inline const QString ADDRESS_IPV6 = QStringLiteral("cboxIPv6|Checked");
 inline const QString ADDRESS_SERVICE_URL = QStringLiteral("editServiceUrl|Text");
+// The windows' language; a store without it leaves it to the desktop.
+inline const QString WINDOW_LANGUAGE = QStringLiteral("dropLanguage|ItemIndex");
 
 inline const QString DEFAULT_REVIEW_NAME = QStringLiteral("メインレビュー");
 inline const QString DEFAULT_HOME_PAGE = QStringLiteral("https://rivo.example.org/");

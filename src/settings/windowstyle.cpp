@@ -60,10 +60,15 @@ void paintButtonFace(QWidget* field)
 
 void setCompactLines(QLabel* label)
 {
+    setCompactText(label, label->text());
+}
+
+void setCompactText(QLabel* label, const QString& text)
+{
     label->setTextFormat(Qt::RichText);
     label->setText(
         QStringLiteral("<p style=\"margin:0; line-height:12px; -qt-line-height-type:fixed\">%1</p>")
-            .arg(label->text().toHtmlEscaped()));
+            .arg(text.toHtmlEscaped()));
 }
 
 void showOwnHintsOnly(QWidget* window)

@@ -2,6 +2,7 @@
 
 class QLabel;
 class QLineEdit;
+class QString;
 class QTabWidget;
 class QWidget;
 
@@ -16,6 +17,8 @@ void paintButtonFace(QWidget* field);
 // Sets a wrapped label's lines as closely as the window's own face sets them,
 // whatever face stands in for it: the window's layout is made for that.
 void setCompactLines(QLabel* label);
+// Gives such a label another text, set the same way.
+void setCompactText(QLabel* label, const QString& text);
 
 // A control without a hint of its own shows none, not its group's: Qt would
 // hand the request on to the parent. Covers the window's named controls.

@@ -187,9 +187,13 @@ void RetrySchedule::resendFailed(const std::function<QString(const QString& name
 
 // The notification area keeps only the tip's beginning: which review failed,
 // when and why come first, then when it is sent again.
+// The notification area keeps only the tip's start: when the next try comes
+// stands first, then each failed review with its time and reason.
 QString RetrySchedule::tip() const
 {
     QStringList lines;
+    if (retryPending())
+        lines << retryText();
     for (const auto* failures : {&m_failed, &m_givenUp}) {
         for (const QString& name : m_settings.reviewNames()) {
             if (failures->contains(name))
@@ -198,7 +202,5 @@ QString RetrySchedule::tip() const
                                   failures->value(name));
         }
     }
-    if (retryPending())
-        lines << retryText();
     return lines.join(u'\n');
 }

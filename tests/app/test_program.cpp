@@ -52,7 +52,7 @@ public:
 
 class NoFiles : public FileChooser {
 public:
-    std::optional<QString> chooseHtmlFile() override { return std::nullopt; }
+    std::optional<QString> chooseHtmlFile(const QString&) override { return std::nullopt; }
 };
 
 class RecordingOpener : public UrlOpener {
@@ -215,6 +215,34 @@ private slots:
         QCOMPARE(rig.field("editDetection"),
                  QStringLiteral("定期確認で問い合わせ（最後の変化 なし）"));
         QCOMPARE(QStringLiteral("変化の検出: ") + rig.field("editDetection"), statusLine());
+    }
+
+    void startChecksAtOnceWhenTheCheckIsOn_data()
+    {
+        QTest::addColumn<bool>("checkOn");
+        QTest::newRow("check on") << true;
+        QTest::newRow("check off") << false;
+    }
+
+    // The desktop copy, like the copy without a display, checks when it
+    // starts, whatever the source: here the request of /st meets the link
+    // down and is dropped. With the check off it waits for the next check.
+    void startChecksAtOnceWhenTheCheckIsOn()
+    {
+        QFETCH(bool, checkOn);
+        const QString file =
+            QSettings(QSettings::NativeFormat, QSettings::UserScope, "VEQ", "RIVO").fileName();
+        const auto removeFile = qScopeGuard([&file] { QFile::remove(file); });
+        QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+        QFile settings(file);
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        settings.write(checkOn ? "[Misc]\ncboxRAS%7CChecked=1\n" : "[Misc]\ncboxRAS%7CChecked=0\n");
+        settings.close();
+
+        Rig rig({"/st"});
+        QCOMPARE(rig.program.values().sendRequested, !checkOn);
+        QCOMPARE(rig.program.settingsWindow().parts().timrCheck->isActive(), checkOn);
+        QVERIFY(!rig.program.settingsWindow().isMade());
     }
 
     void checkTimerRunsTheCheck()

@@ -619,6 +619,9 @@ private slots:
 
         QCOMPARE(shown("reviews"), review);
         QCOMPARE(shown(prefix + "server"), server);
+        // The example review's pages speak the language of its example texts.
+        QCOMPARE(shown(prefix + "page-language"),
+                 language == UiLanguage::English && handWritten.isEmpty() ? "en" : "ja");
         if (write.isEmpty()) {
             // Reading alone writes nothing.
             QCOMPARE(settingsBytes(), handWritten);

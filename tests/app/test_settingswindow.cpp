@@ -22,7 +22,7 @@ namespace {
 
 class NoFiles : public FileChooser {
 public:
-    std::optional<QString> chooseHtmlFile() override { return std::nullopt; }
+    std::optional<QString> chooseHtmlFile(const QString&) override { return std::nullopt; }
 };
 
 QString settingsFileName()

@@ -43,7 +43,6 @@ const QStringList LANGUAGE_NEUTRAL{
     QStringLiteral("https://"),
     QStringLiteral("SFTP (SSH)"),
     QStringLiteral("IPv6"),
-    QStringLiteral("About"),
     QStringLiteral("VEQ-RIVO"),
     QStringLiteral("TM"),
     QStringLiteral("日本語"),
@@ -122,7 +121,7 @@ struct Window {
 
 class NoFiles : public FileChooser {
 public:
-    std::optional<QString> chooseHtmlFile() override { return std::nullopt; }
+    std::optional<QString> chooseHtmlFile(const QString&) override { return std::nullopt; }
 };
 
 const Window WINDOWS[] = {
@@ -254,6 +253,33 @@ private slots:
         QFETCH(QString, setting);
         QFETCH(UiLanguage, expected);
         QCOMPARE(chooseUiLanguage(locale, setting), expected);
+    }
+
+    void languageChoiceWithTheUsersChoice_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<UiLanguage>("chosen");
+        QTest::addColumn<UiLanguage>("expected");
+
+        const QLocale japanese(QLocale::Japanese, QLocale::Japan);
+        const QLocale german(QLocale::German, QLocale::Germany);
+        const auto ja = UiLanguage::Japanese;
+        const auto en = UiLanguage::English;
+        QTest::newRow("English chosen on a Japanese desktop") << japanese << QString() << en << en;
+        QTest::newRow("Japanese chosen on a German desktop") << german << QString() << ja << ja;
+        QTest::newRow("RIVO_LANG wins over the choice") << german << "en" << ja << en;
+        QTest::newRow("RIVO_LANG naming nothing leaves it to the choice")
+            << german << "fr" << ja << ja;
+    }
+
+    void languageChoiceWithTheUsersChoice()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, setting);
+        QFETCH(UiLanguage, chosen);
+        QFETCH(UiLanguage, expected);
+        QCOMPARE(chooseUiLanguage(locale, setting, chosen), expected);
     }
 
     // In Japanese every window shows exactly the texts it showed before it

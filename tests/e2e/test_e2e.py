@@ -259,10 +259,11 @@ def scenario(rivo):
     write_settings()
     first = start_rivo(rivo)
     try:
-        expect_no_upload("1 (nothing at start)", ftp, TICK - 3)
+        # The link is up when RIVO starts: it checks at once and sends, well
+        # before the first tick.
+        expect_uploads("1 (at start)", ftp, FIRST_ADDRESS, START_MARKER, seconds=TICK - 3)
         if first.poll() is not None:
             raise StepFailed(f"1: rivo ended at start with code {first.returncode}")
-        expect_uploads("1 (first tick)", ftp, FIRST_ADDRESS, START_MARKER)
         ftp.clear()
 
         link.readdress(SECOND_ADDRESS, "198.51.100.254")
@@ -288,8 +289,9 @@ def scenario(rivo):
         stop_rivo(first)
 
     # Step 4: the end message at the scheduled time, then the hang-up. The
-    # first tick comes one interval after start; schedule it for that minute,
-    # starting only when the tick cannot slip into a neighbouring minute.
+    # check at start or the first tick, one interval later, finds it due;
+    # schedule it for the tick's minute, starting only when the tick cannot
+    # slip into a neighbouring minute.
     while not 5 <= time.localtime(time.time() + TICK).tm_sec <= 45:
         time.sleep(0.5)
     due = time.localtime(time.time() + TICK)
@@ -300,6 +302,10 @@ def scenario(rivo):
     ftp.clear()
     scheduled = start_rivo(rivo)
     try:
+        # The check at start may send the start page first, the address being
+        # new to this copy; the end page follows once its time is due.
+        wait_until(lambda: all(p is not None and END_MARKER in p for p in ftp.pages().values()),
+                   TICK + 8)
         expect_uploads("4 (scheduled end message)", ftp, None, END_MARKER)
         try:
             pppd.wait(timeout=10)

@@ -1,6 +1,7 @@
 #include "formchangereview.h"
 #include "formdeletereview.h"
 #include "formnewreview.h"
+#include "uilanguage.h"
 #include "windowfixture.h"
 
 #include <QApplication>
@@ -136,6 +137,8 @@ void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 
 } // namespace
 
+Q_DECLARE_METATYPE(UiLanguage)
+
 class SettingsReviewsTest : public QObject {
     Q_OBJECT
 
@@ -144,6 +147,8 @@ private slots:
     void dialogLayouts();
     void createSwitchEditSwitchBack();
     void newReviewValues();
+    void newReviewPageLanguageFollowsTheWindow_data();
+    void newReviewPageLanguageFollowsTheWindow();
     void cancelledCreationEmptiesNameField();
     void refusedNames_data();
     void refusedNames();
@@ -306,6 +311,32 @@ void SettingsReviewsTest::newReviewValues()
     QVERIFY(!window.get<QWidget>("gboxOriginalHTML")->isHidden());
     QCOMPARE(window.get<QLabel>("lablDinamicServer2")->text(),
              QStringLiteral("http://現在のIPアドレス/"));
+}
+
+void SettingsReviewsTest::newReviewPageLanguageFollowsTheWindow_data()
+{
+    QTest::addColumn<UiLanguage>("language");
+    QTest::addColumn<QString>("newPages");
+    QTest::newRow("Japanese window") << UiLanguage::Japanese << "日本語";
+    QTest::newRow("English window") << UiLanguage::English << "English";
+}
+
+// A new review's pages speak the window's language, as its example title and
+// notice do; a stored review without the value keeps its Japanese pages.
+void SettingsReviewsTest::newReviewPageLanguageFollowsTheWindow()
+{
+    QFETCH(UiLanguage, language);
+    QFETCH(QString, newPages);
+    UiTranslations translations;
+    QVERIFY(translations.install(language));
+    ReviewWindow window({"A"});
+    auto* pageLanguage = window.get<QComboBox>("dropPageLanguage");
+    QCOMPARE(pageLanguage->currentText(), QStringLiteral("日本語"));
+    window.createReview("B");
+    QCOMPARE(pageLanguage->currentText(), newPages);
+    window.form.StoreReview(1);
+    QCOMPARE(window.values.reviewTable[1].dropPageLanguage, newPages == u"English" ? 1 : 0);
+    QCOMPARE(window.values.reviewTable[0].dropPageLanguage, 0);
 }
 
 void SettingsReviewsTest::cancelledCreationEmptiesNameField()

@@ -6,6 +6,7 @@
 // its own rectangle, a wrapped text leaves no line of one character, no
 // control lies over a group's title or frame line or outside its parent, and a
 // control without a hint of its own shows none.
+#include "connectiontest.h"
 #include "formchangereview.h"
 #include "formconnectiontest.h"
 #include "formdeletereview.h"
@@ -23,7 +24,10 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
 #include <QTabBar>
@@ -316,6 +320,29 @@ QStringList checkedWindow(QWidget* window)
     return checker.problems();
 }
 
+// The English window's own texts hold no Japanese, whatever the address
+// source the その他 page speaks of.
+QStringList japaneseLeft(QWidget* window)
+{
+    static const QRegularExpression japanese(
+        QStringLiteral("[\\x{3000}-\\x{9fff}\\x{ff00}-\\x{ffef}]"));
+    QStringList left;
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        if (!widget->isVisible())
+            continue;
+        QString text;
+        if (auto* label = qobject_cast<QLabel*>(widget))
+            text = label->text();
+        else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+            text = button->text();
+        else if (auto* group = qobject_cast<QGroupBox*>(widget))
+            text = group->title();
+        if (text.contains(japanese))
+            left << nameOf(widget) + QStringLiteral(": Japanese left: ") + text;
+    }
+    return left;
+}
+
 const std::pair<UiLanguage, QString> LANGUAGES[] = {{UiLanguage::Japanese, QString()},
                                                     {UiLanguage::English, QStringLiteral("en: ")}};
 
@@ -441,7 +468,13 @@ void SettingsTextsTest::everyTextWhole()
         window.get<QTabWidget>("pageReview")
             ->setCurrentWidget(window.get<QWidget>(reviewPage.toLatin1().constData()));
 
-    const QStringList problems = checkedWindow(&window.form);
+    QStringList problems = checkedWindow(&window.form);
+    if (language == UiLanguage::English)
+        problems << japaneseLeft(&window.form);
+    // The protocol's label on ダイナミック is whole for each protocol.
+    window.get<QComboBox>("dropProtocol")->setCurrentIndex(0);
+    window.form.dropProtocolChange();
+    problems << checkedWindow(&window.form);
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
 }
 
@@ -497,6 +530,13 @@ void SettingsTextsTest::connectionTestTextsWhole()
     form.showFor(QCoreApplication::translate("ReviewSettings", "メインレビュー"), review);
     const QStringList problems = checkedWindow(&form);
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+    // Every step shows without scrolling, also those of a page's longer test.
+    form.findChild<QCheckBox*>("cboxUpload")->setChecked(true);
+    QCoreApplication::processEvents();
+    const auto* steps = form.findChild<QPlainTextEdit*>("memoSteps");
+    QCOMPARE(steps->toPlainText().count(u'\n') + 1,
+             ConnectionTest::stepsFor(review, true).size());
+    QCOMPARE(steps->verticalScrollBar()->maximum(), 0);
 }
 
 // "TM" stands at the upper right of the product name, as a mark does.

@@ -1,6 +1,7 @@
 #include "formchangereview.h"
 #include "formnewreview.h"
 #include "framerepaint.h"
+#include "languagesettings.h"
 #include "passwordprotector.h"
 #include "qtfilechooser.h"
 #include "qtmessageboxes.h"
@@ -11,6 +12,7 @@
 #include "windowfixture.h"
 
 #include <QAbstractButton>
+#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -22,6 +24,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +33,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRect>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
@@ -205,6 +209,10 @@ private slots:
     void examplesInTheWindowsLanguage();
     void storedValueRules_data();
     void storedValueRules();
+    void checkWordingFollowsTheSource_data();
+    void checkWordingFollowsTheSource();
+    void windowLanguageForTheNextStart_data();
+    void windowLanguageForTheNextStart();
     void reviewListLimits_data();
     void reviewListLimits();
     void protocolIndexKeptUntilShown();
@@ -245,6 +253,8 @@ private slots:
     void trayCommandShowsWindow();
     void messageBoxOfTheProgram();
     void htmlFileDialog();
+    void htmlFileDialogListInLanguage_data();
+    void htmlFileDialogListInLanguage();
 };
 
 // ---- the layout
@@ -345,6 +355,11 @@ void SettingsWindowTest::controlTable_data()
          "",
          {}},
         {"Label5", "%LOCAL_IPADDRESS%  現在の IP アドレス", "", {}},
+        {"lablMacrosOfTime",
+         "ほかに日時のマクロが 8 つあります（一覧はヘルプに）。",
+         "%LOCAL_YEAR% 年、%LOCAL_MONTH% 月、%LOCAL_DAY% 日、%LOCAL_HOUR% 時、%LOCAL_MINUTE% 分、"
+         "%LOCAL_SECOND% 秒、%LOCAL_DATETIME 日時（日本語）、%LOCAL_DATETIME_EN 日時（英語の順）",
+         {}},
         {"lablDinamicServer1", "ディレクトリー、ファイルを指定してください。", "", {"bold"}},
         {"lablDinamicServer2", "", "", {}},
         {"editDinamicServer", "", "", {}},
@@ -398,6 +413,12 @@ void SettingsWindowTest::controlTable_data()
         {"dropTransferMode", "指定しない|バイナリ", "", {}},
         {"panlPublish", "開始、終了メッセージを転送しない設定です。", "", {}},
         {"cboxForward", "転送が完了したら終了する", "", {}},
+        {"dropLanguage",
+         "自動|日本語|English",
+         "ウィンドウとメニューの言語です。自動では、デスクトップのロケールが日本語なら日本語、"
+         "それ以外なら英語です。次に RIVO を起動したときから変わります。環境変数 RIVO_LANG "
+         "があれば、そちらが優先です。",
+         {}},
         {"cboxStartEnd", "サーバーの開始、終了メッセージを転送する", "", {"checked"}},
         {"cboxRASDisconnect", "終了メッセージの送信後、RAS 接続を切断する", "", {}},
         {"cboxRAS", "RAS接続チェックを定期的に行う", "", {}},
@@ -435,7 +456,7 @@ void SettingsWindowTest::controlTable_data()
          "ん。RAS 接続チェックを定期的に行うように設定しているときのみ有効です。",
          "",
          {"bold"}},
-        {"gboxAbout", "About", "", {}},
+        {"gboxAbout", "バージョン情報", "", {}},
         {"lablProduct", "VEQ-RIVO", "", {"bold"}},
         {"lablTM", "TM", "", {}},
         {"lablVersion", "Version.1.11.203 Release 4", "", {}},
@@ -611,8 +632,14 @@ void SettingsWindowTest::supportLinks()
     QTest::mousePress(link, Qt::LeftButton, {}, onText);
     QTest::mouseRelease(link, Qt::LeftButton, {}, QPoint(-4, -4));
     QCOMPARE(colour(), QColor(Qt::blue));
-    QDesktopServices::unsetUrlHandler(url.scheme());
     QCOMPARE(desktop.opened, QList<QUrl>{url});
+
+    // From the keyboard, Enter and the space bar open it; other keys do not.
+    QTest::keyClick(link, Qt::Key_A);
+    QTest::keyClick(link, Qt::Key_Return);
+    QTest::keyClick(link, Qt::Key_Space);
+    QDesktopServices::unsetUrlHandler(url.scheme());
+    QCOMPARE(desktop.opened, (QList<QUrl>{url, url, url}));
 }
 
 void SettingsWindowTest::windowFrameAndButtonColumn()
@@ -740,12 +767,12 @@ void SettingsWindowTest::keyboardOrder_data()
                                           "editDirectory", "editFile", "cboxTiming", "editTiming",
                                           "editLastSuccess", "editLastFailure",
                                           "bttnTestConnection"});
-    QTest::newRow("サービス, リモートII: user pages before the check box")
+    QTest::newRow("サービス, リモートII: the check box before the user pages")
         << "tabsService"
         << "tabsRemote2" << QStringList{"cboxOriginalHTML"}
-        << chain(reviewList + QStringList{"editOrgHTML_Start", "sbtnOpenHTML_Start",
-                                          "editOrgHTML_End", "sbtnOpenHTML_End",
-                                          "cboxOriginalHTML"});
+        << chain(reviewList + QStringList{"cboxOriginalHTML", "editOrgHTML_Start",
+                                          "sbtnOpenHTML_Start", "editOrgHTML_End",
+                                          "sbtnOpenHTML_End"});
     QTest::newRow("サービス, ダイナミック")
         << "tabsService"
         << "tabsDinamic" << QStringList()
@@ -766,11 +793,12 @@ void SettingsWindowTest::keyboardOrder_data()
         << chain(reviewList + QStringList{"dropPublishMethod", "dropDataConnection",
                                           "dropEncryption", "dropTransferMode"});
     QTest::newRow("その他") << "tabsMisc" << QString() << QStringList{"cboxRAS", "cboxTimeSchedule"}
-                            << chain({"cboxForward", "cboxStartEnd", "cboxRAS", "tbarDurationMin",
-                                      "tbarDurationSec", "cboxTimeSchedule",
+                            << chain({"cboxForward", "dropLanguage", "cboxStartEnd", "cboxRAS",
+                                      "tbarDurationMin", "tbarDurationSec", "cboxTimeSchedule",
                                       "sedtTimeSchedule_End_H", "sedtTimeSchedule_End_M",
                                       "cboxRASDisconnect", "dropAddressSource"});
-    QTest::newRow("著作権情報") << "tabsAbout" << QString() << QStringList() << chain({});
+    QTest::newRow("著作権情報") << "tabsAbout" << QString() << QStringList()
+                                << chain({"urlHomePage", "urlMail"});
 }
 
 // The name of the control that holds the keyboard focus: a notebook for its
@@ -909,6 +937,7 @@ void SettingsWindowTest::firstStartDefaults()
 }
 
 Q_DECLARE_METATYPE(UiLanguage)
+Q_DECLARE_METATYPE(std::optional<UiLanguage>)
 
 // The first start shows its example review in the window's language and
 // stores it so on OK; a new review is made in that language too. A settings
@@ -1060,6 +1089,19 @@ void SettingsWindowTest::storedValueRules_data()
         << "-1"
         << "dropPageLanguage"
         << "日本語";
+    // A file without the windows' language leaves it to the desktop.
+    QTest::newRow("no window language is the desktop's")
+        << MISC << "dropLanguage|ItemIndex" << QString() << "dropLanguage"
+        << "自動";
+    QTest::newRow("window language 2 is English") << MISC << "dropLanguage|ItemIndex"
+                                                  << "2"
+                                                  << "dropLanguage"
+                                                  << "English";
+    QTest::newRow("window language outside the list is the desktop's")
+        << MISC << "dropLanguage|ItemIndex"
+        << "3"
+        << "dropLanguage"
+        << "自動";
     QTest::newRow("hour above the range") << MISC << "sedtTimeSchedule_End_H|Value"
                                           << "30"
                                           << "sedtTimeSchedule_End_H"
@@ -1082,6 +1124,89 @@ void SettingsWindowTest::storedValueRules_data()
                                    << "2"
                                    << "cboxTiming"
                                    << "1";
+}
+
+void SettingsWindowTest::checkWordingFollowsTheSource_data()
+{
+    QTest::addColumn<int>("source");
+    QTest::addColumn<QString>("checkBox");
+    QTest::addColumn<QString>("interval");
+    QTest::newRow("dial-up") << 0 << "RAS接続チェックを定期的に行う"
+                             << "RAS接続チェック間隔";
+    for (const auto& [source, name] :
+         {std::pair{1, "interface"}, std::pair{2, "router"}, std::pair{3, "web service"}})
+        QTest::newRow(name) << source << "IPアドレスのチェックを定期的に行う"
+                            << "IPアドレスのチェック間隔";
+}
+
+// その他 speaks of the dial-up connection only while the address comes from
+// the dial-up link, and again when the user goes back to it.
+void SettingsWindowTest::checkWordingFollowsTheSource()
+{
+    QFETCH(int, source);
+    QFETCH(QString, checkBox);
+    QFETCH(QString, interval);
+    WindowFixture window;
+    window.form.LoadSettings();
+    auto* sources = window.get<QComboBox>("dropAddressSource");
+    const auto choose = [&](int index) {
+        sources->setCurrentIndex(index);
+        window.form.dropAddressSourceChange();
+    };
+    choose(source);
+    QCOMPARE(window.get<QCheckBox>("cboxRAS")->text(), checkBox);
+    QCOMPARE(window.get<QGroupBox>("gboxDuration")->title(), interval);
+    const QString schedule =
+        QTextDocumentFragment::fromHtml(window.get<QLabel>("lablTimeSchedule_6")->text())
+            .toPlainText();
+    QCOMPARE(schedule.contains(u"RAS"), source == 0);
+    choose(0);
+    QCOMPARE(window.get<QCheckBox>("cboxRAS")->text(), "RAS接続チェックを定期的に行う");
+}
+
+void SettingsWindowTest::windowLanguageForTheNextStart_data()
+{
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<QString>("rivoLang");
+    QTest::addColumn<std::optional<UiLanguage>>("stored");
+    QTest::addColumn<bool>("told");
+
+    QTest::newRow("日本語 on a desktop of another language")
+        << 1 << QString() << std::optional(UiLanguage::Japanese) << true;
+    QTest::newRow("English, as the desktop speaks")
+        << 2 << QString() << std::optional(UiLanguage::English) << false;
+    QTest::newRow("the desktop's") << 0 << QString() << std::optional<UiLanguage>() << false;
+    QTest::newRow("日本語 while RIVO_LANG=en wins")
+        << 1 << "en" << std::optional(UiLanguage::Japanese) << false;
+}
+
+// The choice is stored beside the other values and read at the next start;
+// the window says so when that start will speak another language.
+void SettingsWindowTest::windowLanguageForTheNextStart()
+{
+    QFETCH(int, choice);
+    QFETCH(QString, rivoLang);
+    QFETCH(std::optional<UiLanguage>, stored);
+    QFETCH(bool, told);
+    if (QLocale::system().language() == QLocale::Japanese)
+        QSKIP("The desktop speaks Japanese here; the rows expect another language.");
+    const QByteArray before = qgetenv("RIVO_LANG");
+    const auto restore = qScopeGuard([&before] { qputenv("RIVO_LANG", before); });
+    qputenv("RIVO_LANG", rivoLang.toUtf8());
+
+    WindowFixture window;
+    window.form.LoadSettings();
+    window.get<QComboBox>("dropLanguage")->setCurrentIndex(choice);
+    window.get<QPushButton>("bttnAccept")->click();
+    QCOMPARE(storedsettings::read(MISC, "dropLanguage|ItemIndex"), QString::number(choice));
+    QCOMPARE(storedWindowLanguage(), stored);
+    QCOMPARE(
+        window.boxes.messages,
+        told ? QStringList{"ウィンドウとメニューの言語は、次に RIVO を起動したときから変わります。"}
+             : QStringList{});
+    // Saved again unchanged, it says nothing more.
+    window.get<QPushButton>("bttnAccept")->click();
+    QCOMPARE(window.boxes.messages.size(), told ? 1 : 0);
 }
 
 void SettingsWindowTest::storedValueRules()
@@ -1210,8 +1335,9 @@ void SettingsWindowTest::roundTripOfThreeReviews()
     const auto inReviews = std::count_if(keys.begin(), keys.end(), [](const QString& key) {
         return key.startsWith("Service/") && key.count(u'/') >= 3;
     });
-    // The document's thirteen program-wide values and the four of the address source.
-    QCOMPARE(keys.size() - inReviews, 13 + 4);
+    // The document's thirteen program-wide values, the four of the address
+    // source and the windows' language.
+    QCOMPARE(keys.size() - inReviews, 13 + 4 + 1);
     // Twenty values per review, its four connection values, its page language,
     // its publishing method, the seven values of a DNS update, the four of a
     // dynamic DNS service, the end message's choice for a name and the two of
@@ -2053,20 +2179,95 @@ void SettingsWindowTest::htmlFileDialog()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
 
+    // With an empty field, the first use opens in the user's home folder,
+    // not in the working folder.
+    QVERIFY(QDir::setCurrent(QDir::rootPath()));
+    QString openedIn;
     QTimer::singleShot(0, dialog, [&] {
+        openedIn = dialog->directory().absolutePath();
         dialog->selectFile(page);
         QMetaObject::invokeMethod(dialog, "accept");
     });
-    QCOMPARE(chooser.chooseHtmlFile(), std::optional<QString>(page));
+    QCOMPARE(chooser.chooseHtmlFile(QString()), std::optional<QString>(page));
+    QCOMPARE(openedIn, QDir::homePath());
 
-    // The next use opens on that file; cancelling gives nothing.
+    // The next use with an empty field opens on that file; cancelling gives
+    // nothing.
     QStringList openedOn;
     QTimer::singleShot(0, dialog, [&] {
         openedOn = dialog->selectedFiles();
         dialog->reject();
     });
-    QCOMPARE(chooser.chooseHtmlFile(), std::nullopt);
+    QCOMPARE(chooser.chooseHtmlFile(QString()), std::nullopt);
     QCOMPARE(openedOn, QStringList{page});
+
+    // A field that holds a file opens on it, in its folder.
+    QTemporaryDir other;
+    const QString end = other.filePath("end.html");
+    QTimer::singleShot(0, dialog, [&] {
+        openedIn = dialog->directory().absolutePath();
+        dialog->reject();
+    });
+    QCOMPARE(chooser.chooseHtmlFile(end), std::nullopt);
+    QCOMPARE(openedIn, QFileInfo(other.path()).absoluteFilePath());
+}
+
+// The list names types and dates in the window's language: Qt's own
+// Japanese leaves the folder type in English, and the date follows the
+// system locale, English without LANG.
+void SettingsWindowTest::htmlFileDialogListInLanguage_data()
+{
+    QTest::addColumn<UiLanguage>("language");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QLocale>("dates");
+    // A desktop of another language keeps its dates in the English window.
+    QTest::newRow("Japanese") << UiLanguage::Japanese << "フォルダー"
+                              << "html ファイル" << QLocale(QLocale::Japanese, QLocale::Japan);
+    QTest::newRow("English") << UiLanguage::English << "Folder"
+                             << "html File" << QLocale::system();
+}
+
+void SettingsWindowTest::htmlFileDialogListInLanguage()
+{
+    QFETCH(UiLanguage, language);
+    QFETCH(QString, folder);
+    QFETCH(QString, page);
+    QFETCH(QLocale, dates);
+    if (QLocale::system().language() == QLocale::Japanese)
+        QSKIP("The system locale is Japanese here; the rows expect another language.");
+    UiTranslations translations;
+    QVERIFY(translations.install(language));
+    QTemporaryDir home;
+    QVERIFY(QDir(home.path()).mkdir("pages"));
+    QFile file(home.filePath("start.html"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    QtFileChooser chooser;
+    QFileDialog* dialog = chooser.dialog();
+    QStringList shown;
+    QTimer::singleShot(0, dialog, [&] {
+        dialog->setNameFilter("*");
+        QAbstractItemModel* list = dialog->proxyModel();
+        const QModelIndex root = dialog->proxyModel()->mapFromSource(
+            qobject_cast<QFileSystemModel*>(dialog->proxyModel()->sourceModel())
+                ->index(home.path()));
+        // Checked below: the list holds the two entries or the test fails.
+        static_cast<void>(QTest::qWaitFor([&] { return list->rowCount(root) == 2; }));
+        for (int row = 0; row < list->rowCount(root); ++row)
+            shown << list->index(row, 0, root).data().toString() + u'|' +
+                         list->index(row, 2, root).data().toString() + u'|' +
+                         list->index(row, 3, root).data().toString();
+        dialog->reject();
+    });
+    QCOMPARE(chooser.chooseHtmlFile(home.filePath("start.html")), std::nullopt);
+    shown.sort();
+    const auto modified = [&](const QString& name) {
+        return dates.toString(QFileInfo(home.filePath(name)).lastModified(), QLocale::ShortFormat);
+    };
+    QCOMPARE(shown, (QStringList{"pages|" + folder + u'|' + modified("pages"),
+                                 "start.html|" + page + u'|' + modified("start.html")}));
 }
 
 QTEST_MAIN(SettingsWindowTest)

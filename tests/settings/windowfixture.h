@@ -17,11 +17,13 @@
 class ScriptedFileChooser : public FileChooser {
 public:
     QStringList answers;
+    QStringList openedOn; // the file each use opened on
     int uses = 0;
 
-    std::optional<QString> chooseHtmlFile() override
+    std::optional<QString> chooseHtmlFile(const QString& currentFile) override
     {
         ++uses;
+        openedOn << currentFile;
         const QString answer = answers.isEmpty() ? QString() : answers.takeFirst();
         if (answer.isNull())
             return std::nullopt;

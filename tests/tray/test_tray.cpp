@@ -66,6 +66,8 @@ class TestTray : public QObject {
 private slots:
     void tipIsCutAtShiftJisBytes_data();
     void tipIsCutAtShiftJisBytes();
+    void retryLineSurvivesTheCut_data();
+    void retryLineSurvivesTheCut();
 
     void iconsComeFromTheLibrarysResources();
 
@@ -127,6 +129,30 @@ void TestTray::tipIsCutAtShiftJisBytes()
     QFETCH(QString, tip);
     QFETCH(QString, expected);
     QCOMPARE(cutTrayTip(tip), expected);
+}
+
+void TestTray::retryLineSurvivesTheCut_data()
+{
+    QTest::addColumn<UiLanguage>("language");
+    QTest::newRow("Japanese") << UiLanguage::Japanese;
+    QTest::newRow("English") << UiLanguage::English;
+}
+
+// A failed send's tip starts with when the next try comes: the line fits
+// whole within the cut at its longest, whatever failures follow it.
+void TestTray::retryLineSurvivesTheCut()
+{
+    QFETCH(UiLanguage, language);
+    UiTranslations translations;
+    QVERIFY(translations.install(language));
+    const QString retry =
+        QCoreApplication::translate("RetrySchedule", "再試行 %1 回目: %2 に再送します")
+            .arg(999)
+            .arg(u"23:59"_qs);
+    const QString failure = QCoreApplication::translate("RetrySchedule", "「%1」%2 %3")
+                                .arg(u"とても長い名前のサーバーレビュー"_qs, u"23:58"_qs,
+                                     u"FTPサーバーに接続できません。"_qs);
+    QVERIFY(cutTrayTip(retry + u'\n' + failure).startsWith(retry + u'\n'));
 }
 
 void TestTray::iconsComeFromTheLibrarysResources()

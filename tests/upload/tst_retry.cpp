@@ -163,8 +163,8 @@ void TestRetry::onlyFailedReviewsAreSentAgainWithTheirKind()
     QCOMPARE(rig.retry.failedReviews().value("二番"), "アップロードできません。切断しました。");
     QVERIFY(rig.retry.retryPending());
     QCOMPARE(rig.retry.retryAt(), rig.clock.time.addSecs(30));
-    QCOMPARE(rig.log.last(), "tray:2:idle:「二番」09:03 アップロードできません。切断しました。\n"
-                             "再試行 1 回目: 09:03 に再送します");
+    QCOMPARE(rig.log.last(), "tray:2:idle:再試行 1 回目: 09:03 に再送します\n"
+                             "「二番」09:03 アップロードできません。切断しました。");
     QVERIFY(rig.log.contains("state:再試行 1 回目: 09:03 に再送します"));
     QCOMPARE(rig.values.sendKind, MessageKind::StartMessage);
 
@@ -337,9 +337,12 @@ void TestRetry::failureNoRetryMendsWaitsForTheUser()
     QCOMPARE(rig.retry.givenUpReviews(), (QMap<QString, QString>{{"一番", reason}}));
     QCOMPARE(rig.retry.failedReviews().keys(), QStringList{"二番"});
     QVERIFY(rig.log.contains("trace:「一番」は設定などを直すまで再試行しません。"));
-    QCOMPARE(rig.log.last(), "tray:2:idle:「二番」09:03 アップロードできません。切断しました。\n"
+    // The tip's start, all the notification area keeps, says when the next
+    // try comes.
+    QCOMPARE(rig.log.last(), "tray:2:idle:再試行 1 回目: 09:03 に再送します\n"
+                             "「二番」09:03 アップロードできません。切断しました。\n"
                              "「一番」09:03 " +
-                                 reason + "\n再試行 1 回目: 09:03 に再送します");
+                                 reason);
 
     rig.clock.time = rig.clock.time.addSecs(30);
     QVERIFY(rig.retryNow());
