@@ -226,6 +226,8 @@ void RouterAddressSource::finish(std::optional<QString> address, const QString& 
     m_searchWindow.stop();
     m_routers.clear();
     if (m_searchSocket) {
+        // A late answer may still arrive before the socket is gone.
+        m_searchSocket->disconnect(this);
         m_searchSocket->deleteLater();
         m_searchSocket = nullptr;
     }
