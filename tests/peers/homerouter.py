@@ -207,6 +207,9 @@ class HomeRouter:
 
     def close(self):
         self._stop_miniupnpd()
+        # The kernel tears a namespace's links down some time after its last
+        # process ends; the next router would find home0 still here.
+        subprocess.run(["ip", "link", "del", "home0"], stderr=subprocess.DEVNULL)
         if self.stun:
             self.stun.kill()
             self.stun.wait()
