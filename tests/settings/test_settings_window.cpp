@@ -1335,7 +1335,7 @@ void SettingsWindowTest::roundTripOfThreeReviews()
     const auto inReviews = std::count_if(keys.begin(), keys.end(), [](const QString& key) {
         return key.startsWith("Service/") && key.count(u'/') >= 3;
     });
-    // The document's thirteen program-wide values, the four of the address
+    // The thirteen program-wide values of the first release, the four of the address
     // source and the windows' language.
     QCOMPARE(keys.size() - inReviews, 13 + 4 + 1);
     // Twenty values per review, its four connection values, its page language,
