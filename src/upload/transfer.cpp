@@ -24,8 +24,7 @@ Transfer::Transfer(ProgramValues& values, const LiveSettings& settings, SendCont
                    const PageBuilder& pageBuilder, QObject* parent)
     : QObject(parent), m_values(values), m_settings(settings), m_controls(controls), m_tray(tray),
       m_messageBoxes(messageBoxes), m_addressSource(addressSource), m_ftpPage(*this, pageBuilder),
-      m_dnsUpdate(*this), m_serviceUpdate(*this),
-      m_sftpPage(*this, pageBuilder)
+      m_dnsUpdate(*this), m_serviceUpdate(*this), m_sftpPage(*this, pageBuilder)
 {
 }
 

@@ -534,8 +534,7 @@ void SettingsTextsTest::connectionTestTextsWhole()
     form.findChild<QCheckBox*>("cboxUpload")->setChecked(true);
     QCoreApplication::processEvents();
     const auto* steps = form.findChild<QPlainTextEdit*>("memoSteps");
-    QCOMPARE(steps->toPlainText().count(u'\n') + 1,
-             ConnectionTest::stepsFor(review, true).size());
+    QCOMPARE(steps->toPlainText().count(u'\n') + 1, ConnectionTest::stepsFor(review, true).size());
     QCOMPARE(steps->verticalScrollBar()->maximum(), 0);
 }
 
