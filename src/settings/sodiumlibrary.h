@@ -1,5 +1,7 @@
 #pragma once
 
+#include "loadedlibrary.h"
+
 #include <QString>
 #include <cstddef>
 #include <sodium.h>
@@ -16,7 +18,6 @@ public:
     // cannot be loaded or initialised.
     SodiumLibrary() : SodiumLibrary(defaultFileName()) {}
     explicit SodiumLibrary(const QString& fileName);
-    ~SodiumLibrary();
     SodiumLibrary(const SodiumLibrary&) = delete;
     SodiumLibrary& operator=(const SodiumLibrary&) = delete;
 
@@ -35,10 +36,7 @@ public:
     }
 
 private:
-    template <typename Function> void resolve(Function& function, const char* name);
-
-    QString m_fileName;
-    void* m_handle = nullptr;
+    LoadedLibrary m_library;
     decltype(&::randombytes_buf) m_randomBytes = nullptr;
     decltype(&::sodium_memzero) m_wipe = nullptr;
     decltype(&::crypto_secretbox_easy) m_seal = nullptr;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "loadedlibrary.h"
+
 #include <QString>
 
 #include <libssh/libssh.h>
@@ -13,7 +15,6 @@ public:
     // Loads the library; throws RivoError when it or one of its functions is
     // missing.
     explicit LibsshLibrary(const QString& fileName = defaultFileName());
-    ~LibsshLibrary();
     LibsshLibrary(const LibsshLibrary&) = delete;
     LibsshLibrary& operator=(const LibsshLibrary&) = delete;
 
@@ -65,5 +66,5 @@ public:
 #undef RIVO_LIBSSH_MEMBER
 
 private:
-    void* m_handle = nullptr;
+    LoadedLibrary m_library;
 };
