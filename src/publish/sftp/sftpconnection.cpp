@@ -4,11 +4,16 @@
 #include "tracetext.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QtEndian>
 
+#include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -37,11 +42,16 @@ QByteArray remotePath(const QString& directory, const QString& fileName)
 
 } // namespace
 
-SftpConnection::SftpConnection(const LibsshLibrary& ssh) : m_ssh(ssh) {}
+SftpConnection::SftpConnection(const LibsshLibrary& ssh)
+    : m_ssh(ssh), m_wakeUp(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+{
+}
 
 SftpConnection::~SftpConnection()
 {
     close();
+    if (m_wakeUp >= 0)
+        ::close(m_wakeUp);
 }
 
 bool SftpConnection::isOpen() const
@@ -49,11 +59,35 @@ bool SftpConnection::isOpen() const
     return m_session != nullptr && m_sftp != nullptr && m_ssh.ssh_is_connected(m_session) != 0;
 }
 
-void SftpConnection::abort()
+void SftpConnection::enterRound(int round)
 {
-    m_aborted = true;
+    m_round = round;
+}
+
+// A blocking libssh call waits in poll() on the socket: shut, the socket
+// wakes it with an end of file. The wait of the key exchange is this
+// class's own and wakes on m_wakeUp too.
+void SftpConnection::abort(int round)
+{
+    int through = m_abortedThrough;
+    while (through < round && !m_abortedThrough.compare_exchange_weak(through, round)) {
+    }
+    if (m_wakeUp >= 0)
+        ::eventfd_write(m_wakeUp, 1);
     const std::lock_guard lock(m_socketMutex);
-    if (m_socket >= 0)
+    if (m_socket >= 0 && m_socketRound <= round)
+        ::shutdown(m_socket, SHUT_RDWR);
+}
+
+void SftpConnection::holdSocket()
+{
+    const std::lock_guard lock(m_socketMutex);
+    const int socket = m_ssh.ssh_get_fd(m_session);
+    if (m_socket >= 0 || socket < 0)
+        return;
+    m_socket = ::fcntl(socket, F_DUPFD_CLOEXEC, 0);
+    m_socketRound = m_round;
+    if (m_socket >= 0 && aborted())
         ::shutdown(m_socket, SHUT_RDWR);
 }
 
@@ -62,11 +96,13 @@ void SftpConnection::close()
     if (m_sftp != nullptr)
         m_ssh.sftp_free(m_sftp);
     m_sftp = nullptr;
+    {
+        const std::lock_guard lock(m_socketMutex);
+        if (m_socket >= 0)
+            ::close(m_socket);
+        m_socket = -1;
+    }
     if (m_session != nullptr) {
-        {
-            const std::lock_guard lock(m_socketMutex);
-            m_socket = -1;
-        }
         m_ssh.ssh_disconnect(m_session);
         m_ssh.ssh_free(m_session);
     }
@@ -81,7 +117,7 @@ SftpStepResult SftpConnection::sessionFailure(SftpError otherwise) const
     result.detail = m_session != nullptr
                         ? traceText(QString::fromUtf8(m_ssh.ssh_get_error(m_session)))
                         : QString();
-    if (m_aborted || result.detail.contains(QLatin1String("imeout")))
+    if (aborted() || result.detail.contains(QLatin1String("imeout")))
         result.error = SftpError::TimedOut;
     else if (m_session != nullptr && m_ssh.ssh_is_connected(m_session) == 0)
         result.error =
@@ -93,7 +129,7 @@ SftpStepResult SftpConnection::sessionFailure(SftpError otherwise) const
 
 SftpStepResult SftpConnection::sftpFailure(const QString& path) const
 {
-    if (m_aborted || !isOpen())
+    if (aborted() || !isOpen())
         return sessionFailure(SftpError::ConnectionLost);
     SftpStepResult result;
     switch (m_ssh.sftp_get_error(m_sftp)) {
@@ -120,7 +156,8 @@ SftpStepResult SftpConnection::open(const QString& host, quint16 port, const QSt
     SftpStepResult result;
     SftpHostKey& key = result.hostKey;
     close();
-    m_aborted = false;
+    if (aborted())
+        return {SftpError::TimedOut, {}, {}, {}};
     m_timeoutMs = timeoutSeconds * 1000;
     m_session = m_ssh.ssh_new();
     if (m_session == nullptr)
@@ -141,19 +178,8 @@ SftpStepResult SftpConnection::open(const QString& host, quint16 port, const QSt
     m_ssh.ssh_options_set(m_session, SSH_OPTIONS_TIMEOUT, &timeout);
     m_ssh.ssh_options_set(m_session, SSH_OPTIONS_KNOWNHOSTS, knownHostsFile.constData());
 
-    if (m_ssh.ssh_connect(m_session) != SSH_OK) {
-        SftpStepResult failed = sessionFailure(SftpError::ConnectFailed);
-        if (failed.error == SftpError::ConnectFailed &&
-            failed.detail.contains(QLatin1String("resolve")))
-            failed.error = SftpError::HostNotFound;
+    if (SftpStepResult failed = connectSession(); failed.error != SftpError::None)
         return failed;
-    }
-    {
-        const std::lock_guard lock(m_socketMutex);
-        m_socket = m_ssh.ssh_get_fd(m_session);
-        if (m_aborted && m_socket >= 0)
-            ::shutdown(m_socket, SHUT_RDWR);
-    }
 
     ssh_key serverKey = nullptr;
     if (m_ssh.ssh_get_server_publickey(m_session, &serverKey) != SSH_OK)
@@ -184,6 +210,52 @@ SftpStepResult SftpConnection::open(const QString& host, quint16 port, const QSt
         break;
     }
     return result;
+}
+
+// libssh's blocking connect waits for the server in a poll() of its own,
+// which nothing can wake before its time limit. Not blocking, ssh_connect()
+// does what it can and returns; the wait between its calls is
+// waitForServer()'s, which abort() can wake. The calls after it block again.
+SftpStepResult SftpConnection::connectSession()
+{
+    m_ssh.ssh_set_blocking(m_session, 0);
+    int state = SSH_AGAIN;
+    while ((state = m_ssh.ssh_connect(m_session)) == SSH_AGAIN) {
+        holdSocket();
+        if (!waitForServer())
+            return {SftpError::TimedOut, {}, {}, {}};
+    }
+    holdSocket();
+    m_ssh.ssh_set_blocking(m_session, 1);
+    if (state == SSH_OK)
+        return {};
+    SftpStepResult failed = sessionFailure(SftpError::ConnectFailed);
+    if (failed.error == SftpError::ConnectFailed &&
+        failed.detail.contains(QLatin1String("resolve")))
+        failed.error = SftpError::HostNotFound;
+    return failed;
+}
+
+// Until the socket is ready for what libssh waits to do, an abort, or the
+// time limit without a sign of the server.
+bool SftpConnection::waitForServer()
+{
+    const short socketEvents =
+        POLLIN | ((m_ssh.ssh_get_poll_flags(m_session) & SSH_WRITE_PENDING) != 0 ? POLLOUT : 0);
+    pollfd waits[2] = {{m_ssh.ssh_get_fd(m_session), socketEvents, 0}, {m_wakeUp, POLLIN, 0}};
+    const QDeadlineTimer deadline(m_timeoutMs);
+    while (!aborted()) {
+        const int ready = ::poll(waits, 2, static_cast<int>(deadline.remainingTime()));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            break;
+        if (waits[1].revents == 0)
+            return true;
+        eventfd_t wakeUps = 0;
+        ::eventfd_read(m_wakeUp, &wakeUps); // an abort of an earlier round, or this one's
+    }
+    return false;
 }
 
 SftpStepResult SftpConnection::logIn(const SftpCredentials& credentials)
@@ -221,7 +293,7 @@ SftpStepResult SftpConnection::logIn(const SftpCredentials& credentials)
         }
     }
     if (state != SSH_AUTH_SUCCESS) {
-        if (m_aborted || m_ssh.ssh_is_connected(m_session) == 0)
+        if (aborted() || m_ssh.ssh_is_connected(m_session) == 0)
             return sessionFailure(SftpError::ConnectionLost);
         result.error = SftpError::LogInRefused;
         result.detail = traceText(QString::fromUtf8(m_ssh.ssh_get_error(m_session)));
