@@ -611,9 +611,94 @@ private slots:
                  0);
     }
 
+    // A server that takes one way of logging in and then asks for another
+    // ("partial success") gets the next way the review has. With a key file
+    // the password is the key's passphrase: it never goes to the server,
+    // and the review ends saying what the server wants.
+    void partialAuthentication_data()
+    {
+        QTest::addColumn<QByteArray>("methods");
+        QTest::addColumn<bool>("keyboardInteractive");
+        QTest::addColumn<QString>("way"); // "agent" or "key file"
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("expected"); // "published", "refused" or "withheld"
+        const QString right = QString::fromLatin1(SshdProcess::PASSWORD);
+        QTest::newRow("agent, then password")
+            << QByteArray("publickey,password") << false << "agent" << right << "published";
+        QTest::newRow("agent, then keyboard-interactive")
+            << QByteArray("publickey,keyboard-interactive") << true << "agent" << right
+            << "published";
+        QTest::newRow("password, then agent")
+            << QByteArray("password,publickey") << false << "agent" << right << "published";
+        QTest::newRow("agent, then a wrong password")
+            << QByteArray("publickey,password") << false << "agent"
+            << "wrong"
+            << "refused";
+        QTest::newRow("key file, then password")
+            << QByteArray("publickey,password") << false << "key file" << right << "withheld";
+        QTest::newRow("key file, then keyboard-interactive")
+            << QByteArray("publickey,keyboard-interactive") << true << "key file" << right
+            << "withheld";
+    }
+    void partialAuthentication()
+    {
+        QFETCH(QByteArray, methods);
+        QFETCH(bool, keyboardInteractive);
+        QFETCH(QString, way);
+        QFETCH(QString, password);
+        QFETCH(QString, expected);
+        QVERIFY2(m_sshd.start({!keyboardInteractive, keyboardInteractive, methods}),
+                 qPrintable(m_sshd.errorString()));
+        const auto restore = qScopeGuard([&] { m_sshd.start({}); });
+        // The agent holds the key unlocked; a key file is locked by its
+        // passphrase, which the review keeps as its password.
+        const QString passphrase = way == u"agent" ? QString() : QStringLiteral("key phrase");
+        const QString key = m_sshd.clientKey(QStringLiteral("ed25519"), passphrase);
+        QVERIFY2(!key.isEmpty(), qPrintable(m_sshd.errorString()));
+        ServerReview r = review();
+        std::unique_ptr<Agent> userAgent;
+        if (way == u"agent") {
+            userAgent =
+                std::make_unique<Agent>(m_local.filePath(QStringLiteral("agent.sock")), key);
+            QVERIFY(userAgent->holdsKey());
+            r.editPassword = password;
+        } else {
+            r.editKeyFile = key;
+            r.editPassword = passphrase;
+        }
+        const qsizetype logBefore = m_sshd.log().size();
+        QStringList trace;
+        const auto outcome = publishOnce(r, &trace);
+        QTRY_VERIFY_WITH_TIMEOUT(m_sshd.log().mid(logBefore).contains(QRegularExpression(
+                                     QStringLiteral("Connection closed by|Disconnected from"))),
+                                 10000);
+        const QString log = m_sshd.log().mid(logBefore);
+        const QString shown = outcome.state + u'\n' + trace.join(u'\n');
+        QVERIFY2(trace.join(u'\n').contains(QStringLiteral("認証の一部が済みました")),
+                 qPrintable(shown));
+        QVERIFY(!shown.contains(r.editPassword));
+        if (expected == u"published") {
+            QVERIFY2(outcome.published, qPrintable(shown + log.right(3000)));
+            QCOMPARE(pageOnServer(), builtPage());
+        } else if (expected == u"refused") {
+            QVERIFY2(outcome.refused, qPrintable(shown));
+        } else {
+            QVERIFY(!outcome.published);
+            QVERIFY(outcome.showBox);
+            QVERIFY(!outcome.retryable);
+            const QString wanted = QString::fromLatin1(methods.split(',').last());
+            QVERIFY2(outcome.state.contains(wanted) &&
+                         outcome.state.contains(QStringLiteral("パスフレーズ")),
+                     qPrintable(shown));
+            QVERIFY2(!log.contains(QRegularExpression(
+                         QStringLiteral("method (password|keyboard-interactive)"))),
+                     qPrintable(log));
+        }
+    }
+
     void keyboardInteractiveAnswersItsOnePrompt()
     {
-        QVERIFY2(m_sshd.start({false, true}), qPrintable(m_sshd.errorString()));
+        QVERIFY2(m_sshd.start({false, true, {}}), qPrintable(m_sshd.errorString()));
         const auto restore = qScopeGuard([&] { m_sshd.start({}); });
         QStringList trace;
         const auto outcome = publishOnce(review(), &trace);

@@ -22,6 +22,31 @@ constexpr quint8 SSH_FXP_EXTENDED_REQUEST = 200;
 constexpr quint8 SSH_FXP_STATUS_REPLY = 101;
 constexpr quint32 POSIX_RENAME_ID = 0x52495630; // any number: the reply is read here, not by libssh
 constexpr qsizetype MAX_STATUS_PACKET = 64 * 1024;
+constexpr int PASSWORD_METHODS = SSH_AUTH_METHOD_PASSWORD | SSH_AUTH_METHOD_INTERACTIVE;
+
+// The ways of logging in of `methods` that take a password, by their names
+// in the protocol.
+QString passwordMethodNames(int methods)
+{
+    QStringList names;
+    if ((methods & SSH_AUTH_METHOD_PASSWORD) != 0)
+        names << QStringLiteral("password");
+    if ((methods & SSH_AUTH_METHOD_INTERACTIVE) != 0)
+        names << QStringLiteral("keyboard-interactive");
+    return names.join(QStringLiteral(", "));
+}
+
+QString methodNames(int methods)
+{
+    QStringList names;
+    if ((methods & SSH_AUTH_METHOD_PUBLICKEY) != 0)
+        names << QStringLiteral("publickey");
+    if ((methods & SSH_AUTH_METHOD_HOSTBASED) != 0)
+        names << QStringLiteral("hostbased");
+    if ((methods & PASSWORD_METHODS) != 0)
+        names << passwordMethodNames(methods);
+    return names.join(QStringLiteral(", "));
+}
 
 void appendString(QByteArray& packet, const QByteArray& text)
 {
@@ -267,37 +292,64 @@ SftpStepResult SftpConnection::logIn(const SftpCredentials& credentials)
     int state = m_ssh.ssh_userauth_none(m_session, nullptr);
     if (state == SSH_AUTH_ERROR)
         return sessionFailure(SftpError::ConnectionLost);
-    if (state != SSH_AUTH_SUCCESS) {
+    const auto freeKey = [this](ssh_key key) { m_ssh.ssh_key_free(key); };
+    std::unique_ptr<ssh_key_struct, decltype(freeKey)> key(nullptr, freeKey);
+    if (state != SSH_AUTH_SUCCESS && !credentials.keyFile.isEmpty()) {
+        ssh_key imported = nullptr;
+        const QByteArray file = QFile::encodeName(credentials.keyFile);
+        const QByteArray passphrase = credentials.secret.toUtf8();
+        if (m_ssh.ssh_pki_import_privkey_file(
+                file.constData(), passphrase.isEmpty() ? nullptr : passphrase.constData(), nullptr,
+                nullptr, &imported) != SSH_OK)
+            return {SftpError::KeyUnusable, credentials.keyFile, {}, {}};
+        key.reset(imported);
+    }
+    // A server may want more than one way in turn ("partial success"): each
+    // of its answers lists the ways it takes next, and each way of the
+    // review's is tried once.
+    bool keyTried = false;
+    bool agentTried = false;
+    bool passwordTried = false;
+    while (state == SSH_AUTH_DENIED || state == SSH_AUTH_PARTIAL) {
         const int methods = m_ssh.ssh_userauth_list(m_session, nullptr);
-        if (!credentials.keyFile.isEmpty()) {
-            ssh_key key = nullptr;
-            const QByteArray file = QFile::encodeName(credentials.keyFile);
-            const QByteArray passphrase = credentials.secret.toUtf8();
-            if (m_ssh.ssh_pki_import_privkey_file(
-                    file.constData(), passphrase.isEmpty() ? nullptr : passphrase.constData(),
-                    nullptr, nullptr, &key) != SSH_OK)
-                return {SftpError::KeyUnusable, credentials.keyFile, {}, {}};
+        const bool keyTaken = (methods & SSH_AUTH_METHOD_PUBLICKEY) != 0;
+        const bool passwordTaken = (methods & PASSWORD_METHODS) != 0;
+        if (state == SSH_AUTH_PARTIAL)
+            result.trace << QCoreApplication::translate(
+                                "SftpPageMethod",
+                                "! 認証の一部が済みました。サーバーは続けて %1 を求めています。")
+                                .arg(methodNames(methods));
+        if (key && keyTaken && !keyTried) {
+            keyTried = true;
             result.trace << QStringLiteral("> publickey %1").arg(credentials.keyFile);
-            state = (methods & SSH_AUTH_METHOD_PUBLICKEY) != 0
-                        ? m_ssh.ssh_userauth_publickey(m_session, nullptr, key)
-                        : SSH_AUTH_DENIED;
-            m_ssh.ssh_key_free(key);
+            state = m_ssh.ssh_userauth_publickey(m_session, nullptr, key.get());
+        } else if (key) {
+            // With a key file the review's secret unlocks the key and never
+            // goes to the server, whatever the server asks for.
+            if (passwordTaken && (state == SSH_AUTH_PARTIAL || !keyTaken))
+                return {SftpError::PasswordWanted, passwordMethodNames(methods), result.trace, {}};
+            break;
+        } else if (credentials.useAgent && keyTaken && !agentTried) {
+            agentTried = true;
+            result.trace << QStringLiteral("> publickey (ssh-agent)");
+            state = m_ssh.ssh_userauth_agent(m_session, nullptr);
+        } else if (passwordTaken && !passwordTried) {
+            passwordTried = true;
+            state = tryPassword(credentials, methods, result.trace);
         } else {
-            if (credentials.useAgent && (methods & SSH_AUTH_METHOD_PUBLICKEY) != 0) {
-                result.trace << QStringLiteral("> publickey (ssh-agent)");
-                state = m_ssh.ssh_userauth_agent(m_session, nullptr);
-            }
-            if (state != SSH_AUTH_SUCCESS && state != SSH_AUTH_ERROR &&
-                tryPassword(credentials, methods, result.trace))
-                state = SSH_AUTH_SUCCESS;
+            break;
         }
     }
     if (state != SSH_AUTH_SUCCESS) {
-        if (aborted() || m_ssh.ssh_is_connected(m_session) == 0)
-            return sessionFailure(SftpError::ConnectionLost);
-        result.error = SftpError::LogInRefused;
-        result.detail = traceText(QString::fromUtf8(m_ssh.ssh_get_error(m_session)));
-        return result;
+        SftpStepResult failed;
+        if (aborted() || m_ssh.ssh_is_connected(m_session) == 0) {
+            failed = sessionFailure(SftpError::ConnectionLost);
+        } else {
+            failed.error = SftpError::LogInRefused;
+            failed.detail = traceText(QString::fromUtf8(m_ssh.ssh_get_error(m_session)));
+        }
+        failed.trace = result.trace;
+        return failed;
     }
     m_sftp = m_ssh.sftp_new(m_session);
     if (m_sftp == nullptr || m_ssh.sftp_init(m_sftp) != SSH_OK) {
@@ -311,23 +363,21 @@ SftpStepResult SftpConnection::logIn(const SftpCredentials& credentials)
 }
 
 // The password goes out only where the server asks for one: as a password,
-// or as the answer to a keyboard-interactive exchange of one prompt.
-bool SftpConnection::tryPassword(const SftpCredentials& credentials, int methods,
-                                 QStringList& trace)
+// or as the answer to a keyboard-interactive exchange of one prompt. The
+// outcome is libssh's, SSH_AUTH_DENIED where no answer could be given.
+int SftpConnection::tryPassword(const SftpCredentials& credentials, int methods, QStringList& trace)
 {
     if (credentials.secret.isEmpty())
-        return false;
+        return SSH_AUTH_DENIED;
     const QByteArray password = credentials.secret.toUtf8();
     if ((methods & SSH_AUTH_METHOD_PASSWORD) != 0) {
         trace << QStringLiteral("> password ******");
         const int state = m_ssh.ssh_userauth_password(m_session, nullptr, password.constData());
-        if (state == SSH_AUTH_SUCCESS)
-            return true;
-        if (state == SSH_AUTH_ERROR)
-            return false;
+        if (state != SSH_AUTH_DENIED)
+            return state;
     }
     if ((methods & SSH_AUTH_METHOD_INTERACTIVE) == 0)
-        return false;
+        return SSH_AUTH_DENIED;
     trace << QStringLiteral("> keyboard-interactive ******");
     int state = m_ssh.ssh_userauth_kbdint(m_session, nullptr, nullptr);
     // A server may send an empty round (information only) before or after
@@ -335,13 +385,13 @@ bool SftpConnection::tryPassword(const SftpCredentials& credentials, int methods
     for (int round = 0; state == SSH_AUTH_INFO && round < 4; ++round) {
         const int prompts = m_ssh.ssh_userauth_kbdint_getnprompts(m_session);
         if (prompts > 1)
-            return false;
+            return SSH_AUTH_DENIED;
         if (prompts == 1 &&
             m_ssh.ssh_userauth_kbdint_setanswer(m_session, 0, password.constData()) < 0)
-            return false;
+            return SSH_AUTH_DENIED;
         state = m_ssh.ssh_userauth_kbdint(m_session, nullptr, nullptr);
     }
-    return state == SSH_AUTH_SUCCESS;
+    return state == SSH_AUTH_INFO ? SSH_AUTH_DENIED : state;
 }
 
 SftpStepResult SftpConnection::upload(const QString& directory, const QString& fileName,

@@ -23,6 +23,7 @@ enum class SftpError {
     ConnectionLost, // the session broke off
     LogInRefused,   // the server refused every way of logging in that was tried
     KeyUnusable,    // the private key file cannot be read (or its passphrase is wrong)
+    PasswordWanted, // a password besides the key file, whose passphrase is never sent
     NoDirectory,    // the review's directory does not exist on the server
     NotPermitted,   // the server refuses to write there
     Failed          // any other refusal of the server
@@ -41,6 +42,8 @@ struct SftpHostKey {
 // when there is one (the secret then is its passphrase and never goes to the
 // server), else the user's ssh-agent when it runs, then the password, then
 // keyboard-interactive with the password as the answer to its one prompt.
+// A server that takes one way and then asks for another gets the next one
+// of these that it names.
 struct SftpCredentials {
     QString user;
     QString secret;
@@ -101,7 +104,7 @@ private:
     void holdSocket();
     SftpStepResult sessionFailure(SftpError otherwise) const;
     SftpStepResult sftpFailure(const QString& path) const;
-    bool tryPassword(const SftpCredentials& credentials, int methods, QStringList& trace);
+    int tryPassword(const SftpCredentials& credentials, int methods, QStringList& trace);
     bool posixRename(const QByteArray& from, const QByteArray& to, int& status);
 
     const LibsshLibrary& m_ssh;
