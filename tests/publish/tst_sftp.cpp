@@ -430,6 +430,31 @@ private slots:
                  qPrintable(outcome.state));
     }
 
+    // Where no server answers at once, the review says which way it failed,
+    // and the send may try again later.
+    void unreachableServerIsNamed_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("said");
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        QTest::newRow("nothing listens")
+            << QStringLiteral("127.0.0.1:%1").arg(closed.serverPort()) << "接続できません";
+        QTest::newRow("no such name") << "no-such-host.invalid"
+                                      << "見つかりません";
+    }
+    void unreachableServerIsNamed()
+    {
+        QFETCH(QString, server);
+        QFETCH(QString, said);
+        ServerReview r = review();
+        r.editRemote = server;
+        const auto outcome = publishOnce(r);
+        QVERIFY(!outcome.published);
+        QVERIFY(outcome.retryable);
+        QVERIFY2(outcome.state.contains(said), qPrintable(outcome.state));
+    }
+
     // A server whose connection never completes, one that takes the
     // connection and says nothing, and one that stops in the middle of the
     // key exchange: the step ends by the time limit, and the send may try
