@@ -1867,6 +1867,14 @@ Have you checked that this key is the server&apos;s? Choose &quot;Yes&quot; to t
         <source>SFTPサーバー %1 のホスト鍵を確認できません。切断しました。確かめてから rivo --set review.%2.host-key=%3 で信頼できます。</source>
         <translation>Cannot verify the host key of the SFTP server %1. Disconnected. Once checked, trust it with rivo --set review.%2.host-key=%3.</translation>
     </message>
+    <message>
+        <source>! 認証の一部が済みました。サーバーは続けて %1 を求めています。</source>
+        <translation>! Part of the authentication is done. The server now asks for %1.</translation>
+    </message>
+    <message>
+        <source>SFTPサーバーは %1 での認証を求めています。鍵ファイルを使うレビューでは、パスワードは秘密鍵のパスフレーズなので、サーバーには送りません。切断しました。サーバーのパスワードも使うには、鍵を ssh-agent に登録し、鍵ファイル（key-file）を空にして、パスワードにサーバーのパスワードを入力してください。</source>
+        <translation>The SFTP server asks for authentication by %1. In a review with a key file, the password is the private key&apos;s passphrase, so it is not sent to the server. Disconnected. To use the server&apos;s password as well, add the key to ssh-agent, leave the key file (key-file) empty and enter the server&apos;s password as the password.</translation>
+    </message>
 </context>
 <context>
     <name>StatusBoard</name>

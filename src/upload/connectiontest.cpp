@@ -534,6 +534,8 @@ QString ConnectionTest::sshFailureText(const SftpStepResult& result) const
     case SftpError::KeyUnusable:
         return tr("秘密鍵 %1 を読めません（パスフレーズが違うか、鍵の形式が違います）。")
             .arg(result.detail);
+    case SftpError::PasswordWanted:
+        return passwordWantedText(result.detail);
     case SftpError::NoDirectory:
         text = tr("ディレクトリー「%1」がありません。").arg(m_review.editDirectory);
         break;

@@ -5,8 +5,10 @@
 #include "settingsstore.h"
 #include "tracewriter.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <cstdio>
@@ -82,6 +84,41 @@ private slots:
         // How the send ended is said of the send, not of the last review.
         QVERIFY2(lines.contains(QStringLiteral("1 件のレビューを転送できませんでした。")),
                  qPrintable(lines.join(u'\n')));
+    }
+
+    // Ended (SIGTERM) while an SFTP server has taken the connection and says
+    // nothing: the copy ends at once, not when the server's time is up.
+    void endsAtOnceDuringStalledConnect()
+    {
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        QList<QTcpSocket*> held;
+        connect(&silent, &QTcpServer::newConnection, this,
+                [&] { held << silent.nextPendingConnection(); });
+        const QString server = QStringLiteral("127.0.0.1:%1").arg(silent.serverPort());
+        QCOMPARE(
+            SettingsEditor().set({"forward=on", "check=on", "reviews=quiet",
+                                  "review.quiet.encryption=sftp", "review.quiet.server=" + server,
+                                  "review.quiet.account=a", "review.quiet.file=index.html"}),
+            QStringList());
+
+        std::FILE* stream = std::tmpfile();
+        QVERIFY(stream != nullptr);
+        SystemClock clock;
+        LinkUp link;
+        TraceWriter trace(stream);
+        QElapsedTimer ending;
+        {
+            HeadlessProgram program(clock, link, trace);
+            program.start();
+            QTRY_VERIFY_WITH_TIMEOUT(!held.isEmpty(), 20000);
+            ending.start();
+            program.terminate();
+        }
+        const qint64 took = ending.elapsed();
+        std::fclose(stream);
+        QVERIFY2(took < 5000, qPrintable(QStringLiteral("%1 ms").arg(took)));
+        QTRY_VERIFY_WITH_TIMEOUT(held.first()->state() == QAbstractSocket::UnconnectedState, 5000);
     }
 };
 

@@ -186,8 +186,12 @@ bool SshdProcess::start(const Options& options)
                               "\n"
                               "ForceCommand internal-sftp -l DEBUG\n"
                               "MaxAuthTries 10\n";
+    const QByteArray methods =
+        options.authenticationMethods.isEmpty()
+            ? QByteArray()
+            : "AuthenticationMethods " + options.authenticationMethods + '\n';
     const QString configFile = m_dir.filePath(QStringLiteral("sshd_config"));
-    if (!writeFile(configFile, config, QFile::ReadOwner | QFile::WriteOwner)) {
+    if (!writeFile(configFile, config + methods, QFile::ReadOwner | QFile::WriteOwner)) {
         m_error = QStringLiteral("cannot write the configuration");
         return false;
     }

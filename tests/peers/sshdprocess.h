@@ -18,6 +18,9 @@ public:
     struct Options {
         bool password = true;             // PasswordAuthentication
         bool keyboardInteractive = false; // through PAM, with the password as its one prompt
+        // sshd's AuthenticationMethods ("publickey,password": both, in turn);
+        // empty for any one way
+        QByteArray authenticationMethods;
     };
 
     SshdProcess() = default;

@@ -8,6 +8,7 @@
 #include "sshdprocess.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTcpServer>
@@ -16,6 +17,11 @@
 
 #include <memory>
 #include <optional>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -64,6 +70,71 @@ public:
     void runPeerStep(const std::function<void()>& step) override { step(); }
 
     QString traceText() const { return trace.join(u'\n'); }
+};
+
+// The user's ssh-agent at `socket`, holding `key`, named by SSH_AUTH_SOCK
+// while it lives.
+class Agent {
+public:
+    Agent(const QString& socket, const QString& key) : m_socket(socket)
+    {
+        m_process.start(QStringLiteral("ssh-agent"), {"-D", "-a", socket});
+        if (!QTest::qWaitFor([&] { return QFile::exists(socket); }, 10000))
+            return;
+        qputenv("SSH_AUTH_SOCK", QFile::encodeName(socket));
+        m_holdsKey = QProcess::execute(QStringLiteral("ssh-add"), {"-q", key}) == 0;
+    }
+    ~Agent()
+    {
+        qunsetenv("SSH_AUTH_SOCK");
+        m_process.kill();
+        m_process.waitForFinished();
+        QFile::remove(m_socket);
+    }
+    Agent(const Agent&) = delete;
+    Agent& operator=(const Agent&) = delete;
+    bool holdsKey() const { return m_holdsKey; }
+
+private:
+    QString m_socket;
+    QProcess m_process;
+    bool m_holdsKey = false;
+};
+
+// A port of 127.0.0.1 whose queue of connections is full: the kernel drops
+// every further connection request, and a client waits as for a host that
+// is gone.
+class FullListener {
+public:
+    FullListener() : m_socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_socket < 0 ||
+            ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(m_socket, 0) != 0 ||
+            ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        m_filler.connectToHost(QHostAddress::LocalHost, m_port);
+        m_full = m_filler.waitForConnected(5000);
+    }
+    ~FullListener()
+    {
+        if (m_socket >= 0)
+            ::close(m_socket);
+    }
+    FullListener(const FullListener&) = delete;
+    FullListener& operator=(const FullListener&) = delete;
+    quint16 port() const { return m_full ? m_port : 0; }
+
+private:
+    int m_socket;
+    quint16 m_port = 0;
+    QTcpSocket m_filler;
+    bool m_full = false;
 };
 
 } // namespace
@@ -186,7 +257,7 @@ private slots:
         QFETCH(bool, agent);
         QFETCH(QString, traced);
         ServerReview r = review();
-        std::unique_ptr<QProcess> agentProcess;
+        std::unique_ptr<Agent> userAgent;
         if (!keyType.isEmpty()) {
             const QString key = m_sshd.clientKey(keyType, passphrase);
             QVERIFY2(!key.isEmpty(), qPrintable(m_sshd.errorString()));
@@ -194,22 +265,15 @@ private slots:
             r.editPassword = passphrase;
         }
         if (agent) {
-            const QString socket = m_local.filePath(QStringLiteral("agent.sock"));
-            agentProcess = std::make_unique<QProcess>();
-            agentProcess->start(QStringLiteral("ssh-agent"), {"-D", "-a", socket});
-            QVERIFY(QTest::qWaitFor([&] { return QFile::exists(socket); }, 10000));
-            qputenv("SSH_AUTH_SOCK", QFile::encodeName(socket));
-            QCOMPARE(QProcess::execute(QStringLiteral("ssh-add"), {"-q", r.editKeyFile}), 0);
+            userAgent = std::make_unique<Agent>(m_local.filePath(QStringLiteral("agent.sock")),
+                                                r.editKeyFile);
+            QVERIFY(userAgent->holdsKey());
             r.editKeyFile.clear();
             r.editPassword = QStringLiteral("not the password");
         }
         QStringList trace;
         const auto outcome = publishOnce(r, &trace);
-        if (agentProcess) {
-            agentProcess->kill();
-            agentProcess->waitForFinished();
-            QFile::remove(m_local.filePath(QStringLiteral("agent.sock")));
-        }
+        userAgent.reset();
         QVERIFY2(outcome.published, qPrintable(outcome.state + u'\n' + trace.join(u'\n')));
         QVERIFY2(trace.join(u'\n').contains(traced), qPrintable(trace.join(u'\n')));
         QVERIFY(!trace.join(u'\n').contains(QString::fromLatin1(SshdProcess::PASSWORD)));
@@ -366,18 +430,50 @@ private slots:
                  qPrintable(outcome.state));
     }
 
-    // A server that takes the connection and says nothing, and one that
-    // stops in the middle of the key exchange: the step ends by the time
-    // limit, and the send may try again later.
+    // Where no server answers at once, the review says which way it failed,
+    // and the send may try again later.
+    void unreachableServerIsNamed_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("said");
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        QTest::newRow("nothing listens")
+            << QStringLiteral("127.0.0.1:%1").arg(closed.serverPort()) << "接続できません";
+        QTest::newRow("no such name") << "no-such-host.invalid"
+                                      << "見つかりません";
+    }
+    void unreachableServerIsNamed()
+    {
+        QFETCH(QString, server);
+        QFETCH(QString, said);
+        ServerReview r = review();
+        r.editRemote = server;
+        const auto outcome = publishOnce(r);
+        QVERIFY(!outcome.published);
+        QVERIFY(outcome.retryable);
+        QVERIFY2(outcome.state.contains(said), qPrintable(outcome.state));
+    }
+
+    // A server whose connection never completes, one that takes the
+    // connection and says nothing, and one that stops in the middle of the
+    // key exchange: the step ends by the time limit, and the send may try
+    // again later; stopping the send or ending the program ends it at once.
     void stalledServerIsBounded_data()
     {
-        QTest::addColumn<QByteArray>("greeting");
-        QTest::newRow("silent") << QByteArray();
-        QTest::newRow("greets, then stalls") << QByteArray("SSH-2.0-stall\r\n");
+        QTest::addColumn<QString>("peer");
+        QTest::addColumn<QString>("end");
+        for (const char* peer : {"never accepts", "silent", "greets, then stalls"}) {
+            for (const char* end : {"time limit", "stop", "quit"})
+                QTest::addRow("%s, %s", peer, end) << peer << end;
+        }
     }
     void stalledServerIsBounded()
     {
-        QFETCH(QByteArray, greeting);
+        QFETCH(QString, peer);
+        QFETCH(QString, end);
+        const QByteArray greeting =
+            peer == u"greets, then stalls" ? QByteArray("SSH-2.0-stall\r\n") : QByteArray();
         QTcpServer stalling;
         QVERIFY(stalling.listen(QHostAddress::LocalHost));
         QList<QTcpSocket*> held;
@@ -386,15 +482,48 @@ private slots:
             socket->write(greeting);
             held << socket;
         });
+        FullListener full;
+        const quint16 port = peer == u"never accepts" ? full.port() : stalling.serverPort();
+        QVERIFY(port != 0);
         ServerReview r = review();
-        r.editRemote = QStringLiteral("127.0.0.1:%1").arg(stalling.serverPort());
+        r.editRemote = QStringLiteral("127.0.0.1:%1").arg(port);
         RecordingSend send;
-        SftpPageMethod method(send, *m_pages);
-        method.setTimeLimitSeconds(2);
-        const auto outcome = publish(method, send, r);
-        QVERIFY(!outcome.published);
-        QVERIFY(outcome.retryable);
-        QVERIFY2(outcome.state.contains(QStringLiteral("応答しません")), qPrintable(outcome.state));
+        auto method = std::make_unique<SftpPageMethod>(send, *m_pages);
+        if (end == u"time limit") {
+            method->setTimeLimitSeconds(2);
+            const auto outcome = publish(*method, send, r);
+            QVERIFY(!outcome.published);
+            QVERIFY(outcome.retryable);
+            QVERIFY2(outcome.state.contains(QStringLiteral("応答しません")),
+                     qPrintable(outcome.state));
+            return;
+        }
+
+        send.review = &r;
+        method->publish(
+            PublishJob{0, QStringLiteral("ssh"), QStringLiteral("192.0.2.7"), &r, nullptr});
+        // Under way: the connection asked for, taken, or past the banners.
+        if (peer == u"never accepts")
+            QTest::qWait(500);
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(
+                held.size() == 1 && (greeting.isEmpty() || held[0]->bytesAvailable() > 0), 10000);
+        QElapsedTimer clock;
+        clock.start();
+        if (end == u"stop") {
+            method->closeSession();
+            // The worker is free at once: the next review goes up.
+            ServerReview next = review();
+            const auto outcome = publish(*method, send, next);
+            QVERIFY2(outcome.published, qPrintable(outcome.state));
+            QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+        } else {
+            // Ending the program: its worker thread ends with it.
+            method.reset();
+            QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        }
+        if (!held.isEmpty())
+            QTRY_VERIFY_WITH_TIMEOUT(held[0]->state() == QAbstractSocket::UnconnectedState, 5000);
     }
 
     // Through a slow link, the page on the server is at every moment the old
@@ -507,9 +636,94 @@ private slots:
                  0);
     }
 
+    // A server that takes one way of logging in and then asks for another
+    // ("partial success") gets the next way the review has. With a key file
+    // the password is the key's passphrase: it never goes to the server,
+    // and the review ends saying what the server wants.
+    void partialAuthentication_data()
+    {
+        QTest::addColumn<QByteArray>("methods");
+        QTest::addColumn<bool>("keyboardInteractive");
+        QTest::addColumn<QString>("way"); // "agent" or "key file"
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("expected"); // "published", "refused" or "withheld"
+        const QString right = QString::fromLatin1(SshdProcess::PASSWORD);
+        QTest::newRow("agent, then password")
+            << QByteArray("publickey,password") << false << "agent" << right << "published";
+        QTest::newRow("agent, then keyboard-interactive")
+            << QByteArray("publickey,keyboard-interactive") << true << "agent" << right
+            << "published";
+        QTest::newRow("password, then agent")
+            << QByteArray("password,publickey") << false << "agent" << right << "published";
+        QTest::newRow("agent, then a wrong password")
+            << QByteArray("publickey,password") << false << "agent"
+            << "wrong"
+            << "refused";
+        QTest::newRow("key file, then password")
+            << QByteArray("publickey,password") << false << "key file" << right << "withheld";
+        QTest::newRow("key file, then keyboard-interactive")
+            << QByteArray("publickey,keyboard-interactive") << true << "key file" << right
+            << "withheld";
+    }
+    void partialAuthentication()
+    {
+        QFETCH(QByteArray, methods);
+        QFETCH(bool, keyboardInteractive);
+        QFETCH(QString, way);
+        QFETCH(QString, password);
+        QFETCH(QString, expected);
+        QVERIFY2(m_sshd.start({!keyboardInteractive, keyboardInteractive, methods}),
+                 qPrintable(m_sshd.errorString()));
+        const auto restore = qScopeGuard([&] { m_sshd.start({}); });
+        // The agent holds the key unlocked; a key file is locked by its
+        // passphrase, which the review keeps as its password.
+        const QString passphrase = way == u"agent" ? QString() : QStringLiteral("key phrase");
+        const QString key = m_sshd.clientKey(QStringLiteral("ed25519"), passphrase);
+        QVERIFY2(!key.isEmpty(), qPrintable(m_sshd.errorString()));
+        ServerReview r = review();
+        std::unique_ptr<Agent> userAgent;
+        if (way == u"agent") {
+            userAgent =
+                std::make_unique<Agent>(m_local.filePath(QStringLiteral("agent.sock")), key);
+            QVERIFY(userAgent->holdsKey());
+            r.editPassword = password;
+        } else {
+            r.editKeyFile = key;
+            r.editPassword = passphrase;
+        }
+        const qsizetype logBefore = m_sshd.log().size();
+        QStringList trace;
+        const auto outcome = publishOnce(r, &trace);
+        QTRY_VERIFY_WITH_TIMEOUT(m_sshd.log().mid(logBefore).contains(QRegularExpression(
+                                     QStringLiteral("Connection closed by|Disconnected from"))),
+                                 10000);
+        const QString log = m_sshd.log().mid(logBefore);
+        const QString shown = outcome.state + u'\n' + trace.join(u'\n');
+        QVERIFY2(trace.join(u'\n').contains(QStringLiteral("認証の一部が済みました")),
+                 qPrintable(shown));
+        QVERIFY(!shown.contains(r.editPassword));
+        if (expected == u"published") {
+            QVERIFY2(outcome.published, qPrintable(shown + log.right(3000)));
+            QCOMPARE(pageOnServer(), builtPage());
+        } else if (expected == u"refused") {
+            QVERIFY2(outcome.refused, qPrintable(shown));
+        } else {
+            QVERIFY(!outcome.published);
+            QVERIFY(outcome.showBox);
+            QVERIFY(!outcome.retryable);
+            const QString wanted = QString::fromLatin1(methods.split(',').last());
+            QVERIFY2(outcome.state.contains(wanted) &&
+                         outcome.state.contains(QStringLiteral("パスフレーズ")),
+                     qPrintable(shown));
+            QVERIFY2(!log.contains(QRegularExpression(
+                         QStringLiteral("method (password|keyboard-interactive)"))),
+                     qPrintable(log));
+        }
+    }
+
     void keyboardInteractiveAnswersItsOnePrompt()
     {
-        QVERIFY2(m_sshd.start({false, true}), qPrintable(m_sshd.errorString()));
+        QVERIFY2(m_sshd.start({false, true, {}}), qPrintable(m_sshd.errorString()));
         const auto restore = qScopeGuard([&] { m_sshd.start({}); });
         QStringList trace;
         const auto outcome = publishOnce(review(), &trace);

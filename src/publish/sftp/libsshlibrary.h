@@ -25,6 +25,8 @@ public:
     X(ssh_free)                                                                                    \
     X(ssh_options_set)                                                                             \
     X(ssh_connect)                                                                                 \
+    X(ssh_set_blocking)                                                                            \
+    X(ssh_get_poll_flags)                                                                          \
     X(ssh_disconnect)                                                                              \
     X(ssh_get_error)                                                                               \
     X(ssh_get_fd)                                                                                  \

@@ -4,11 +4,16 @@
 #include "tracetext.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QtEndian>
 
+#include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -17,6 +22,31 @@ constexpr quint8 SSH_FXP_EXTENDED_REQUEST = 200;
 constexpr quint8 SSH_FXP_STATUS_REPLY = 101;
 constexpr quint32 POSIX_RENAME_ID = 0x52495630; // any number: the reply is read here, not by libssh
 constexpr qsizetype MAX_STATUS_PACKET = 64 * 1024;
+constexpr int PASSWORD_METHODS = SSH_AUTH_METHOD_PASSWORD | SSH_AUTH_METHOD_INTERACTIVE;
+
+// The ways of logging in of `methods` that take a password, by their names
+// in the protocol.
+QString passwordMethodNames(int methods)
+{
+    QStringList names;
+    if ((methods & SSH_AUTH_METHOD_PASSWORD) != 0)
+        names << QStringLiteral("password");
+    if ((methods & SSH_AUTH_METHOD_INTERACTIVE) != 0)
+        names << QStringLiteral("keyboard-interactive");
+    return names.join(QStringLiteral(", "));
+}
+
+QString methodNames(int methods)
+{
+    QStringList names;
+    if ((methods & SSH_AUTH_METHOD_PUBLICKEY) != 0)
+        names << QStringLiteral("publickey");
+    if ((methods & SSH_AUTH_METHOD_HOSTBASED) != 0)
+        names << QStringLiteral("hostbased");
+    if ((methods & PASSWORD_METHODS) != 0)
+        names << passwordMethodNames(methods);
+    return names.join(QStringLiteral(", "));
+}
 
 void appendString(QByteArray& packet, const QByteArray& text)
 {
@@ -37,11 +67,16 @@ QByteArray remotePath(const QString& directory, const QString& fileName)
 
 } // namespace
 
-SftpConnection::SftpConnection(const LibsshLibrary& ssh) : m_ssh(ssh) {}
+SftpConnection::SftpConnection(const LibsshLibrary& ssh)
+    : m_ssh(ssh), m_wakeUp(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+{
+}
 
 SftpConnection::~SftpConnection()
 {
     close();
+    if (m_wakeUp >= 0)
+        ::close(m_wakeUp);
 }
 
 bool SftpConnection::isOpen() const
@@ -49,11 +84,35 @@ bool SftpConnection::isOpen() const
     return m_session != nullptr && m_sftp != nullptr && m_ssh.ssh_is_connected(m_session) != 0;
 }
 
-void SftpConnection::abort()
+void SftpConnection::enterRound(int round)
 {
-    m_aborted = true;
+    m_round = round;
+}
+
+// A blocking libssh call waits in poll() on the socket: shut, the socket
+// wakes it with an end of file. The wait of the key exchange is this
+// class's own and wakes on m_wakeUp too.
+void SftpConnection::abort(int round)
+{
+    int through = m_abortedThrough;
+    while (through < round && !m_abortedThrough.compare_exchange_weak(through, round)) {
+    }
+    if (m_wakeUp >= 0)
+        ::eventfd_write(m_wakeUp, 1);
     const std::lock_guard lock(m_socketMutex);
-    if (m_socket >= 0)
+    if (m_socket >= 0 && m_socketRound <= round)
+        ::shutdown(m_socket, SHUT_RDWR);
+}
+
+void SftpConnection::holdSocket()
+{
+    const std::lock_guard lock(m_socketMutex);
+    const int socket = m_ssh.ssh_get_fd(m_session);
+    if (m_socket >= 0 || socket < 0)
+        return;
+    m_socket = ::fcntl(socket, F_DUPFD_CLOEXEC, 0);
+    m_socketRound = m_round;
+    if (m_socket >= 0 && aborted())
         ::shutdown(m_socket, SHUT_RDWR);
 }
 
@@ -62,11 +121,13 @@ void SftpConnection::close()
     if (m_sftp != nullptr)
         m_ssh.sftp_free(m_sftp);
     m_sftp = nullptr;
+    {
+        const std::lock_guard lock(m_socketMutex);
+        if (m_socket >= 0)
+            ::close(m_socket);
+        m_socket = -1;
+    }
     if (m_session != nullptr) {
-        {
-            const std::lock_guard lock(m_socketMutex);
-            m_socket = -1;
-        }
         m_ssh.ssh_disconnect(m_session);
         m_ssh.ssh_free(m_session);
     }
@@ -81,7 +142,7 @@ SftpStepResult SftpConnection::sessionFailure(SftpError otherwise) const
     result.detail = m_session != nullptr
                         ? traceText(QString::fromUtf8(m_ssh.ssh_get_error(m_session)))
                         : QString();
-    if (m_aborted || result.detail.contains(QLatin1String("imeout")))
+    if (aborted() || result.detail.contains(QLatin1String("imeout")))
         result.error = SftpError::TimedOut;
     else if (m_session != nullptr && m_ssh.ssh_is_connected(m_session) == 0)
         result.error =
@@ -93,7 +154,7 @@ SftpStepResult SftpConnection::sessionFailure(SftpError otherwise) const
 
 SftpStepResult SftpConnection::sftpFailure(const QString& path) const
 {
-    if (m_aborted || !isOpen())
+    if (aborted() || !isOpen())
         return sessionFailure(SftpError::ConnectionLost);
     SftpStepResult result;
     switch (m_ssh.sftp_get_error(m_sftp)) {
@@ -120,7 +181,8 @@ SftpStepResult SftpConnection::open(const QString& host, quint16 port, const QSt
     SftpStepResult result;
     SftpHostKey& key = result.hostKey;
     close();
-    m_aborted = false;
+    if (aborted())
+        return {SftpError::TimedOut, {}, {}, {}};
     m_timeoutMs = timeoutSeconds * 1000;
     m_session = m_ssh.ssh_new();
     if (m_session == nullptr)
@@ -141,19 +203,8 @@ SftpStepResult SftpConnection::open(const QString& host, quint16 port, const QSt
     m_ssh.ssh_options_set(m_session, SSH_OPTIONS_TIMEOUT, &timeout);
     m_ssh.ssh_options_set(m_session, SSH_OPTIONS_KNOWNHOSTS, knownHostsFile.constData());
 
-    if (m_ssh.ssh_connect(m_session) != SSH_OK) {
-        SftpStepResult failed = sessionFailure(SftpError::ConnectFailed);
-        if (failed.error == SftpError::ConnectFailed &&
-            failed.detail.contains(QLatin1String("resolve")))
-            failed.error = SftpError::HostNotFound;
+    if (SftpStepResult failed = connectSession(); failed.error != SftpError::None)
         return failed;
-    }
-    {
-        const std::lock_guard lock(m_socketMutex);
-        m_socket = m_ssh.ssh_get_fd(m_session);
-        if (m_aborted && m_socket >= 0)
-            ::shutdown(m_socket, SHUT_RDWR);
-    }
 
     ssh_key serverKey = nullptr;
     if (m_ssh.ssh_get_server_publickey(m_session, &serverKey) != SSH_OK)
@@ -186,6 +237,52 @@ SftpStepResult SftpConnection::open(const QString& host, quint16 port, const QSt
     return result;
 }
 
+// libssh's blocking connect waits for the server in a poll() of its own,
+// which nothing can wake before its time limit. Not blocking, ssh_connect()
+// does what it can and returns; the wait between its calls is
+// waitForServer()'s, which abort() can wake. The calls after it block again.
+SftpStepResult SftpConnection::connectSession()
+{
+    m_ssh.ssh_set_blocking(m_session, 0);
+    int state = SSH_AGAIN;
+    while ((state = m_ssh.ssh_connect(m_session)) == SSH_AGAIN) {
+        holdSocket();
+        if (!waitForServer())
+            return {SftpError::TimedOut, {}, {}, {}};
+    }
+    holdSocket();
+    m_ssh.ssh_set_blocking(m_session, 1);
+    if (state == SSH_OK)
+        return {};
+    SftpStepResult failed = sessionFailure(SftpError::ConnectFailed);
+    if (failed.error == SftpError::ConnectFailed &&
+        failed.detail.contains(QLatin1String("resolve")))
+        failed.error = SftpError::HostNotFound;
+    return failed;
+}
+
+// Until the socket is ready for what libssh waits to do, an abort, or the
+// time limit without a sign of the server.
+bool SftpConnection::waitForServer()
+{
+    const short socketEvents =
+        POLLIN | ((m_ssh.ssh_get_poll_flags(m_session) & SSH_WRITE_PENDING) != 0 ? POLLOUT : 0);
+    pollfd waits[2] = {{m_ssh.ssh_get_fd(m_session), socketEvents, 0}, {m_wakeUp, POLLIN, 0}};
+    const QDeadlineTimer deadline(m_timeoutMs);
+    while (!aborted()) {
+        const int ready = ::poll(waits, 2, static_cast<int>(deadline.remainingTime()));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            break;
+        if (waits[1].revents == 0)
+            return true;
+        eventfd_t wakeUps = 0;
+        ::eventfd_read(m_wakeUp, &wakeUps); // an abort of an earlier round, or this one's
+    }
+    return false;
+}
+
 SftpStepResult SftpConnection::logIn(const SftpCredentials& credentials)
 {
     SftpStepResult result;
@@ -195,37 +292,64 @@ SftpStepResult SftpConnection::logIn(const SftpCredentials& credentials)
     int state = m_ssh.ssh_userauth_none(m_session, nullptr);
     if (state == SSH_AUTH_ERROR)
         return sessionFailure(SftpError::ConnectionLost);
-    if (state != SSH_AUTH_SUCCESS) {
+    const auto freeKey = [this](ssh_key key) { m_ssh.ssh_key_free(key); };
+    std::unique_ptr<ssh_key_struct, decltype(freeKey)> key(nullptr, freeKey);
+    if (state != SSH_AUTH_SUCCESS && !credentials.keyFile.isEmpty()) {
+        ssh_key imported = nullptr;
+        const QByteArray file = QFile::encodeName(credentials.keyFile);
+        const QByteArray passphrase = credentials.secret.toUtf8();
+        if (m_ssh.ssh_pki_import_privkey_file(
+                file.constData(), passphrase.isEmpty() ? nullptr : passphrase.constData(), nullptr,
+                nullptr, &imported) != SSH_OK)
+            return {SftpError::KeyUnusable, credentials.keyFile, {}, {}};
+        key.reset(imported);
+    }
+    // A server may want more than one way in turn ("partial success"): each
+    // of its answers lists the ways it takes next, and each way of the
+    // review's is tried once.
+    bool keyTried = false;
+    bool agentTried = false;
+    bool passwordTried = false;
+    while (state == SSH_AUTH_DENIED || state == SSH_AUTH_PARTIAL) {
         const int methods = m_ssh.ssh_userauth_list(m_session, nullptr);
-        if (!credentials.keyFile.isEmpty()) {
-            ssh_key key = nullptr;
-            const QByteArray file = QFile::encodeName(credentials.keyFile);
-            const QByteArray passphrase = credentials.secret.toUtf8();
-            if (m_ssh.ssh_pki_import_privkey_file(
-                    file.constData(), passphrase.isEmpty() ? nullptr : passphrase.constData(),
-                    nullptr, nullptr, &key) != SSH_OK)
-                return {SftpError::KeyUnusable, credentials.keyFile, {}, {}};
+        const bool keyTaken = (methods & SSH_AUTH_METHOD_PUBLICKEY) != 0;
+        const bool passwordTaken = (methods & PASSWORD_METHODS) != 0;
+        if (state == SSH_AUTH_PARTIAL)
+            result.trace << QCoreApplication::translate(
+                                "SftpPageMethod",
+                                "! 認証の一部が済みました。サーバーは続けて %1 を求めています。")
+                                .arg(methodNames(methods));
+        if (key && keyTaken && !keyTried) {
+            keyTried = true;
             result.trace << QStringLiteral("> publickey %1").arg(credentials.keyFile);
-            state = (methods & SSH_AUTH_METHOD_PUBLICKEY) != 0
-                        ? m_ssh.ssh_userauth_publickey(m_session, nullptr, key)
-                        : SSH_AUTH_DENIED;
-            m_ssh.ssh_key_free(key);
+            state = m_ssh.ssh_userauth_publickey(m_session, nullptr, key.get());
+        } else if (key) {
+            // With a key file the review's secret unlocks the key and never
+            // goes to the server, whatever the server asks for.
+            if (passwordTaken && (state == SSH_AUTH_PARTIAL || !keyTaken))
+                return {SftpError::PasswordWanted, passwordMethodNames(methods), result.trace, {}};
+            break;
+        } else if (credentials.useAgent && keyTaken && !agentTried) {
+            agentTried = true;
+            result.trace << QStringLiteral("> publickey (ssh-agent)");
+            state = m_ssh.ssh_userauth_agent(m_session, nullptr);
+        } else if (passwordTaken && !passwordTried) {
+            passwordTried = true;
+            state = tryPassword(credentials, methods, result.trace);
         } else {
-            if (credentials.useAgent && (methods & SSH_AUTH_METHOD_PUBLICKEY) != 0) {
-                result.trace << QStringLiteral("> publickey (ssh-agent)");
-                state = m_ssh.ssh_userauth_agent(m_session, nullptr);
-            }
-            if (state != SSH_AUTH_SUCCESS && state != SSH_AUTH_ERROR &&
-                tryPassword(credentials, methods, result.trace))
-                state = SSH_AUTH_SUCCESS;
+            break;
         }
     }
     if (state != SSH_AUTH_SUCCESS) {
-        if (m_aborted || m_ssh.ssh_is_connected(m_session) == 0)
-            return sessionFailure(SftpError::ConnectionLost);
-        result.error = SftpError::LogInRefused;
-        result.detail = traceText(QString::fromUtf8(m_ssh.ssh_get_error(m_session)));
-        return result;
+        SftpStepResult failed;
+        if (aborted() || m_ssh.ssh_is_connected(m_session) == 0) {
+            failed = sessionFailure(SftpError::ConnectionLost);
+        } else {
+            failed.error = SftpError::LogInRefused;
+            failed.detail = traceText(QString::fromUtf8(m_ssh.ssh_get_error(m_session)));
+        }
+        failed.trace = result.trace;
+        return failed;
     }
     m_sftp = m_ssh.sftp_new(m_session);
     if (m_sftp == nullptr || m_ssh.sftp_init(m_sftp) != SSH_OK) {
@@ -239,23 +363,21 @@ SftpStepResult SftpConnection::logIn(const SftpCredentials& credentials)
 }
 
 // The password goes out only where the server asks for one: as a password,
-// or as the answer to a keyboard-interactive exchange of one prompt.
-bool SftpConnection::tryPassword(const SftpCredentials& credentials, int methods,
-                                 QStringList& trace)
+// or as the answer to a keyboard-interactive exchange of one prompt. The
+// outcome is libssh's, SSH_AUTH_DENIED where no answer could be given.
+int SftpConnection::tryPassword(const SftpCredentials& credentials, int methods, QStringList& trace)
 {
     if (credentials.secret.isEmpty())
-        return false;
+        return SSH_AUTH_DENIED;
     const QByteArray password = credentials.secret.toUtf8();
     if ((methods & SSH_AUTH_METHOD_PASSWORD) != 0) {
         trace << QStringLiteral("> password ******");
         const int state = m_ssh.ssh_userauth_password(m_session, nullptr, password.constData());
-        if (state == SSH_AUTH_SUCCESS)
-            return true;
-        if (state == SSH_AUTH_ERROR)
-            return false;
+        if (state != SSH_AUTH_DENIED)
+            return state;
     }
     if ((methods & SSH_AUTH_METHOD_INTERACTIVE) == 0)
-        return false;
+        return SSH_AUTH_DENIED;
     trace << QStringLiteral("> keyboard-interactive ******");
     int state = m_ssh.ssh_userauth_kbdint(m_session, nullptr, nullptr);
     // A server may send an empty round (information only) before or after
@@ -263,13 +385,13 @@ bool SftpConnection::tryPassword(const SftpCredentials& credentials, int methods
     for (int round = 0; state == SSH_AUTH_INFO && round < 4; ++round) {
         const int prompts = m_ssh.ssh_userauth_kbdint_getnprompts(m_session);
         if (prompts > 1)
-            return false;
+            return SSH_AUTH_DENIED;
         if (prompts == 1 &&
             m_ssh.ssh_userauth_kbdint_setanswer(m_session, 0, password.constData()) < 0)
-            return false;
+            return SSH_AUTH_DENIED;
         state = m_ssh.ssh_userauth_kbdint(m_session, nullptr, nullptr);
     }
-    return state == SSH_AUTH_SUCCESS;
+    return state == SSH_AUTH_INFO ? SSH_AUTH_DENIED : state;
 }
 
 SftpStepResult SftpConnection::upload(const QString& directory, const QString& fileName,

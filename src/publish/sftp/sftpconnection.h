@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <limits>
 #include <memory>
 #include <mutex>
 
@@ -22,6 +23,7 @@ enum class SftpError {
     ConnectionLost, // the session broke off
     LogInRefused,   // the server refused every way of logging in that was tried
     KeyUnusable,    // the private key file cannot be read (or its passphrase is wrong)
+    PasswordWanted, // a password besides the key file, whose passphrase is never sent
     NoDirectory,    // the review's directory does not exist on the server
     NotPermitted,   // the server refuses to write there
     Failed          // any other refusal of the server
@@ -40,6 +42,8 @@ struct SftpHostKey {
 // when there is one (the secret then is its passphrase and never goes to the
 // server), else the user's ssh-agent when it runs, then the password, then
 // keyboard-interactive with the password as the answer to its one prompt.
+// A server that takes one way and then asks for another gets the next one
+// of these that it names.
 struct SftpCredentials {
     QString user;
     QString secret;
@@ -57,8 +61,12 @@ struct SftpStepResult {
 
 // One SSH session with its SFTP channel, made of libssh's blocking calls.
 // Every member but abort() runs on the one thread that owns the session (the
-// worker thread of SftpPageMethod); abort() may come from any thread and
-// makes the call under way return at once.
+// worker thread of SftpWorker); abort() may come from any thread and makes
+// the call under way return at once.
+//
+// The steps come in rounds, one round a session: the owner numbers them, so
+// that an abort of a round that has ended cannot cut a later one short, and
+// an abort of every round cuts short what is still queued too.
 class SftpConnection {
 public:
     explicit SftpConnection(const LibsshLibrary& ssh);
@@ -82,21 +90,34 @@ public:
     void close();
     bool isOpen() const;
 
-    // Ends the call under way (another thread may call it): the socket is
-    // shut, not closed, so that its number cannot be reused meanwhile.
-    void abort();
+    // The round of the steps that follow, on the owning thread.
+    void enterRound(int round);
+    // Ends the call under way and makes every later call fail at once, for
+    // the steps of `round` and of the rounds before it (another thread may
+    // call it).
+    void abort(int round = std::numeric_limits<int>::max());
 
 private:
+    bool aborted() const { return m_round <= m_abortedThrough; }
+    SftpStepResult connectSession();
+    bool waitForServer();
+    void holdSocket();
     SftpStepResult sessionFailure(SftpError otherwise) const;
     SftpStepResult sftpFailure(const QString& path) const;
-    bool tryPassword(const SftpCredentials& credentials, int methods, QStringList& trace);
+    int tryPassword(const SftpCredentials& credentials, int methods, QStringList& trace);
     bool posixRename(const QByteArray& from, const QByteArray& to, int& status);
 
     const LibsshLibrary& m_ssh;
     ssh_session_struct* m_session = nullptr;
     sftp_session_struct* m_sftp = nullptr;
     int m_timeoutMs = 30000;
-    std::atomic<bool> m_aborted{false};
-    mutable std::mutex m_socketMutex; // the socket's life against abort()
+    int m_round = 0;
+    std::atomic<int> m_abortedThrough{-1};
+    int m_wakeUp = -1;        // an eventfd that abort() writes to, for the wait in connectSession()
+    std::mutex m_socketMutex; // m_socket and m_socketRound against abort()
+    // A duplicate of the session's socket, ours alone: libssh closes its own
+    // number when the server hangs up, and that number may then be another
+    // socket's, but this one stays the session's until close().
     int m_socket = -1;
+    int m_socketRound = 0;
 };

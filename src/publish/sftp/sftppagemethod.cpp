@@ -49,6 +49,8 @@ QString failureText(const SftpStepResult& result)
                    "SftpPageMethod",
                    "秘密鍵 %1 を読めません（パスフレーズが違うか、鍵の形式が違います）。")
             .arg(result.detail);
+    case SftpError::PasswordWanted:
+        return passwordWantedText(result.detail);
     case SftpError::NoDirectory:
         text = QCoreApplication::translate("SftpPageMethod",
                                            "ディレクトリーがありません。切断しました。");
@@ -67,14 +69,27 @@ QString failureText(const SftpStepResult& result)
 }
 
 // Only what waiting can mend is tried again: a missing directory, a refused
-// write and an unreadable key wait for the user.
+// write, an unreadable key and a server that wants a password beside the key
+// wait for the user.
 bool retryCanMend(SftpError error)
 {
     return error != SftpError::NoDirectory && error != SftpError::NotPermitted &&
-           error != SftpError::KeyUnusable;
+           error != SftpError::KeyUnusable && error != SftpError::PasswordWanted;
 }
 
 } // namespace
+
+QString passwordWantedText(const QString& methods)
+{
+    return QCoreApplication::translate(
+               "SftpPageMethod",
+               "SFTPサーバーは %1 での認証を求めています。鍵ファイルを使うレビューでは、"
+               "パスワードは秘密鍵のパスフレーズなので、サーバーには送りません。切断しました。"
+               "サーバーのパスワードも使うには、鍵を ssh-agent に登録し、"
+               "鍵ファイル（key-file）を空にして、"
+               "パスワードにサーバーのパスワードを入力してください。")
+        .arg(methods);
+}
 
 std::optional<SftpPageMethod::SessionKey> SftpPageMethod::sessionKeyOf(const ServerReview& review)
 {
@@ -310,7 +325,9 @@ void SftpPageMethod::uploaded(const SftpStepResult& result)
 void SftpPageMethod::fail(const SftpStepResult& result)
 {
     closeSession();
-    send().reviewFailed(failureText(result), result.error == SftpError::KeyUnusable,
+    send().reviewFailed(failureText(result),
+                        result.error == SftpError::KeyUnusable ||
+                            result.error == SftpError::PasswordWanted,
                         retryCanMend(result.error));
 }
 

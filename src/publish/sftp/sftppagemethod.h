@@ -68,3 +68,7 @@ private:
 // trusted fingerprint first, then known_hosts.
 enum class HostKeyTrust { Trusted, TrustedByKnownHosts, Unknown, Changed };
 HostKeyTrust hostKeyTrustOf(const SftpHostKey& key, const QString& trustedFingerprint);
+
+// Why a review with a key file ends where the server also wants `methods`
+// (password, keyboard-interactive).
+QString passwordWantedText(const QString& methods);

@@ -7,10 +7,11 @@ SftpWorker::SftpWorker(QObject* parent) : QObject(parent)
     m_stepTimer.setSingleShot(true);
     connect(&m_stepTimer, &QTimer::timeout, this, [this] {
         if (m_connection)
-            m_connection->abort();
+            m_connection->abort(m_generation);
     });
 }
 
+// Whatever the thread still does or holds queued ends at once.
 SftpWorker::~SftpWorker()
 {
     if (m_connection)
@@ -45,6 +46,7 @@ void SftpWorker::run(Step step, Done done, qint64 extraSeconds)
     QMetaObject::invokeMethod(
         m_context,
         [this, connection, step = std::move(step), done = std::move(done), generation] {
+            connection->enterRound(generation);
             const SftpStepResult result = step(*connection);
             QMetaObject::invokeMethod(
                 this, [this, generation, result, done] { finished(generation, result, done); },
@@ -64,12 +66,12 @@ void SftpWorker::finished(int generation, const SftpStepResult& result, const Do
 
 void SftpWorker::close()
 {
-    ++m_generation;
+    const int ended = m_generation++;
     m_stepTimer.stop();
     m_stepRunning = false;
     if (!m_connection)
         return;
-    m_connection->abort();
+    m_connection->abort(ended);
     std::shared_ptr<SftpConnection> connection = m_connection;
     QMetaObject::invokeMethod(
         m_context, [connection] { connection->close(); }, Qt::QueuedConnection);

@@ -13,13 +13,14 @@ class LibsshLibrary;
 
 // Runs the steps of one SFTP session on a thread of its own.
 //
-// libssh's calls block until the server answers, and the ones that matter
-// (key exchange, log-in, SFTP requests) have no form that hands control back
-// while they wait. Each step runs on the worker thread; its outcome comes
-// back to the thread that owns this object as a queued call, and only there
-// does the caller see it. The owner's thread never waits for the worker: a
-// step that makes no progress within the time limit has its socket shut
-// from here, which ends the call.
+// libssh's calls block until the server answers, and most of them (log-in,
+// SFTP requests) have no form that hands control back while they wait. Each
+// step runs on the worker thread; its outcome comes back to the thread that
+// owns this object as a queued call, and only there does the caller see it.
+// The owner's thread never waits for the worker: a step that makes no
+// progress within the time limit, or that close() ends, is aborted from
+// here, which ends the call under way at once. Each session is a round of
+// SftpConnection's.
 class SftpWorker : public QObject {
     Q_OBJECT
 
