@@ -826,13 +826,17 @@ void TestFtpClient::renamePair_data()
 
     const QString temp = ".index.html.rivo-upload";
     const QStringList renamed{"> RNFR " + temp, "> RNTO index.html", "< 350", "< 250"};
-    const QStringList storedDirectly{"> RNFR " + temp, "> RNTO index.html",      "< 550",
-                                     "< 503",          "! Rename refused (550)", "> DELE " + temp};
+    // RNTO's own refusal (503, or vsftpd's 550 for an account without the
+    // right) is read, but RNFR's is the one told.
+    const auto storedDirectly = [&](const QString& rntoRefusal) {
+        return QStringList{"> RNFR " + temp,   "> RNTO index.html",      "< 550",
+                           "< " + rntoRefusal, "! Rename refused (550)", "> DELE " + temp};
+    };
     const QStringList page{"index.html"};
     QTest::newRow("vsftpd") << RenamePeer::Vsftpd << Replies{} << Delays{} << renamed << page;
-    QTest::newRow("vsftpd refusing renames: RNTO refused after RNFR, the page stored directly")
+    QTest::newRow("vsftpd refusing renames: the page stored directly")
         << RenamePeer::VsftpdWithoutRenames << Replies{} << Delays{}
-        << storedDirectly + QStringList{"< 550", "> PORT", "< 200", "> STOR index.html"}
+        << storedDirectly("550") + QStringList{"< 550", "> PORT", "< 200", "> STOR index.html"}
         << QStringList{temp, "index.html"}; // nor may the account delete
     QTest::newRow("both replies at once")
         << RenamePeer::StandIn << Replies{} << Delays{} << renamed << page;
@@ -846,7 +850,8 @@ void TestFtpClient::renamePair_data()
     QTest::newRow("RNFR refused: its refusal told, not RNTO's")
         << RenamePeer::StandIn << Replies{{"RNFR", {"550 renames not allowed\r\n"}}}
         << Delays{{"RNTO", 100}}
-        << storedDirectly + QStringList{"< 250", "> EPSV", "< 229", "> STOR index.html"} << page;
+        << storedDirectly("503") + QStringList{"< 250", "> EPSV", "< 229", "> STOR index.html"}
+        << page;
 }
 
 // RNFR and RNTO go out together, and their replies are read in order, however
