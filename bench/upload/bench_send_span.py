@@ -491,6 +491,12 @@ def main():
     args = parser.parse_args()
     if os.environ.get("RIVO_BENCH_INSIDE") != "1":
         enter_namespaces()
+    if args.perf:
+        # The folder stays reachable through its descriptor when a private
+        # /tmp is mounted over it.
+        os.makedirs(args.perf, exist_ok=True)
+        folder = os.open(args.perf, os.O_RDONLY | os.O_DIRECTORY)
+        args.perf = f"/proc/{os.getpid()}/fd/{folder}"
     private_folders()
     results, loads = bench(args)
     print_table(results, loads, args)

@@ -17,7 +17,7 @@ QString defaultTransferFilePath()
 PageBuilder::PageBuilder(const ProgramValues& values, const LiveSettings& settings,
                          const Clock& clock, QString transferFilePath)
     : m_values(values), m_settings(settings), m_clock(clock),
-      m_transferFilePath(std::move(transferFilePath))
+      m_transferFile(std::move(transferFilePath))
 {
 }
 
@@ -31,7 +31,7 @@ void PageBuilder::BuildPage(const QString& addressText, int reviewIndex) const
         const QString& userFile =
             kind == MessageKind::StartMessage ? review.editOrgHTML_Start : review.editOrgHTML_End;
         const QByteArray page = replacePageMacros(readUserPage(userFile), addressText, m_clock);
-        writeTransferFile(m_transferFilePath, page);
+        m_transferFile.write(page);
         return;
     }
 
@@ -44,5 +44,5 @@ void PageBuilder::BuildPage(const QString& addressText, int reviewIndex) const
     // The redirect page shows no text: it keeps its Shift_JIS whatever the
     // language.
     const bool utf8 = values.language == PageLanguage::English && page != BuiltInPage::Redirect;
-    writeTransferFile(m_transferFilePath, utf8 ? text.toUtf8() : toShiftJis(text));
+    m_transferFile.write(utf8 ? text.toUtf8() : toShiftJis(text));
 }

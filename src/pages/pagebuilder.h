@@ -3,6 +3,7 @@
 #include "clock.h"
 #include "livesettings.h"
 #include "programvalues.h"
+#include "transferfile.h"
 
 #include <QString>
 
@@ -16,7 +17,7 @@ public:
     PageBuilder(const ProgramValues& values, const LiveSettings& settings, const Clock& clock,
                 QString transferFilePath);
 
-    const QString& transferFilePath() const { return m_transferFilePath; }
+    const QString& transferFilePath() const { return m_transferFile.path(); }
 
     // Throws RivoError with the program's message when a file cannot be
     // opened or written.
@@ -26,5 +27,5 @@ private:
     const ProgramValues& m_values;
     const LiveSettings& m_settings;
     const Clock& m_clock;
-    QString m_transferFilePath;
+    mutable TransferFile m_transferFile; // remembers the page it holds
 };

@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 
 #include <cstdio>
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -78,4 +79,25 @@ void writeTransferFile(const QString& path, QByteArrayView page)
         throw RivoError(
             QCoreApplication::translate("TransferFile", "ストリームへの書き込みエラー"));
     }
+}
+
+void TransferFile::write(QByteArrayView page)
+{
+    if (m_written && page == m_page && identityNow() == m_written)
+        return;
+    m_written.reset();
+    writeTransferFile(m_path, page);
+    m_page = page.toByteArray();
+    m_written = identityNow();
+}
+
+std::optional<TransferFile::Identity> TransferFile::identityNow() const
+{
+    struct stat status {};
+    if (::lstat(QFile::encodeName(m_path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    constexpr qint64 BILLION = 1000000000;
+    return Identity{quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size),
+                    status.st_mtim.tv_sec * BILLION + status.st_mtim.tv_nsec,
+                    status.st_ctim.tv_sec * BILLION + status.st_ctim.tv_nsec};
 }

@@ -21,6 +21,7 @@
 #include <iconv.h>
 #include <optional>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // Every call to force a file to disk, from this program or the libraries it
@@ -197,6 +198,8 @@ private slots:
     void failedWriteKeepsPreviousPage();
     void transferFileGoesIntoDataDirectory();
     void transferFileIsNotForcedToDisk();
+    void samePageIsWrittenOnce_data();
+    void samePageIsWrittenOnce();
 };
 
 void TestPages::builtInPagesMatchExpectedBytes_data()
@@ -1020,6 +1023,91 @@ void TestPages::transferFileIsNotForcedToDisk()
     QVERIFY(f.page().startsWith("<HTML>"));
     QCOMPARE(QDir(f.dir.filePath(QStringLiteral("data"))).entryList(QDir::Files | QDir::Hidden),
              QStringList{"RIVO_TRANSFER.html"});
+}
+
+namespace {
+
+ino_t inodeOf(const QString& path)
+{
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : 0;
+}
+
+} // namespace
+
+void TestPages::samePageIsWrittenOnce_data()
+{
+    QTest::addColumn<QString>("between"); // what happens to the file between two builds
+    QTest::addColumn<bool>("rewritten");
+    QTest::addColumn<QString>("message"); // %1: the transfer file
+
+    QTest::newRow("nothing") << "nothing" << false << "";
+    QTest::newRow("another address: another page") << "address" << true << "";
+    QTest::newRow("written over, same size") << "same size" << true << "";
+    QTest::newRow("cut short") << "cut" << true << "";
+    QTest::newRow("removed") << "removed" << true << "";
+    QTest::newRow("replaced by a copy") << "copy" << true << "";
+    QTest::newRow("made a link to a copy")
+        << "link" << false << "転送するページを書きません: %1 はシンボリックリンクです";
+}
+
+// The same page for review after review is written once; whatever changed
+// the file since, or another page, has it written again, and a planted link
+// is refused as ever.
+void TestPages::samePageIsWrittenOnce()
+{
+    QFETCH(QString, between);
+    QFETCH(bool, rewritten);
+    QFETCH(QString, message);
+
+    Fixture f;
+    choosePage(f, Page::Start);
+    PageBuilder builder(f.values, f.settings, f.clock, f.transferPath);
+    builder.BuildPage(ADDRESS, GOLDEN_SLOT);
+    const QByteArray page = f.page();
+    const ino_t written = inodeOf(f.transferPath);
+    const QString copy = f.dir.filePath(QStringLiteral("copy.html"));
+    QVERIFY(writeFile(copy, page));
+
+    QString address = ADDRESS;
+    // The file's times move on in ticks of the kernel's clock.
+    QTest::qSleep(20);
+    if (between == "address") {
+        address = QStringLiteral("198.51.100.77");
+    } else if (between == "same size") {
+        QByteArray other = page;
+        other[other.size() / 2] = 'X';
+        QVERIFY(writeFile(f.transferPath, other));
+    } else if (between == "cut") {
+        QVERIFY(QFile::resize(f.transferPath, page.size() / 2));
+    } else if (between == "removed") {
+        QVERIFY(QFile::remove(f.transferPath));
+    } else if (between == "copy") {
+        QVERIFY(QFile::remove(f.transferPath));
+        QVERIFY(QFile::copy(copy, f.transferPath));
+    } else if (between == "link") {
+        QVERIFY(QFile::remove(f.transferPath));
+        QVERIFY(QFile::link(copy, f.transferPath));
+    }
+    const ino_t before = inodeOf(f.transferPath);
+
+    const QString error = errorOf([&] { builder.BuildPage(address, GOLDEN_SLOT); });
+
+    if (!message.isEmpty()) {
+        QCOMPARE(error, message.arg(f.transferPath));
+        QCOMPARE(readFile(copy), page);
+        return;
+    }
+    QCOMPARE(error, QStringLiteral("<no error>"));
+    QCOMPARE(inodeOf(f.transferPath) != before, rewritten);
+    if (!rewritten)
+        QCOMPARE(before, written);
+    if (between == "address") {
+        QVERIFY(f.page() != page);
+        QVERIFY(f.page().contains("198.51.100.77"));
+    } else {
+        QCOMPARE(f.page(), page);
+    }
 }
 
 int main(int argc, char** argv)

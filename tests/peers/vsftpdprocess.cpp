@@ -115,8 +115,9 @@ bool VsftpdProcess::start(const Options& options)
     QByteArray config = "listen=YES\nlisten_address=127.0.0.1\nlisten_ipv6=NO\nbackground=NO\n"
                         "anonymous_enable=YES\nlocal_enable=NO\nwrite_enable=YES\n"
                         "anon_upload_enable=YES\nanon_mkdir_write_enable=YES\n"
-                        "anon_other_write_enable=YES\nno_anon_password=YES\nanon_umask=022\n"
+                        "no_anon_password=YES\nanon_umask=022\n"
                         "seccomp_sandbox=NO\nxferlog_enable=YES\nxferlog_std_format=NO\n";
+    config += QByteArray("anon_other_write_enable=") + yesNo(options.othersWritable) + "\n";
     config += "vsftpd_log_file=" + QFile::encodeName(logFile()) + "\n";
     config += "listen_port=" + QByteArray::number(m_port) + "\n";
     config += "anon_root=" + QFile::encodeName(root) + "\n";

@@ -13,8 +13,11 @@ public:
     struct Options {
         bool tls = true;
         bool tlsRequired = true; // false: TLS for those who ask, the clear for the others
-        bool passive = true; // pasv_enable
-        bool active = true;  // port_enable
+        bool passive = true;     // pasv_enable
+        bool active = true;      // port_enable
+        // anon_other_write_enable: the account may rename, delete and
+        // overwrite, besides storing new files.
+        bool othersWritable = true;
         // A certificate and key to use instead of a self-signed one.
         QString certificateFile = {};
         QString keyFile = {};

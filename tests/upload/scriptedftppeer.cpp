@@ -1,5 +1,7 @@
 #include "scriptedftppeer.h"
 
+#include <utility>
+
 ScriptedFtpPeer::ScriptedFtpPeer(const QHostAddress& address)
 {
     connect(&m_server, &QTcpServer::newConnection, this, &ScriptedFtpPeer::clientArrived);
@@ -12,6 +14,9 @@ void ScriptedFtpPeer::clientArrived()
     m_client = m_server.nextPendingConnection();
     ++clients;
     m_pending.clear();
+    m_renameFrom.clear();
+    m_answering = false;
+    m_delayServed = false;
     connect(m_client, &QTcpSocket::readyRead, this, &ScriptedFtpPeer::commandReceived);
     writePieces(welcome);
     if (floodOn == "CONNECT")
@@ -47,21 +52,38 @@ void ScriptedFtpPeer::writePieces(QList<QByteArray> pieces)
         return;
     m_client->write(pieces.takeFirst());
     m_client->flush();
-    if (!pieces.isEmpty())
+    m_answering = !pieces.isEmpty();
+    if (m_answering)
         QTimer::singleShot(20, this, [this, pieces] { writePieces(pieces); });
+    else if (m_pending.contains("\r\n"))
+        QTimer::singleShot(0, this, &ScriptedFtpPeer::commandReceived);
 }
 
 void ScriptedFtpPeer::commandReceived()
 {
-    m_pending += m_client->readAll();
+    if (m_client)
+        m_pending += m_client->readAll();
     qsizetype end;
-    while ((end = m_pending.indexOf("\r\n")) >= 0) {
+    while (!m_answering && (end = m_pending.indexOf("\r\n")) >= 0) {
         const QByteArray line = m_pending.left(end);
-        m_pending.remove(0, end + 2);
-        commands << line;
         const qsizetype blank = line.indexOf(' ');
         const QByteArray verb = blank < 0 ? line : line.left(blank);
         const QByteArray argument = blank < 0 ? QByteArray() : line.mid(blank + 1);
+        if (answerDelayMs.value(verb) > 0 && !m_delayServed) {
+            m_delayServed = m_answering = true;
+            QTimer::singleShot(answerDelayMs.value(verb), this, [this] {
+                m_answering = false;
+                commandReceived();
+            });
+            return;
+        }
+        m_delayServed = false;
+        m_pending.remove(0, end + 2);
+        commands << line;
+        if (const qsizetype next = m_pending.indexOf("\r\n"); next >= 0)
+            sentAhead << m_pending.left(next);
+        // RNTO names the file of the RNFR right before it, and only that.
+        const QByteArray renameFrom = std::exchange(m_renameFrom, QByteArray());
         if (verb == "PORT" || verb == "EPRT") {
             uploaded.clear();
             m_dataAddress = argument;
@@ -82,12 +104,19 @@ void ScriptedFtpPeer::commandReceived()
             if (connectsAtStor)
                 openDataConnection(m_dataAddress);
             answer(verb, {"150 send it\r\n"});
-        } else if (verb == "RNFR" && !scripted(verb)) {
-            m_renameFrom = argument;
-            answer(verb, {"350 go on\r\n"});
-        } else if (verb == "RNTO" && !scripted(verb) && files.contains(m_renameFrom)) {
-            files.insert(argument, files.take(m_renameFrom));
-            answer(verb, {"250 renamed\r\n"});
+        } else if (verb == "RNFR") {
+            const QList<QByteArray> reply = replyTo(verb, {"350 go on\r\n"});
+            if (reply.join().startsWith("350"))
+                m_renameFrom = argument;
+            send(verb, reply);
+        } else if (verb == "RNTO") {
+            const QList<QByteArray> reply =
+                replyTo(verb, {renameFrom.isEmpty()         ? "503 RNFR first\r\n"
+                               : files.contains(renameFrom) ? "250 renamed\r\n"
+                                                            : "550 no such file\r\n"});
+            if (reply.join().startsWith("250") && files.contains(renameFrom))
+                files.insert(argument, files.take(renameFrom));
+            send(verb, reply);
         } else if (verb == "DELE" && !scripted(verb)) {
             answer(verb, {files.remove(argument) ? "250 deleted\r\n" : "550 no such file\r\n"});
         } else if (verb == "QUIT") {
@@ -111,12 +140,24 @@ bool ScriptedFtpPeer::scripted(const QByteArray& verb) const
            replies.contains(verb + '#' + QByteArray::number(m_verbCounts.value(verb) + 1));
 }
 
-void ScriptedFtpPeer::answer(const QByteArray& verb, const QList<QByteArray>& usual)
+// The scripted reply to this use of the verb, or the usual one.
+QList<QByteArray> ScriptedFtpPeer::replyTo(const QByteArray& verb, const QList<QByteArray>& usual)
 {
     const QByteArray nth = verb + '#' + QByteArray::number(++m_verbCounts[verb]);
-    writePieces(replies.value(nth, replies.value(verb, usual)));
+    return replies.value(nth, replies.value(verb, usual));
+}
+
+void ScriptedFtpPeer::answer(const QByteArray& verb, const QList<QByteArray>& usual)
+{
+    send(verb, replyTo(verb, usual));
+}
+
+void ScriptedFtpPeer::send(const QByteArray& verb, const QList<QByteArray>& reply)
+{
+    writePieces(reply);
     if (verb == floodOn)
         startFlood();
+    const QByteArray nth = verb + '#' + QByteArray::number(m_verbCounts.value(verb));
     if (closeAfter.contains(nth) && m_client)
         m_client->disconnectFromHost();
 }

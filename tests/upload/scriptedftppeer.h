@@ -45,10 +45,17 @@ public:
 
     // The reply when an upload's data connection closes.
     QByteArray afterUpload = "226 stored\r\n";
+    // How long the peer thinks before it answers a verb. It answers one
+    // command at a time, as servers do: what the client sent meanwhile waits
+    // until the reply before (all of its pieces) has gone out.
+    QHash<QByteArray, int> answerDelayMs;
 
     int clients = 0;            // connections taken so far
     QList<QByteArray> commands; // each line as received, line end removed
-    QByteArray uploaded;        // the last data connection's bytes
+    // The commands that were there before the reply to the one before them
+    // went out: sent without waiting for it.
+    QList<QByteArray> sentAhead;
+    QByteArray uploaded; // the last data connection's bytes
     bool uploadFinished = false;
     QHash<QByteArray, QByteArray> files; // stored, renamed and deleted as told
 
@@ -56,7 +63,9 @@ private:
     void clientArrived();
     void commandReceived();
     bool scripted(const QByteArray& verb) const;
+    QList<QByteArray> replyTo(const QByteArray& verb, const QList<QByteArray>& usual);
     void answer(const QByteArray& verb, const QList<QByteArray>& usual);
+    void send(const QByteArray& verb, const QList<QByteArray>& reply);
     void writePieces(QList<QByteArray> pieces);
     void openDataConnection(const QByteArray& argument);
     quint16 listenForData();
@@ -70,7 +79,9 @@ private:
     QByteArray m_pending;
     QByteArray m_dataAddress;
     QByteArray m_storName;
-    QByteArray m_renameFrom;
+    QByteArray m_renameFrom;    // accepted by the last command, which was RNFR
+    bool m_answering = false;   // a reply is still going out in pieces, or is thought over
+    bool m_delayServed = false; // the command first in line has been thought over
     QTimer m_floodTimer;
     QHash<QByteArray, int> m_verbCounts;
 };

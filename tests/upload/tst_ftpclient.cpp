@@ -14,6 +14,8 @@ Q_DECLARE_METATYPE(FtpClient::DataConnection)
 Q_DECLARE_METATYPE(FtpClient::Encryption)
 Q_DECLARE_METATYPE(QList<QByteArray>)
 Q_DECLARE_METATYPE(std::optional<FtpHostPort>)
+using Delays = QHash<QByteArray, int>;
+Q_DECLARE_METATYPE(Delays)
 
 namespace {
 
@@ -127,6 +129,8 @@ private slots:
     void binaryTypeKeepsLineEnds();
     void vsftpdSessions_data();
     void vsftpdSessions();
+    void renamePair_data();
+    void renamePair();
 };
 
 void TestFtpClient::parseHostField_data()
@@ -580,8 +584,8 @@ void TestFtpClient::uploadSequences_data()
         << QList<QByteArray>{"TYPE I", "EPSV", "PASV"} << QList<QByteArray>{} << "";
     QTest::newRow("rename refused: stored under its own name")
         << passive << Replies{{"RNFR", {"550 renames not allowed\r\n"}}} << stored << 0
-        << QList<QByteArray>{"TYPE I",       "EPSV", "STOR " + temp,   "RNFR " + temp,
-                             "DELE " + temp, "EPSV", "STOR index.html"}
+        << QList<QByteArray>{"TYPE I",          "EPSV",         "STOR " + temp, "RNFR " + temp,
+                             "RNTO index.html", "DELE " + temp, "EPSV",         "STOR index.html"}
         << QList<QByteArray>{"index.html"} << "! Rename refused (550)";
     QTest::newRow("RNTO refused: stored under its own name")
         << passive << Replies{{"RNTO", {"553 not that name\r\n"}}} << stored << 0
@@ -807,6 +811,117 @@ void TestFtpClient::vsftpdSessions()
         QCOMPARE(QDir(server.uploadDir()).entryList(QDir::Files | QDir::Hidden),
                  failing == FtpClient::RequestNone ? QStringList{"index.html"} : QStringList{});
     QVERIFY(!probe.completedInsideCall);
+}
+
+enum class RenamePeer { Vsftpd, VsftpdWithoutRenames, StandIn };
+Q_DECLARE_METATYPE(RenamePeer)
+
+void TestFtpClient::renamePair_data()
+{
+    QTest::addColumn<RenamePeer>("peer");
+    QTest::addColumn<Replies>("replies");      // of the stand-in
+    QTest::addColumn<Delays>("delays");        // of the stand-in
+    QTest::addColumn<QStringList>("dialogue"); // from RNFR to QUIT, each line's start
+    QTest::addColumn<QStringList>("left");     // the files in the directory afterwards
+
+    const QString temp = ".index.html.rivo-upload";
+    const QStringList renamed{"> RNFR " + temp, "> RNTO index.html", "< 350", "< 250"};
+    // RNTO's own refusal (503, or vsftpd's 550 for an account without the
+    // right) is read, but RNFR's is the one told.
+    const auto storedDirectly = [&](const QString& rntoRefusal) {
+        return QStringList{"> RNFR " + temp,   "> RNTO index.html",      "< 550",
+                           "< " + rntoRefusal, "! Rename refused (550)", "> DELE " + temp};
+    };
+    const QStringList page{"index.html"};
+    QTest::newRow("vsftpd") << RenamePeer::Vsftpd << Replies{} << Delays{} << renamed << page;
+    QTest::newRow("vsftpd refusing renames: the page stored directly")
+        << RenamePeer::VsftpdWithoutRenames << Replies{} << Delays{}
+        << storedDirectly("550") + QStringList{"< 550", "> PORT", "< 200", "> STOR index.html"}
+        << QStringList{temp, "index.html"}; // nor may the account delete
+    QTest::newRow("both replies at once")
+        << RenamePeer::StandIn << Replies{} << Delays{} << renamed << page;
+    QTest::newRow("RNFR's reply late: RNTO did not wait for it")
+        << RenamePeer::StandIn << Replies{} << Delays{{"RNFR", 200}} << renamed << page;
+    QTest::newRow("RNTO's reply late, in a read of its own")
+        << RenamePeer::StandIn << Replies{} << Delays{{"RNTO", 200}} << renamed << page;
+    QTest::newRow("RNFR's reply in pieces")
+        << RenamePeer::StandIn << Replies{{"RNFR", {"35", "0 go on\r\n"}}} << Delays{} << renamed
+        << page;
+    QTest::newRow("RNFR refused: its refusal told, not RNTO's")
+        << RenamePeer::StandIn << Replies{{"RNFR", {"550 renames not allowed\r\n"}}}
+        << Delays{{"RNTO", 100}}
+        << storedDirectly("503") + QStringList{"< 250", "> EPSV", "< 229", "> STOR index.html"}
+        << page;
+}
+
+// RNFR and RNTO go out together, and their replies are read in order, however
+// the server sends them: the rename is told as RNFR's outcome, and the
+// commands of the data connection never go ahead of a reply.
+void TestFtpClient::renamePair()
+{
+    QFETCH(RenamePeer, peer);
+    QFETCH(Replies, replies);
+    QFETCH(Delays, delays);
+    QFETCH(QStringList, dialogue);
+    QFETCH(QStringList, left);
+
+    QTemporaryDir dir;
+    const QByteArray content = QByteArray("<html>page</html>\r\n").repeated(200);
+    writeFile(dir.filePath("page.html"), content);
+    FtpClient client;
+    client.setNoAnswerTimeout(5000);
+    client.setHostName("127.0.0.1");
+    client.setHostDirName("www");
+    client.setHostFileName("index.html");
+    client.setLocalFileName(dir.filePath("page.html"));
+    client.setAtomicSwap(true);
+    ClientProbe probe(client);
+
+    VsftpdProcess server;
+    ScriptedFtpPeer standIn;
+    if (peer == RenamePeer::StandIn) {
+        standIn.replies = replies;
+        standIn.answerDelayMs = delays;
+        client.setPort(standIn.port());
+        client.setUserName("u");
+        client.setPassWord("p");
+        client.setDataConnection(FtpClient::DataConnection::Passive);
+    } else {
+        const QString unavailable = VsftpdProcess::unavailableReason();
+        if (!unavailable.isEmpty())
+            QSKIP(qPrintable(unavailable));
+        QVERIFY2(server.start({.tls = false, .othersWritable = peer == RenamePeer::Vsftpd}),
+                 qPrintable(server.errorString()));
+        client.setPort(server.port());
+        client.setUserName("anonymous");
+        client.setPassWord("rivo@example.jp");
+        client.setDataConnection(FtpClient::DataConnection::Active);
+    }
+
+    QCOMPARE(probe.runUntilFailure(WHOLE_SESSION), Completion(FtpClient::RequestNone, 0));
+    const qsizetype from = probe.lines.indexOf("> RNFR " + QString(".index.html.rivo-upload"));
+    const qsizetype to = probe.lines.indexOf("> QUIT");
+    QVERIFY2(from >= 0 && to > from, qPrintable(probe.lines.join('\n')));
+    const QStringList seen = probe.lines.mid(from, to - from);
+    bool matches = seen.size() >= dialogue.size();
+    for (qsizetype i = 0; matches && i < dialogue.size(); ++i)
+        matches = seen.at(i).startsWith(dialogue.at(i));
+    QVERIFY2(matches, qPrintable(seen.join('\n')));
+
+    if (peer == RenamePeer::StandIn) {
+        QCOMPARE(standIn.sentAhead, QList<QByteArray>{"RNTO index.html"});
+        QStringList names;
+        for (const QByteArray& name : standIn.files.keys())
+            names << QString::fromLatin1(name);
+        QCOMPARE(names, left);
+        QVERIFY(standIn.files.value("index.html") == content);
+    } else {
+        QDir upload(server.uploadDir());
+        QCOMPARE(upload.entryList(QDir::Files | QDir::Hidden, QDir::Name), left);
+        QFile stored(upload.filePath("index.html"));
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        QVERIFY(stored.readAll() == content);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFtpClient)

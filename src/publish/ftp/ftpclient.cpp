@@ -497,11 +497,22 @@ void FtpClient::begin(Request request)
 
 void FtpClient::sendCommand(const QByteArray& verb, const QString& argument)
 {
-    QByteArray line = verb;
-    if (!argument.isEmpty())
-        line += ' ' + argument.toUtf8();
-    emit display(QStringLiteral("> ") + traceText(QString::fromUtf8(line)));
-    m_control->write(line + "\r\n");
+    sendCommands({{verb, argument}});
+}
+
+// Several commands go out in one write, each shown as it is sent; the
+// replies come back in the same order.
+void FtpClient::sendCommands(const QList<std::pair<QByteArray, QString>>& commands)
+{
+    QByteArray lines;
+    for (const auto& [verb, argument] : commands) {
+        QByteArray line = verb;
+        if (!argument.isEmpty())
+            line += ' ' + argument.toUtf8();
+        emit display(QStringLiteral("> ") + traceText(QString::fromUtf8(line)));
+        lines += line + "\r\n";
+    }
+    m_control->write(lines);
     // Out now, not at the event loop's next turn: the server waits for it.
     m_control->flush();
     startNoAnswerTimer();
@@ -862,9 +873,11 @@ void FtpClient::handlePutReply(int code)
     case PutStage::RenameFrom:
         if (code == 350) {
             m_putStage = PutStage::RenameTo;
-            sendCommand("RNTO", m_hostFileName);
         } else {
-            storeDirectly(code);
+            // RNTO's reply is still to come; the server renames nothing
+            // without an accepted RNFR, and RNFR's refusal is the one told.
+            m_renameRefusal = code;
+            m_putStage = PutStage::RenameToAfterRefusal;
         }
         break;
     case PutStage::RenameTo:
@@ -874,6 +887,9 @@ void FtpClient::handlePutReply(int code)
         } else {
             storeDirectly(code);
         }
+        break;
+    case PutStage::RenameToAfterRefusal:
+        storeDirectly(m_renameRefusal);
         break;
     case PutStage::DeleteTemporary:
         // Whatever the server says: the upload's own outcome counts.
@@ -912,8 +928,11 @@ void FtpClient::storFinished(int code)
         finish(0);
         return;
     }
+    // RNFR and RNTO go together, one round trip for the pair: nothing on the
+    // way between client and server looks into them, unlike the data
+    // connection's commands, which always go alone.
     m_putStage = PutStage::RenameFrom;
-    sendCommand("RNFR", temporaryFileName());
+    sendCommands({{"RNFR", temporaryFileName()}, {"RNTO", m_hostFileName}});
 }
 
 // Some hosts refuse renames: the page then goes straight onto its own name,

@@ -2,12 +2,14 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QSslError>
 #include <QString>
 #include <QTimer>
 #include <optional>
+#include <utility>
 
 class QTcpSocket;
 class QTcpServer;
@@ -166,7 +168,7 @@ public:
     // [TYPE I,] the data connection (EPSV/PASV or PORT/EPRT) and STOR, then
     // the bytes of LocalFileName as they are: 125 or 150, then 226 or 250;
     // with the swap, STOR goes to temporaryFileName(), then RNFR (350) and
-    // RNTO (250). A refused rename stores the page under its own name
+    // RNTO (250), sent together. A refused rename stores the page under its own name
     // instead; a failed upload deletes the temporary file.
     void PutAsync();
     void QuitAsync(); // QUIT: 221, then the client closes the connection
@@ -184,12 +186,23 @@ signals:
 
 private:
     enum class OpenStage { Welcome, Auth, Handshake, Pbsz, Prot };
-    enum class PutStage { Type, Epsv, Pasv, Port, Stor, RenameFrom, RenameTo, DeleteTemporary };
+    enum class PutStage {
+        Type,
+        Epsv,
+        Pasv,
+        Port,
+        Stor,
+        RenameFrom,
+        RenameTo,
+        RenameToAfterRefusal,
+        DeleteTemporary
+    };
 
     void requireIdle() const;
     void requireConnectedAndIdle() const;
     void begin(Request request);
     void sendCommand(const QByteArray& verb, const QString& argument = QString());
+    void sendCommands(const QList<std::pair<QByteArray, QString>>& commands);
     void finish(int error);
     void failLocally(int error, const QString& note);
     void closeDataTransfer();
@@ -264,7 +277,8 @@ private:
     QString m_workingDirectory;
     bool m_toTemporary = false; // the STOR under way goes to the temporary name
     bool m_restartAfterDelete = false;
-    int m_putError = 0; // what the upload failed with, kept while the temporary file goes
+    int m_putError = 0;      // what the upload failed with, kept while the temporary file goes
+    int m_renameRefusal = 0; // RNFR's refusal, kept while RNTO's reply is still to come
     QTcpServer* m_dataListener = nullptr;
     QPointer<QTcpSocket> m_data;
     QFile m_localFile;
