@@ -122,6 +122,7 @@ struct Window {
 class NoFiles : public FileChooser {
 public:
     std::optional<QString> chooseHtmlFile(const QString&) override { return std::nullopt; }
+    std::optional<QString> chooseKeyFile(const QString&) override { return std::nullopt; }
 };
 
 const Window WINDOWS[] = {
