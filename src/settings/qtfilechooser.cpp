@@ -103,12 +103,17 @@ QFileDialog* QtFileChooser::dialog()
     return m_openHTML.get();
 }
 
-// A private key file has no name pattern of its own: every file is listed.
+// A private key file has no name pattern of its own: every file is listed,
+// hidden ones too, as keys are kept in the hidden ~/.ssh.
 QFileDialog* QtFileChooser::keyDialog()
 {
-    if (!m_openKey)
-        m_openKey = newDialog(QStringLiteral("openKey"),
-                              QCoreApplication::translate("QtFileChooser", "秘密鍵ファイル"));
+    if (m_openKey)
+        return m_openKey.get();
+    m_openKey = newDialog(QStringLiteral("openKey"),
+                          QCoreApplication::translate("QtFileChooser", "秘密鍵ファイル"));
+    m_openKey->setNameFilter(QCoreApplication::translate("QtFileChooser", "全てのファイル (*)"));
+    m_openKey->setOption(QFileDialog::HideNameFilterDetails);
+    m_openKey->setFilter(m_openKey->filter() | QDir::Hidden);
     return m_openKey.get();
 }
 
