@@ -249,10 +249,12 @@ void FormMain::setKeyboardOrder()
         ui->cboxServer, ui->editServerName, ui->memoDescription, ui->memoKeyword,
         // 接続: the method, then the fields of the one chosen
         ui->dropPublishMethod, ui->dropDataConnection, ui->dropEncryption, ui->dropTransferMode,
-        ui->editKeyFile, ui->bttnKeyFile, ui->editDnsServer, ui->editDnsName, ui->editDnsZone,
-        ui->editDnsTtl, ui->editDnsKeyName, ui->dropDnsAlgorithm, ui->editDnsSecret,
-        ui->editServiceUpdateUrl, ui->editServiceAccount, ui->editServicePassword,
-        ui->editServiceHosts, ui->dropEndRecord,
+        // 接続, SFTP's own
+        ui->editKeyFile, ui->bttnKeyFile,
+        // 接続, a name's
+        ui->editDnsServer, ui->editDnsName, ui->editDnsZone, ui->editDnsTtl, ui->editDnsKeyName,
+        ui->dropDnsAlgorithm, ui->editDnsSecret, ui->editServiceUpdateUrl, ui->editServiceAccount,
+        ui->editServicePassword, ui->editServiceHosts, ui->dropEndRecord,
         // その他
         ui->cboxForward, ui->dropLanguage, ui->cboxStartEnd, ui->cboxRAS, ui->tbarDurationMin,
         ui->tbarDurationSec, ui->cboxTimeSchedule, ui->sedtTimeSchedule_End_H,
