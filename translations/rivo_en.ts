@@ -804,6 +804,34 @@ Exit codes: 0 success, 1 failure, 2 wrong usage. More in man rivo.
         <source>ウィンドウとメニューの言語は、次に RIVO を起動したときから変わります。</source>
         <translation>The windows and menus change their language at the next start of RIVO.</translation>
     </message>
+    <message>
+        <source>SFTP では使いません。ページは SSH の接続でそのまま送ります。</source>
+        <translation>Not used by SFTP: the page goes as it is over the SSH connection.</translation>
+    </message>
+    <message>
+        <source>SFTPサーバーとの接続のしかたです。サーバーの案内に合わせてください。</source>
+        <translation>How RIVO connects to the SFTP server. Follow what your server says.</translation>
+    </message>
+    <message>
+        <source> パスフレーズ：</source>
+        <translation> Passphrase:</translation>
+    </message>
+    <message>
+        <source>秘密鍵ファイルのパスフレーズです。サーバーには送りません。パスフレーズのない鍵では空にします。</source>
+        <translation>The passphrase of the private key file. It is never sent to the server. Leave it empty for a key without a passphrase.</translation>
+    </message>
+    <message>
+        <source> パスワード：</source>
+        <translation> Password:</translation>
+    </message>
+    <message>
+        <source>SFTP では省略できます。SSH_AUTH_SOCK があれば、まず ssh-agent の鍵でログインし、通らなければこのパスワードを使います。</source>
+        <translation>SFTP can do without it. With SSH_AUTH_SOCK set, RIVO logs in with the keys of ssh-agent first, and uses this password when they are refused.</translation>
+    </message>
+    <message>
+        <source>秘密鍵ファイル: %1</source>
+        <translation>key file: %1</translation>
+    </message>
 </context>
 <context>
     <name>FtpClient</name>
@@ -1220,6 +1248,10 @@ Exit codes: 0 success, 1 failure, 2 wrong usage. More in man rivo.
     <message>
         <source>%1 ファイル</source>
         <translation>%1 File</translation>
+    </message>
+    <message>
+        <source>秘密鍵ファイル</source>
+        <translation>Private Key File</translation>
     </message>
 </context>
 <context>
@@ -1668,10 +1700,6 @@ Please visit us during those hours.</translation>
         <source>ssh-keygen -l が示す形（SHA256:…）で指定してください</source>
         <translation>give it as ssh-keygen -l shows it (SHA256:…)</translation>
     </message>
-    <message>
-        <source>絶対パスか ~/ で始まるパスで指定してください</source>
-        <translation>give an absolute path or one that starts with ~/</translation>
-    </message>
 </context>
 <context>
     <name>SettingsRules</name>
@@ -1742,6 +1770,26 @@ Please visit us during those hours.</translation>
     <message>
         <source> の ホスト名、</source>
         <translation>: host names, </translation>
+    </message>
+    <message>
+        <source>改行や制御文字は使えません</source>
+        <translation>line breaks and control characters are not allowed</translation>
+    </message>
+    <message>
+        <source>絶対パスか ~/ で始まるパスで指定してください</source>
+        <translation>give an absolute path or one that starts with ~/</translation>
+    </message>
+    <message>
+        <source>ファイル %1 がありません</source>
+        <translation>there is no file %1</translation>
+    </message>
+    <message>
+        <source>%1 はファイルではありません</source>
+        <translation>%1 is not a file</translation>
+    </message>
+    <message>
+        <source>ファイル %1 を読む権限がありません</source>
+        <translation>you may not read the file %1</translation>
     </message>
 </context>
 <context>
@@ -2814,6 +2862,26 @@ Have you checked that this key is the server&apos;s? Choose &quot;Yes&quot; to t
     <message>
         <source>SFTP (SSH)</source>
         <translation>SFTP (SSH)</translation>
+    </message>
+    <message>
+        <source>秘密鍵ファイル：</source>
+        <translation>Key file:</translation>
+    </message>
+    <message>
+        <source>SSH でログインする秘密鍵（ed25519、ECDSA、RSA）のファイルです。リモートのパスワードは、この鍵のパスフレーズになります。</source>
+        <translation>The private key (ed25519, ECDSA, RSA) that logs in over SSH. The password on Remote is then the key&apos;s passphrase.</translation>
+    </message>
+    <message>
+        <source>~/.ssh/id_ed25519</source>
+        <translation>~/.ssh/id_ed25519</translation>
+    </message>
+    <message>
+        <source>参照...</source>
+        <translation>Browse...</translation>
+    </message>
+    <message>
+        <source>鍵ファイルを指定しないときは、SSH_AUTH_SOCK があれば ssh-agent の鍵で、次にリモートのパスワードでログインします。</source>
+        <translation>Without a key file, RIVO logs in with the keys of ssh-agent when SSH_AUTH_SOCK is set, then with the password on Remote.</translation>
     </message>
 </context>
 <context>

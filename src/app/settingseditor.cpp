@@ -15,7 +15,6 @@
 #include "storedsettings.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <algorithm>
@@ -294,18 +293,13 @@ std::optional<QString> hostKey(const QString& value, QString& refusal)
 }
 
 // The private key file: an absolute path, or one under the home folder
-// ("~/.ssh/id_ed25519"). Empty: no key file.
+// ("~/.ssh/id_ed25519"), of a file the user can read. Empty: no key file.
 std::optional<QString> keyFile(const QString& value, QString& refusal)
 {
-    if (!line(value, refusal))
+    const QString path = keyFilePath(value);
+    refusal = keyFileRefusal(path);
+    if (!refusal.isEmpty())
         return std::nullopt;
-    const QString path =
-        value.startsWith(QStringLiteral("~/")) ? QDir::homePath() + value.mid(1) : value;
-    if (!path.isEmpty() && !QDir::isAbsolutePath(path)) {
-        refusal = QCoreApplication::translate("SettingsEditor",
-                                              "絶対パスか ~/ で始まるパスで指定してください");
-        return std::nullopt;
-    }
     return path;
 }
 

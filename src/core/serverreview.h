@@ -91,6 +91,8 @@ inline constexpr int REVIEW_SLOTS = 64;
 
 // The stored encryption of a review whose page goes by SFTP.
 inline constexpr int SFTP_ENCRYPTION = 2;
+// The port of an SFTP server field that names none.
+inline constexpr quint16 SFTP_PORT = 22;
 
 // Slot i holds the review whose name stands at position i of the review list.
 using ReviewTable = std::array<ServerReview, REVIEW_SLOTS>;

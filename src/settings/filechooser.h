@@ -3,8 +3,9 @@
 #include <QString>
 #include <optional>
 
-// The file dialog of the user's own HTML pages. Tests give a scripted one so
-// that nothing ever blocks.
+// The file dialogs of the window's file fields: the user's own HTML pages and
+// an SFTP review's private key. Tests give a scripted one so that nothing
+// ever blocks.
 class FileChooser {
 public:
     virtual ~FileChooser() = default;
@@ -13,4 +14,6 @@ public:
     // cancelled. The dialog opens on `currentFile`, the one the field holds
     // (empty for none).
     virtual std::optional<QString> chooseHtmlFile(const QString& currentFile) = 0;
+    // The same for the private key file, whose folder is usually ~/.ssh.
+    virtual std::optional<QString> chooseKeyFile(const QString& currentFile) = 0;
 };

@@ -6,6 +6,7 @@
 #include "formdeletereview.h"
 #include "formnewreview.h"
 #include "framerepaint.h"
+#include "ftpclient.h"
 #include "listtext.h"
 #include "messageboxes.h"
 #include "namerules.h"
@@ -60,6 +61,31 @@ QString memoText(const QPlainTextEdit* memo)
                               ->toRawText()
                               .replace(QChar::ParagraphSeparator, u'\n')
                               .replace(QChar::LineSeparator, u'\n'));
+}
+
+// Whether two server fields name the same server: the same host, whatever
+// its case, and the same port, `defaultPort` where a field names none.
+bool sameServer(const QString& before, const QString& after, quint16 defaultPort)
+{
+    const auto one = parseFtpHostField(before.trimmed(), defaultPort);
+    const auto other = parseFtpHostField(after.trimmed(), defaultPort);
+    if (!one || !other)
+        return before.trimmed() == after.trimmed();
+    return one->host.compare(other->host, Qt::CaseInsensitive) == 0 && one->port == other->port;
+}
+
+// The server field for the protocol chosen: a port that is the standard one
+// of the other protocol (21 for FTP, 22 for SFTP) becomes the chosen one's;
+// no port, or a port of the user's own, stays as it is.
+QString serverFieldFor(const QString& field, bool sftp)
+{
+    const quint16 left = sftp ? 21 : SFTP_PORT;
+    const quint16 chosen = sftp ? SFTP_PORT : 21;
+    const QString text = field.trimmed();
+    const auto server = parseFtpHostField(text, 0);
+    if (!server || server->port != left)
+        return field;
+    return text.left(text.lastIndexOf(u':') + 1) + QString::number(chosen);
 }
 
 QFont fontOfPixels(const QStringList& families, int pixels, bool bold)
@@ -134,6 +160,7 @@ FormMain::FormMain(ProgramValues& values, MessageBoxes& boxes, FileChooser& file
         secret->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
     ui->editDnsTtl->setMaximum(MAX_DNS_TTL);
     m_ftpConnectionHeading = ui->lablConnection->text();
+    m_passwordLabel = ui->lablPassword->text();
     m_dnsAlgorithmCount = ui->dropDnsAlgorithm->count();
     // A one-line field holds a stored text whole, however long: the next save
     // must not write back a cut one.
@@ -222,6 +249,9 @@ void FormMain::setKeyboardOrder()
         ui->cboxServer, ui->editServerName, ui->memoDescription, ui->memoKeyword,
         // 接続: the method, then the fields of the one chosen
         ui->dropPublishMethod, ui->dropDataConnection, ui->dropEncryption, ui->dropTransferMode,
+        // 接続, SFTP's own
+        ui->editKeyFile, ui->bttnKeyFile,
+        // 接続, a name's
         ui->editDnsServer, ui->editDnsName, ui->editDnsZone, ui->editDnsTtl, ui->editDnsKeyName,
         ui->dropDnsAlgorithm, ui->editDnsSecret, ui->editServiceUpdateUrl, ui->editServiceAccount,
         ui->editServicePassword, ui->editServiceHosts, ui->dropEndRecord,
@@ -287,12 +317,15 @@ void FormMain::connectHandlers()
     connect(ui->tbarDurationSec, &QSlider::valueChanged, this, &FormMain::tbarDurationSecChange);
     connect(ui->dropProtocol, &QComboBox::activated, this, &FormMain::dropProtocolChange);
     connect(ui->dropPublishMethod, &QComboBox::activated, this, &FormMain::dropPublishMethodChange);
+    connect(ui->dropEncryption, &QComboBox::activated, this, &FormMain::dropEncryptionChange);
+    connect(ui->editKeyFile, &QLineEdit::textChanged, this, &FormMain::showPasswordMeaning);
     connect(ui->dropServerReview, &QComboBox::activated, this, &FormMain::dropServerReviewChange);
     connect(ui->dropAddressSource, &QComboBox::activated, this, &FormMain::dropAddressSourceChange);
 
     const std::pair<QAbstractButton*, void (FormMain::*)()> buttons[] = {
         {ui->sbtnOpenHTML_Start, &FormMain::sbtnOpenHTML_StartClick},
         {ui->sbtnOpenHTML_End, &FormMain::sbtnOpenHTML_EndClick},
+        {ui->bttnKeyFile, &FormMain::bttnKeyFileClick},
         {ui->bttnOK, &FormMain::bttnOKClick},
         {ui->bttnAccept, &FormMain::bttnAcceptClick},
         {ui->bttnCancel, &FormMain::bttnCancelClick},
@@ -444,6 +477,14 @@ QString FormMain::shownReviewName() const
 
 void FormMain::readReviewControls(ServerReview& review) const
 {
+    // A certificate or host key was trusted for the server the field named:
+    // another server, or another port, starts with none.
+    const int encryption = ui->dropEncryption->currentIndex();
+    if (!sameServer(review.editRemote, ui->editRemote->text(),
+                    encryption == SFTP_ENCRYPTION ? SFTP_PORT : 21)) {
+        review.trustedCertificate.clear();
+        review.trustedHostKey.clear();
+    }
     review.editRemote = ui->editRemote->text();
     review.editAccount = ui->editAccount->text();
     review.editPassword = ui->editPassword->text();
@@ -465,7 +506,7 @@ void FormMain::readReviewControls(ServerReview& review) const
     review.memoDescription = memoText(ui->memoDescription);
     review.memoKeyword = memoText(ui->memoKeyword);
     review.dropDataConnection = ui->dropDataConnection->currentIndex();
-    review.dropEncryption = ui->dropEncryption->currentIndex();
+    review.dropEncryption = encryption;
     review.dropTransferMode = ui->dropTransferMode->currentIndex();
     review.dropPageLanguage = ui->dropPageLanguage->currentIndex();
     review.dropPublishMethod = ui->dropPublishMethod->currentIndex();
@@ -483,6 +524,8 @@ void FormMain::readReviewControls(ServerReview& review) const
     // Stored as the list the service is sent, as rivo --set stores it.
     review.editServiceHosts = serviceHostList(ui->editServiceHosts->text()).join(u',');
     review.dropEndRecord = ui->dropEndRecord->currentIndex();
+    // A path pasted with a line break or a space at its end means the path.
+    review.editKeyFile = keyFilePath(ui->editKeyFile->text().trimmed());
 }
 
 void FormMain::ShowReview(int index)
@@ -561,6 +604,7 @@ void FormMain::showReviewValues(const ServerReview& review)
     ui->editServiceAccount->setText(review.editServiceAccount);
     ui->editServicePassword->setText(review.editServicePassword);
     ui->editServiceHosts->setText(review.editServiceHosts);
+    ui->editKeyFile->setText(review.editKeyFile);
     setReviewTabsShown(!ui->cboxOriginalHTML->isChecked());
     updatePublishMethodControls();
 }
@@ -670,6 +714,13 @@ void FormMain::dropPublishMethodChange()
     updatePublishMethodControls();
 }
 
+void FormMain::dropEncryptionChange()
+{
+    ui->editRemote->setText(serverFieldFor(ui->editRemote->text(),
+                                           ui->dropEncryption->currentIndex() == SFTP_ENCRYPTION));
+    updatePublishMethodControls();
+}
+
 // The 接続 page shows the fields of the chosen method.
 void FormMain::updatePublishMethodControls()
 {
@@ -702,7 +753,26 @@ void FormMain::updatePublishMethodControls()
     if (auto* ends = qobject_cast<QStandardItemModel*>(ui->dropEndRecord->model()))
         ends->item(1)->setEnabled(!service);
 
-    if (page)
+    // SFTP sends the page over the one SSH connection, byte for byte: the
+    // data connection and transfer mode are FTP's alone, and say so.
+    const bool sftp = page && ui->dropEncryption->currentIndex() == SFTP_ENCRYPTION;
+    show({ui->lablKeyFile, ui->editKeyFile, ui->bttnKeyFile, ui->lablKeyFileNote}, sftp);
+    const QString ftpOnly =
+        sftp ? QCoreApplication::translate(
+                   "FormMain", "SFTP では使いません。ページは SSH の接続でそのまま送ります。")
+             : QString();
+    for (QWidget* ftp :
+         std::initializer_list<QWidget*>{ui->lablDataConnection, ui->dropDataConnection,
+                                         ui->lablTransferMode, ui->dropTransferMode})
+        ftp->setEnabled(!sftp);
+    ui->dropDataConnection->setToolTip(ftpOnly);
+    ui->dropTransferMode->setToolTip(ftpOnly);
+    showPasswordMeaning();
+
+    if (sftp)
+        ui->lablConnection->setText(QCoreApplication::translate(
+            "FormMain", "SFTPサーバーとの接続のしかたです。サーバーの案内に合わせてください。"));
+    else if (page)
         ui->lablConnection->setText(m_ftpConnectionHeading);
     else if (dns)
         ui->lablConnection->setText(QCoreApplication::translate(
@@ -725,6 +795,30 @@ void FormMain::updatePublishMethodControls()
         ui->pageReview->setTabEnabled(at, page);
         ui->pageReview->setTabToolTip(at, pageOnly);
     }
+}
+
+// With a key file, an SFTP review's password is the key's passphrase, which
+// never goes to the server; without one the agent may log in. Either way
+// SFTP can do without it.
+void FormMain::showPasswordMeaning()
+{
+    const bool sftp = ui->dropPublishMethod->currentIndex() == int(PublishMethodKind::Page) &&
+                      ui->dropEncryption->currentIndex() == SFTP_ENCRYPTION;
+    if (!sftp) {
+        ui->lablPassword->setText(m_passwordLabel);
+        ui->lablPassword->setToolTip(QString());
+    } else if (!ui->editKeyFile->text().trimmed().isEmpty()) {
+        ui->lablPassword->setText(QCoreApplication::translate("FormMain", " パスフレーズ："));
+        ui->lablPassword->setToolTip(QCoreApplication::translate(
+            "FormMain", "秘密鍵ファイルのパスフレーズです。サーバーには送りません。"
+                        "パスフレーズのない鍵では空にします。"));
+    } else {
+        ui->lablPassword->setText(QCoreApplication::translate("FormMain", " パスワード："));
+        ui->lablPassword->setToolTip(QCoreApplication::translate(
+            "FormMain", "SFTP では省略できます。SSH_AUTH_SOCK があれば、まず ssh-agent "
+                        "の鍵でログインし、通らなければこのパスワードを使います。"));
+    }
+    ui->editPassword->setToolTip(ui->lablPassword->toolTip());
 }
 
 void FormMain::setProtocolLabel()
@@ -920,6 +1014,13 @@ void FormMain::sbtnOpenHTML_EndClick()
         ui->editOrgHTML_End->setText(*file);
 }
 
+void FormMain::bttnKeyFileClick()
+{
+    if (const std::optional<QString> file =
+            m_files.chooseKeyFile(keyFilePath(ui->editKeyFile->text().trimmed())))
+        ui->editKeyFile->setText(*file);
+}
+
 // The required-field check of OK and 記憶, then the save. A failed save is
 // reported and leaves the window open.
 bool FormMain::saveAfterRequiredFieldCheck()
@@ -930,7 +1031,7 @@ bool FormMain::saveAfterRequiredFieldCheck()
         m_boxes.showMessage(requiredFieldMessage(missing));
         return false;
     }
-    if (const QString refusal = nameReviewRefusal(); !refusal.isEmpty()) {
+    if (const QString refusal = reviewValuesRefusal(); !refusal.isEmpty()) {
         m_boxes.showMessage(refusal);
         return false;
     }
@@ -956,14 +1057,26 @@ bool FormMain::saveAfterRequiredFieldCheck()
     return true;
 }
 
-// The first review whose name values the update could not use, shown on
-// its 接続 page, and why.
-QString FormMain::nameReviewRefusal()
+// Why the review's method could not use its values: the values of a name,
+// or the key file of an SFTP review.
+QString FormMain::methodValuesRefusal(const ServerReview& review)
+{
+    if (!pageGoesBySftp(review))
+        return publishedNameRefusal(review);
+    const QString refusal = keyFileRefusal(review.editKeyFile);
+    return refusal.isEmpty()
+               ? QString()
+               : QCoreApplication::translate("FormMain", "秘密鍵ファイル: %1").arg(refusal);
+}
+
+// The first review whose values its method could not use, shown on its 接続
+// page, and why.
+QString FormMain::reviewValuesRefusal()
 {
     const QStringList names = reviewNames();
     for (qsizetype i = 0; i < names.size() && i < REVIEW_SLOTS; ++i) {
         const ServerReview& review = m_values.reviewTable[static_cast<size_t>(i)];
-        const QString refusal = publishedNameRefusal(review);
+        const QString refusal = methodValuesRefusal(review);
         if (refusal.isEmpty())
             continue;
         if (i != m_shownReview) {

@@ -132,9 +132,11 @@ public slots:
     void tbarDurationSecChange();
     void dropProtocolChange();
     void dropPublishMethodChange();
+    void dropEncryptionChange();
     void dropAddressSourceChange();
     void sbtnOpenHTML_StartClick();
     void sbtnOpenHTML_EndClick();
+    void bttnKeyFileClick();
     void bttnOKClick();
     void bttnAcceptClick();
     void bttnCancelClick();
@@ -183,8 +185,10 @@ private:
     void setCheckTimerRunning(bool running);
     void setProtocolLabel();
     void updatePublishMethodControls();
+    void showPasswordMeaning();
     void showDnsAlgorithm(const QString& algorithm);
-    QString nameReviewRefusal();
+    static QString methodValuesRefusal(const ServerReview& review);
+    QString reviewValuesRefusal();
     void showReviewValues(const ServerReview& review);
     void readReviewControls(ServerReview& review) const;
     void showShownReviewOutcome();
@@ -207,6 +211,7 @@ private:
     ReviewOutcomes m_outcomes;
     QString m_lastFailureHint;
     QString m_ftpConnectionHeading;
+    QString m_passwordLabel;
     int m_dnsAlgorithmCount = 0;
     // The form's own wording, which speaks of the dial-up link.
     CheckWording m_dialUpWording;

@@ -47,11 +47,41 @@ private:
     }
 };
 
+// Opens `dialog` on `shown`, or in `folder` when there is no such file's
+// folder, and gives the file the user accepted.
+std::optional<QString> chooseIn(QFileDialog* dialog, const QString& shown, const QDir& folder)
+{
+    // Not the working folder, which for a program started from the desktop
+    // is the root.
+    const QFileInfo file(shown);
+    if (!shown.isEmpty() && file.absoluteDir().exists()) {
+        dialog->setDirectory(file.absoluteDir());
+        dialog->selectFile(file.absoluteFilePath());
+    } else {
+        dialog->setDirectory(folder);
+    }
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog->selectedFiles().constFirst();
+}
+
 } // namespace
 
 QtFileChooser::QtFileChooser(QWidget* parent) : m_parent(parent) {}
 
 QtFileChooser::~QtFileChooser() = default;
+
+std::unique_ptr<QFileDialog> QtFileChooser::newDialog(const QString& name,
+                                                      const QString& title) const
+{
+    auto dialog = std::make_unique<QFileDialog>(m_parent);
+    dialog->setObjectName(name);
+    dialog->setWindowTitle(title);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setProxyModel(new FileListInLanguage(dialog.get()));
+    return dialog;
+}
 
 // Made on first use: a file dialog watches the folder it shows, hidden or
 // not, which costs a program at rest memory and wake-ups.
@@ -59,13 +89,9 @@ QFileDialog* QtFileChooser::dialog()
 {
     if (m_openHTML)
         return m_openHTML.get();
-    m_openHTML = std::make_unique<QFileDialog>(m_parent);
-    m_openHTML->setObjectName(QStringLiteral("openHTML"));
-    m_openHTML->setWindowTitle(
-        QCoreApplication::translate("QtFileChooser", "オリジナル HTML ファイル"));
-    m_openHTML->setAcceptMode(QFileDialog::AcceptOpen);
-    m_openHTML->setFileMode(QFileDialog::ExistingFile);
-    m_openHTML->setProxyModel(new FileListInLanguage(m_openHTML.get()));
+    m_openHTML =
+        newDialog(QStringLiteral("openHTML"),
+                  QCoreApplication::translate("QtFileChooser", "オリジナル HTML ファイル"));
     const QString htmlFilter =
         QCoreApplication::translate("QtFileChooser", "ハイパーテキストファイル (*.html *.htm)");
     m_openHTML->setNameFilters(
@@ -77,21 +103,36 @@ QFileDialog* QtFileChooser::dialog()
     return m_openHTML.get();
 }
 
+// A private key file has no name pattern of its own: every file is listed,
+// hidden ones too, as keys are kept in the hidden ~/.ssh.
+QFileDialog* QtFileChooser::keyDialog()
+{
+    if (m_openKey)
+        return m_openKey.get();
+    m_openKey = newDialog(QStringLiteral("openKey"),
+                          QCoreApplication::translate("QtFileChooser", "秘密鍵ファイル"));
+    m_openKey->setNameFilter(QCoreApplication::translate("QtFileChooser", "全てのファイル (*)"));
+    m_openKey->setOption(QFileDialog::HideNameFilterDetails);
+    m_openKey->setFilter(m_openKey->filter() | QDir::Hidden);
+    return m_openKey.get();
+}
+
 std::optional<QString> QtFileChooser::chooseHtmlFile(const QString& currentFile)
 {
-    QFileDialog* openHTML = dialog();
-    // Not the working folder, which for a program started from the desktop
-    // is the root.
-    const QString shown = currentFile.isEmpty() ? m_lastFile : currentFile;
-    const QFileInfo file(shown);
-    if (!shown.isEmpty() && file.absoluteDir().exists()) {
-        openHTML->setDirectory(file.absoluteDir());
-        openHTML->selectFile(file.absoluteFilePath());
-    } else {
-        openHTML->setDirectory(QDir::home());
-    }
-    if (openHTML->exec() != QDialog::Accepted || openHTML->selectedFiles().isEmpty())
-        return std::nullopt;
-    m_lastFile = openHTML->selectedFiles().constFirst();
-    return m_lastFile;
+    const std::optional<QString> chosen =
+        chooseIn(dialog(), currentFile.isEmpty() ? m_lastFile : currentFile, QDir::home());
+    if (chosen)
+        m_lastFile = *chosen;
+    return chosen;
+}
+
+std::optional<QString> QtFileChooser::chooseKeyFile(const QString& currentFile)
+{
+    const QDir keys(QDir::home().filePath(QStringLiteral(".ssh")));
+    const std::optional<QString> chosen =
+        chooseIn(keyDialog(), currentFile.isEmpty() ? m_lastKeyFile : currentFile,
+                 keys.exists() ? keys : QDir::home());
+    if (chosen)
+        m_lastKeyFile = *chosen;
+    return chosen;
 }

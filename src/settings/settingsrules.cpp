@@ -3,6 +3,8 @@
 #include "listtext.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <algorithm>
 
 QStringList reviewNamesFromListText(const QString& listText)
@@ -105,7 +107,7 @@ QString missingRequiredFields(const QStringList& names, ReviewTable& table)
             missing += name + QCoreApplication::translate("SettingsRules", " の サーバー名、");
         if (review.editAccount.isEmpty())
             missing += name + QCoreApplication::translate("SettingsRules", " の アカウント、");
-        if (review.editPassword.isEmpty())
+        if (review.editPassword.isEmpty() && !pageGoesBySftp(review))
             missing += name + QCoreApplication::translate("SettingsRules", " の パスワード、");
         if (review.editDirectory.isEmpty())
             review.editDirectory = QStringLiteral("./");
@@ -113,6 +115,12 @@ QString missingRequiredFields(const QStringList& names, ReviewTable& table)
             missing += name + QCoreApplication::translate("SettingsRules", " の ファイル名、");
     }
     return missing;
+}
+
+bool pageGoesBySftp(const ServerReview& review)
+{
+    return publishMethodOf(review) == PublishMethodKind::Page &&
+           review.dropEncryption == SFTP_ENCRYPTION;
 }
 
 QString requiredFieldMessage(const QString& missingFields)
@@ -149,5 +157,31 @@ QString reviewNameRefusal(const QString& name, const QStringList& names, const Q
                    "SettingsRules",
                    "「%1」という名前のレビューは既にあります。別のレビュー名を入力してください。")
             .arg(name);
+    return QString();
+}
+
+QString keyFilePath(const QString& given)
+{
+    return given.startsWith(QStringLiteral("~/")) ? QDir::homePath() + given.mid(1) : given;
+}
+
+QString keyFileRefusal(const QString& path)
+{
+    if (path.isEmpty())
+        return QString();
+    if (hasLineBreakOrControl(path))
+        return QCoreApplication::translate("SettingsRules", "改行や制御文字は使えません");
+    if (!QDir::isAbsolutePath(path))
+        return QCoreApplication::translate("SettingsRules",
+                                           "絶対パスか ~/ で始まるパスで指定してください");
+    const QFileInfo file(path);
+    if (!file.exists())
+        return QCoreApplication::translate("SettingsRules", "ファイル %1 がありません").arg(path);
+    if (!file.isFile())
+        return QCoreApplication::translate("SettingsRules", "%1 はファイルではありません")
+            .arg(path);
+    if (!file.isReadable())
+        return QCoreApplication::translate("SettingsRules", "ファイル %1 を読む権限がありません")
+            .arg(path);
     return QString();
 }

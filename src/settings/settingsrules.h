@@ -38,6 +38,10 @@ QString withCrLfBreaks(const QString& text);
 // directory of the table on the way.
 QString missingRequiredFields(const QStringList& names, ReviewTable& table);
 
+// Whether the review's page goes up by SFTP, where the review's key file,
+// the user's ssh-agent or the password logs in.
+bool pageGoesBySftp(const ServerReview& review);
+
 // The whole message of a failed required-field check.
 QString requiredFieldMessage(const QString& missingFields);
 
@@ -46,3 +50,13 @@ QString requiredFieldMessage(const QString& missingFields);
 // is allowed.
 QString reviewNameRefusal(const QString& name, const QStringList& names,
                           const QString& currentName = QString());
+
+// The private key file of an SFTP review as it is stored: "~/" at its start
+// stands for the home folder.
+QString keyFilePath(const QString& given);
+
+// Why the private key file at `path` (as keyFilePath() gives it) cannot log
+// in: a line break in it, a path that is not absolute, no such file, a
+// folder, a file the user may not read. Empty when it can, and for no key
+// file at all. What the key holds is the log-in's to judge.
+QString keyFileRefusal(const QString& path);

@@ -53,6 +53,7 @@ public:
 class NoFiles : public FileChooser {
 public:
     std::optional<QString> chooseHtmlFile(const QString&) override { return std::nullopt; }
+    std::optional<QString> chooseKeyFile(const QString&) override { return std::nullopt; }
 };
 
 class RecordingOpener : public UrlOpener {

@@ -156,6 +156,19 @@ private slots:
         QTest::newRow("a value with an equals sign")
             << QStringList{"review.alpha.server-path=cgi?a=b"}
             << Values{{"Service/alpha/Dinamic/editDinamicServer|Text", "cgi?a=b"}};
+        // The key file a user keeps in ~/.ssh, named as the shell would.
+        const QString key = QDir::home().filePath(".ssh/id_ed25519");
+        QVERIFY(QDir::home().mkpath(".ssh"));
+        QFile keyFile(key);
+        QVERIFY(keyFile.open(QIODevice::WriteOnly));
+        keyFile.close();
+        QTest::newRow("a key file under the home folder")
+            << QStringList{"review.alpha.encryption=sftp",
+                           "review.alpha.key-file=~/.ssh/id_ed25519"}
+            << Values{{"Service/alpha/Remote/editKeyFile|Text", key}};
+        QTest::newRow("no key file any more")
+            << QStringList{"review.alpha.key-file="}
+            << Values{{"Service/alpha/Remote/editKeyFile|Text", ""}};
     }
 
     void accepted()
@@ -272,6 +285,18 @@ private slots:
             << "review.alpha.service-hosts";
         QTest::newRow("end record word")
             << QStringList{"review.alpha.end-record=remove"} << "review.alpha.end-record";
+        QTest::newRow("key file that is not there")
+            << QStringList{"review.alpha.key-file=~/.ssh/id_gone"}
+            << "review.alpha.key-file: ファイル " + QDir::home().filePath(".ssh/id_gone") +
+                   " がありません";
+        QTest::newRow("key file of the working folder")
+            << QStringList{"review.alpha.key-file=id_ed25519"}
+            << "review.alpha.key-file: 絶対パスか ~/ で始まるパスで指定してください";
+        QTest::newRow("key file that is a folder")
+            << QStringList{"review.alpha.key-file=/"}
+            << "review.alpha.key-file: / はファイルではありません";
+        QTest::newRow("key file pasted with a line break")
+            << QStringList{"review.alpha.key-file=/etc/hostname\n"} << "review.alpha.key-file";
         QTest::newRow("deleting a name a service keeps")
             << QStringList{"review.alpha.method=service", "review.alpha.end-record=delete"}
             << "review.alpha.end-record";

@@ -23,6 +23,7 @@ namespace {
 class NoFiles : public FileChooser {
 public:
     std::optional<QString> chooseHtmlFile(const QString&) override { return std::nullopt; }
+    std::optional<QString> chooseKeyFile(const QString&) override { return std::nullopt; }
 };
 
 QString settingsFileName()

@@ -50,7 +50,8 @@ const QStringList LANGUAGE_NEUTRAL{
     QStringLiteral("RIVO"),
     QStringLiteral("https://rivo.example.org/"),
     QStringLiteral("support@rivo.example.org"),
-    // The TSIG algorithms, and the example names of the name fields.
+    // The TSIG algorithms, the example names of the name fields and the
+    // example key file.
     QStringLiteral("hmac-sha256"),
     QStringLiteral("hmac-sha512"),
     QStringLiteral("hmac-sha384"),
@@ -58,6 +59,7 @@ const QStringList LANGUAGE_NEUTRAL{
     QStringLiteral("hmac-sha1"),
     QStringLiteral("ns.example.org"),
     QStringLiteral("home.example.org"),
+    QStringLiteral("~/.ssh/id_ed25519"),
 };
 
 // Controls that show the machine's own data, not the program's texts.
@@ -122,6 +124,7 @@ struct Window {
 class NoFiles : public FileChooser {
 public:
     std::optional<QString> chooseHtmlFile(const QString&) override { return std::nullopt; }
+    std::optional<QString> chooseKeyFile(const QString&) override { return std::nullopt; }
 };
 
 const Window WINDOWS[] = {

@@ -8,7 +8,9 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -120,6 +122,54 @@ const QByteArray GOOD_SERVICE_VALUES =
     "names\\Name\\editServicePassword%7CText=typed\n"
     "names\\Name\\editServiceHosts%7CText=\"home.example.org,www.example.org\"\n";
 
+// A settings file written by hand: one review, "sftp", whose page goes by
+// SFTP to sftp.example as taro, with no password, and the values given.
+void writeSftpReviewFile(const QByteArray& values)
+{
+    storedsettings::clear();
+    QFile file(storedsettings::raw().fileName());
+    const QByteArray text = "[Service]\ndropServerReview%7CItems%7CText=sftp\\r\\n\n"
+                            "sftp\\Remote\\dropEncryption%7CItemIndex=2\n"
+                            "sftp\\Remote\\editRemote%7CText=sftp.example\n"
+                            "sftp\\Remote\\editAccount%7CText=taro\n"
+                            "sftp\\Remote\\editPassword%7CText=\n"
+                            "sftp\\Remote\\editFile%7CText=index.html\n" +
+                            values;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size())
+        qFatal("cannot write %s", qPrintable(file.fileName()));
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A private key file in the user's ~/.ssh; what it holds is the log-in's
+// to judge, not the window's.
+QString userKeyFile(const QString& name,
+                    QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner)
+{
+    const QString path = QDir::home().filePath(QStringLiteral(".ssh/") + name);
+    if (!QDir::home().mkpath(QStringLiteral(".ssh")))
+        qFatal("cannot make ~/.ssh");
+    QFile::remove(path);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write("-----BEGIN OPENSSH PRIVATE KEY-----\n") < 0)
+        qFatal("cannot write %s", qPrintable(path));
+    file.close();
+    file.setPermissions(permissions);
+    return path;
+}
+
+// Chooses an entry of a list as the user does, its handler running.
+void choose(QComboBox* list, int index)
+{
+    list->setCurrentIndex(index);
+    emit list->activated(index);
+}
+
 // The name of the widget that holds the keyboard focus, or of the nearest
 // named widget around it.
 QString focusedControl()
@@ -172,6 +222,15 @@ private slots:
     void handWrittenServiceReviewSavesWithoutFtpFields();
     void nameReviewValuesRefusedOnSave_data();
     void nameReviewValuesRefusedOnSave();
+    void sftpReviewSetUpFromTheKeyboard();
+    void sftpControls_data();
+    void sftpControls();
+    void serverPortFollowsTheProtocol_data();
+    void serverPortFollowsTheProtocol();
+    void keyFileCheckedOnSave_data();
+    void keyFileCheckedOnSave();
+    void trustFollowsTheServer_data();
+    void trustFollowsTheServer();
 };
 
 void SettingsReviewsTest::dialogLayouts_data()
@@ -931,6 +990,280 @@ void SettingsReviewsTest::nameReviewValuesRefusedOnSave()
     if (!message.contains(u'、'))
         QCOMPARE(window.get<QTabWidget>("pageReview")->currentWidget()->objectName(),
                  QStringLiteral("tabsConnection"));
+}
+
+// A user who has only the keyboard turns an FTP review into an SFTP one
+// that logs in with a key: the list, the key file pasted with the line break
+// its copy carried, the 参照 button, and Enter for OK.
+void SettingsReviewsTest::sftpReviewSetUpFromTheKeyboard()
+{
+    const QString key = userKeyFile(QStringLiteral("id_rivo"));
+    writeSftpReviewFile("sftp\\Remote\\dropEncryption%7CItemIndex=0\n"
+                        "sftp\\Remote\\editRemote%7CText=127.0.0.1:21\n");
+    WindowFixture window;
+    window.form.LoadSettings();
+    window.form.show();
+    QApplication::setActiveWindow(&window.form);
+    QVERIFY(QTest::qWaitForWindowActive(&window.form));
+
+    QCOMPARE(focusedControl(), QStringLiteral("pagePreferences"));
+    press(Qt::Key_Right); // サービス
+    while (focusedControl() != u"pageReview")
+        press(Qt::Key_Tab);
+    auto* reviewPages = window.get<QTabWidget>("pageReview");
+    while (reviewPages->currentWidget()->objectName() != u"tabsConnection")
+        press(Qt::Key_Right);
+    press(Qt::Key_Tab);
+    QCOMPARE(focusedControl(), QStringLiteral("dropPublishMethod"));
+    press(Qt::Key_Tab);
+    QCOMPARE(focusedControl(), QStringLiteral("dropDataConnection"));
+    press(Qt::Key_Tab);
+    QCOMPARE(focusedControl(), QStringLiteral("dropEncryption"));
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    QCOMPARE(window.get<QComboBox>("dropEncryption")->currentText(), QStringLiteral("SFTP (SSH)"));
+    // FTP's own port gives way to SSH's.
+    QCOMPARE(window.get<QLineEdit>("editRemote")->text(), QStringLiteral("127.0.0.1:22"));
+    QCOMPARE(window.get<QLabel>("lablPassword")->text(), QStringLiteral(" パスワード："));
+
+    // The transfer mode takes no input: Tab passes over it to the key file.
+    press(Qt::Key_Tab);
+    QCOMPARE(focusedControl(), QStringLiteral("editKeyFile"));
+    QApplication::clipboard()->setText(QStringLiteral("~/.ssh/id_rivo\n"));
+    press(Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(window.get<QLabel>("lablPassword")->text(), QStringLiteral(" パスフレーズ："));
+    press(Qt::Key_Tab);
+    QCOMPARE(focusedControl(), QStringLiteral("bttnKeyFile"));
+    press(Qt::Key_Space);
+    QCOMPARE(window.files.dialogs, QStringList{"key"});
+    QCOMPARE(window.files.openedOn, QStringList{key});
+    // The dialog was cancelled: the pasted path stays, and Enter is OK.
+    press(Qt::Key_Return);
+
+    QCOMPARE(window.boxes.messages, QStringList());
+    QVERIFY(!window.form.isVisible());
+    const QString remote = "Service\\sftp\\Remote";
+    QCOMPARE(storedsettings::read(remote, "dropEncryption|ItemIndex"), "2");
+    QCOMPARE(storedsettings::read(remote, "editRemote|Text"), "127.0.0.1:22");
+    QCOMPARE(storedsettings::read(remote, "editKeyFile|Text"), key);
+    // With a key and no passphrase there is no password to ask for.
+    QCOMPARE(window.values.reviewTable[0].editPassword, QString());
+}
+
+void SettingsReviewsTest::sftpControls_data()
+{
+    QTest::addColumn<int>("method");
+    QTest::addColumn<int>("encryption");
+    QTest::addColumn<QString>("keyFile");
+    QTest::addColumn<bool>("keyFileShown");
+    QTest::addColumn<QString>("passwordLabel");
+    QTest::addColumn<QString>("passwordHint");
+
+    QTest::newRow("FTP") << 0 << 0 << "" << false << "*パスワード："
+                         << "";
+    QTest::newRow("FTPS") << 0 << 1 << "" << false << "*パスワード："
+                          << "";
+    QTest::newRow("SFTP, no key file")
+        << 0 << 2 << "" << true << " パスワード："
+        << "SFTP では省略できます。SSH_AUTH_SOCK があれば、まず ssh-agent "
+           "の鍵でログインし、通らなければこのパスワードを使います。";
+    QTest::newRow("SFTP, key file") << 0 << 2 << "~/.ssh/id_ed25519" << true << " パスフレーズ："
+                                    << "秘密鍵ファイルのパスフレーズです。サーバーには送りません。"
+                                       "パスフレーズのない鍵では空にします。";
+    QTest::newRow("SFTP, only spaces in the key file") << 0 << 2 << "  " << true << " パスワード："
+                                                       << "SFTP では省略できます。";
+    QTest::newRow("a name by DNS update, its SFTP left behind")
+        << 1 << 2 << "~/.ssh/id_ed25519" << false << "*パスワード："
+        << "";
+}
+
+// The 接続 page offers what the review's way of sending uses: the key file
+// for SFTP alone, FTP's data connection and transfer mode for FTP alone. The
+// password says what it is for. Back on FTP, all is as it was.
+void SettingsReviewsTest::sftpControls()
+{
+    QFETCH(int, method);
+    QFETCH(int, encryption);
+    QFETCH(QString, keyFile);
+    QFETCH(bool, keyFileShown);
+    QFETCH(QString, passwordLabel);
+    QFETCH(QString, passwordHint);
+
+    ReviewWindow window({"A"});
+    auto* dataConnection = window.get<QComboBox>("dropDataConnection");
+    auto* transferMode = window.get<QComboBox>("dropTransferMode");
+    auto* password = window.get<QLabel>("lablPassword");
+    window.get<QLineEdit>("editKeyFile")->setText(keyFile);
+    choose(window.get<QComboBox>("dropEncryption"), encryption);
+    choose(window.get<QComboBox>("dropPublishMethod"), method);
+
+    for (const char* control : {"lablKeyFile", "editKeyFile", "bttnKeyFile", "lablKeyFileNote"})
+        QCOMPARE(!window.get<QWidget>(control)->isHidden(), keyFileShown);
+    const bool sftp = method == 0 && encryption == 2;
+    const QString ftpOnly =
+        sftp ? "SFTP では使いません。ページは SSH の接続でそのまま送ります。" : "";
+    for (QComboBox* list : {dataConnection, transferMode}) {
+        QCOMPARE(list->isEnabled(), !sftp);
+        QCOMPARE(list->toolTip(), ftpOnly);
+    }
+    QCOMPARE(password->text(), passwordLabel);
+    QCOMPARE(password->toolTip().left(passwordHint.size()), passwordHint);
+    QCOMPARE(window.get<QLineEdit>("editPassword")->toolTip(), password->toolTip());
+
+    choose(window.get<QComboBox>("dropPublishMethod"), 0);
+    choose(window.get<QComboBox>("dropEncryption"), 0);
+    QVERIFY(window.get<QWidget>("editKeyFile")->isHidden());
+    QVERIFY(dataConnection->isEnabled() && transferMode->isEnabled());
+    QCOMPARE(dataConnection->toolTip(), QString());
+    QCOMPARE(password->text(), QStringLiteral("*パスワード："));
+    QCOMPARE(password->toolTip(), QString());
+}
+
+void SettingsReviewsTest::serverPortFollowsTheProtocol_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("no port: each protocol's own") << 0 << "example.org" << 2 << "example.org";
+    QTest::newRow("FTP's port to SFTP") << 0 << "example.org:21" << 2 << "example.org:22";
+    QTest::newRow("FTP's port pasted with a space")
+        << 0 << "example.org:21 " << 2 << "example.org:22";
+    QTest::newRow("FTP's port of an IPv6 address")
+        << 0 << "[2001:db8::1]:21" << 2 << "[2001:db8::1]:22";
+    QTest::newRow("a port of the user's own") << 0 << "example.org:2121" << 2 << "example.org:2121";
+    QTest::newRow("SSH's port back to FTP") << 2 << "example.org:22" << 0 << "example.org:21";
+    QTest::newRow("SSH's port to FTPS") << 2 << "example.org:22" << 1 << "example.org:21";
+    QTest::newRow("FTP to FTPS keeps the port") << 0 << "example.org:21" << 1 << "example.org:21";
+    QTest::newRow("SFTP's port of the user's own")
+        << 2 << "example.org:2222" << 0 << "example.org:2222";
+    QTest::newRow("no port number") << 0 << "example.org:" << 2 << "example.org:";
+}
+
+void SettingsReviewsTest::serverPortFollowsTheProtocol()
+{
+    QFETCH(int, from);
+    QFETCH(QString, server);
+    QFETCH(int, to);
+    QFETCH(QString, shown);
+
+    ReviewWindow window({"A"});
+    window.get<QComboBox>("dropEncryption")->setCurrentIndex(from);
+    window.get<QLineEdit>("editRemote")->setText(server);
+    choose(window.get<QComboBox>("dropEncryption"), to);
+    QCOMPARE(window.get<QLineEdit>("editRemote")->text(), shown);
+}
+
+void SettingsReviewsTest::keyFileCheckedOnSave_data()
+{
+    QTest::addColumn<int>("encryption");
+    QTest::addColumn<QString>("keyFile");
+    QTest::addColumn<QString>("message");
+
+    const QString ssh = QDir::home().filePath(".ssh");
+    const QString refused = QStringLiteral("レビュー「sftp」の 秘密鍵ファイル: ");
+    QTest::newRow("a readable key") << 2 << ssh + "/id_rivo"
+                                    << "";
+    QTest::newRow("no key file") << 2 << ""
+                                 << "";
+    QTest::newRow("no such file") << 2 << ssh + "/id_gone"
+                                  << refused + "ファイル " + ssh + "/id_gone がありません";
+    QTest::newRow("a folder") << 2 << ssh << refused + ssh + " はファイルではありません";
+    QTest::newRow("a key the user may not read")
+        << 2 << ssh + "/id_locked"
+        << refused + "ファイル " + ssh + "/id_locked を読む権限がありません";
+    QTest::newRow("a path of the working folder")
+        << 2 << "id_rivo" << refused + "絶対パスか ~/ で始まるパスで指定してください";
+    QTest::newRow("a line break inside")
+        << 2 << ssh + "/id_rivo\nid_gone" << refused + "改行や制御文字は使えません";
+    // A review that sends by FTP does not use its key file: it is kept as
+    // it is, and nothing is said of it.
+    QTest::newRow("an FTP review's missing key file") << 0 << ssh + "/id_gone"
+                                                      << "";
+}
+
+// 記憶 checks an SFTP review's key file by the rules of `rivo --set`: a
+// refusal says which review and why, puts its 接続 page in front and
+// stores nothing; a key file that can be used is stored as it was.
+void SettingsReviewsTest::keyFileCheckedOnSave()
+{
+    QFETCH(int, encryption);
+    QFETCH(QString, keyFile);
+    QFETCH(QString, message);
+    userKeyFile(QStringLiteral("id_rivo"));
+    userKeyFile(QStringLiteral("id_locked"), QFile::WriteOwner);
+    if (QTest::currentDataTag() == QByteArray("a key the user may not read") &&
+        QFileInfo(QDir::home().filePath(".ssh/id_locked")).isReadable())
+        QSKIP("The tests run as root here, who reads every file.");
+
+    writeSftpReviewFile(
+        "sftp\\Remote\\dropEncryption%7CItemIndex=" + QByteArray::number(encryption) + "\n");
+    storedsettings::write("Service\\sftp\\Remote", "editKeyFile|Text", keyFile);
+    // The password an FTP review needs.
+    storedsettings::write("Service\\sftp\\Remote", "editPassword|Text", "typed");
+    const QByteArray before = fileBytes(storedsettings::raw().fileName());
+
+    WindowFixture window;
+    window.form.LoadSettings();
+    window.get<QTabWidget>("pageReview")->setCurrentIndex(0);
+    window.form.show();
+    window.form.bttnOKClick();
+    if (message.isEmpty()) {
+        QCOMPARE(window.boxes.messages, QStringList());
+        QCOMPARE(storedsettings::read("Service\\sftp\\Remote", "editKeyFile|Text"), keyFile);
+        return;
+    }
+    QCOMPARE(window.boxes.messages, QStringList{message});
+    QVERIFY(window.form.isVisible());
+    QCOMPARE(fileBytes(storedsettings::raw().fileName()), before);
+    QCOMPARE(window.get<QTabWidget>("pageReview")->currentWidget()->objectName(),
+             QStringLiteral("tabsConnection"));
+}
+
+void SettingsReviewsTest::trustFollowsTheServer_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<bool>("kept");
+
+    QTest::newRow("untouched") << "sftp.example" << true;
+    QTest::newRow("the host in capitals") << "SFTP.Example" << true;
+    QTest::newRow("SSH's port named") << "sftp.example:22" << true;
+    QTest::newRow("another port") << "sftp.example:2222" << false;
+    QTest::newRow("another host") << "other.example" << false;
+}
+
+// A hand-written SFTP review goes through the window and 記憶 as the file
+// held it; the host key and certificate it trusts were for its server, and
+// another server or port starts with none.
+void SettingsReviewsTest::trustFollowsTheServer()
+{
+    QFETCH(QString, server);
+    QFETCH(bool, kept);
+
+    const QString key = userKeyFile(QStringLiteral("id_rivo"));
+    const QString hostKey = "SHA256:" + QString(43, u'k');
+    const QString certificate = QString(64, u'c');
+    writeSftpReviewFile("sftp\\Remote\\TrustedHostKey%7CSHA256=" + hostKey.toLatin1() +
+                        "\n"
+                        "sftp\\Remote\\TrustedCertificate%7CSHA256=" +
+                        certificate.toLatin1() +
+                        "\n"
+                        "sftp\\Remote\\editKeyFile%7CText=" +
+                        QFile::encodeName(key) + "\n");
+    WindowFixture window;
+    window.form.LoadSettings();
+    QCOMPARE(window.get<QLineEdit>("editKeyFile")->text(), key);
+    if (server != window.get<QLineEdit>("editRemote")->text())
+        window.get<QLineEdit>("editRemote")->setText(server);
+    window.form.bttnAcceptClick();
+    QCOMPARE(window.boxes.messages, QStringList());
+
+    const QString remote = "Service\\sftp\\Remote";
+    QCOMPARE(storedsettings::read(remote, "TrustedHostKey|SHA256"), kept ? hostKey : "");
+    QCOMPARE(storedsettings::read(remote, "TrustedCertificate|SHA256"), kept ? certificate : "");
+    QCOMPARE(storedsettings::read(remote, "editKeyFile|Text"), key);
+    QCOMPARE(storedsettings::read(remote, "dropEncryption|ItemIndex"), "2");
 }
 
 QTEST_MAIN(SettingsReviewsTest)

@@ -358,6 +358,8 @@ private slots:
     void facesOfTheLayout();
     void everyTextWhole_data();
     void everyTextWhole();
+    void sftpTextsWhole_data();
+    void sftpTextsWhole();
     void dialogTextsWhole_data();
     void dialogTextsWhole();
     void connectionTestTextsWhole_data();
@@ -475,6 +477,46 @@ void SettingsTextsTest::everyTextWhole()
     window.get<QComboBox>("dropProtocol")->setCurrentIndex(0);
     window.form.dropProtocolChange();
     problems << checkedWindow(&window.form);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+}
+
+void SettingsTextsTest::sftpTextsWhole_data()
+{
+    QTest::addColumn<UiLanguage>("language");
+    QTest::addColumn<QString>("reviewPage");
+    QTest::addColumn<QString>("keyFile");
+    for (const auto& [language, prefix] : LANGUAGES) {
+        for (const QString page : {"tabsRemote", "tabsConnection"}) {
+            QTest::newRow(qPrintable(prefix + page + ", SFTP")) << language << page << QString();
+            QTest::newRow(qPrintable(prefix + page + ", SFTP with a key file"))
+                << language << page << QStringLiteral("~/.ssh/id_ed25519");
+        }
+    }
+}
+
+// An SFTP review's texts: the key file's row and note on 接続, and the
+// password's label on リモート for either meaning.
+void SettingsTextsTest::sftpTextsWhole()
+{
+    QFETCH(UiLanguage, language);
+    QFETCH(QString, reviewPage);
+    QFETCH(QString, keyFile);
+
+    UiTranslations translations;
+    QVERIFY(translations.install(language));
+    WindowFixture window;
+    window.form.LoadSettings();
+    window.get<QLineEdit>("editKeyFile")->setText(keyFile);
+    auto* encryption = window.get<QComboBox>("dropEncryption");
+    encryption->setCurrentIndex(SFTP_ENCRYPTION);
+    emit encryption->activated(SFTP_ENCRYPTION);
+    window.get<QTabWidget>("pagePreferences")->setCurrentWidget(window.get<QWidget>("tabsService"));
+    window.get<QTabWidget>("pageReview")
+        ->setCurrentWidget(window.get<QWidget>(reviewPage.toLatin1().constData()));
+
+    QStringList problems = checkedWindow(&window.form);
+    if (language == UiLanguage::English)
+        problems << japaneseLeft(&window.form);
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
 }
 

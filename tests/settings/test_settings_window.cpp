@@ -253,6 +253,7 @@ private slots:
     void trayCommandShowsWindow();
     void messageBoxOfTheProgram();
     void htmlFileDialog();
+    void keyFileDialog();
     void htmlFileDialogListInLanguage_data();
     void htmlFileDialogListInLanguage();
 };
@@ -411,6 +412,18 @@ void SettingsWindowTest::controlTable_data()
         {"dropEncryption", "なし|明示的 FTPS (TLS 必須)|SFTP (SSH)", "", {}},
         {"lablTransferMode", "転送モード：", "バイナリでは、ページの改行をそのまま送ります。", {}},
         {"dropTransferMode", "指定しない|バイナリ", "", {}},
+        {"lablKeyFile",
+         "秘密鍵ファイル：",
+         "SSH でログインする秘密鍵（ed25519、ECDSA、RSA）のファイルです。"
+         "リモートのパスワードは、この鍵のパスフレーズになります。",
+         {"hidden"}},
+        {"editKeyFile", "", "", {"hidden"}},
+        {"bttnKeyFile", "参照...", "", {"hidden"}},
+        {"lablKeyFileNote",
+         "鍵ファイルを指定しないときは、SSH_AUTH_SOCK があれば ssh-agent "
+         "の鍵で、次にリモートのパスワードでログインします。",
+         "",
+         {"hidden"}},
         {"panlPublish", "開始、終了メッセージを転送しない設定です。", "", {}},
         {"cboxForward", "転送が完了したら終了する", "", {}},
         {"dropLanguage",
@@ -1902,13 +1915,17 @@ void SettingsWindowTest::fileButtons()
     WindowFixture window;
     window.form.LoadSettings();
     window.files.answers = {QStringLiteral("/srv/start.html"), QString(),
-                            QStringLiteral("/srv/end.htm")};
+                            QStringLiteral("/srv/end.htm"), QStringLiteral("/home/u/.ssh/id_rsa")};
     window.get<QAbstractButton>("sbtnOpenHTML_Start")->click();
     window.get<QAbstractButton>("sbtnOpenHTML_Start")->click();
     window.get<QAbstractButton>("sbtnOpenHTML_End")->click();
-    QCOMPARE(window.files.uses, 3);
+    window.get<QLineEdit>("editKeyFile")->setText(QStringLiteral("~/.ssh/id_ed25519 "));
+    window.get<QAbstractButton>("bttnKeyFile")->click();
+    QCOMPARE(window.files.dialogs, (QStringList{"html", "html", "html", "key"}));
+    QCOMPARE(window.files.openedOn.last(), QDir::home().filePath(".ssh/id_ed25519"));
     QCOMPARE(window.get<QLineEdit>("editOrgHTML_Start")->text(), QStringLiteral("/srv/start.html"));
     QCOMPARE(window.get<QLineEdit>("editOrgHTML_End")->text(), QStringLiteral("/srv/end.htm"));
+    QCOMPARE(window.get<QLineEdit>("editKeyFile")->text(), QStringLiteral("/home/u/.ssh/id_rsa"));
 }
 
 // ---- OK, 記憶 and キャンセル
@@ -2210,6 +2227,60 @@ void SettingsWindowTest::htmlFileDialog()
     });
     QCOMPARE(chooser.chooseHtmlFile(end), std::nullopt);
     QCOMPARE(openedIn, QFileInfo(other.path()).absoluteFilePath());
+}
+
+// The key's dialog lists every file and opens where keys are kept: in
+// ~/.ssh once there is one, else in the home folder; then on the key chosen.
+void SettingsWindowTest::keyFileDialog()
+{
+    QtFileChooser chooser;
+    QFileDialog* dialog = chooser.keyDialog();
+    QVERIFY(dialog != chooser.dialog());
+    QCOMPARE(dialog->objectName(), QStringLiteral("openKey"));
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("秘密鍵ファイル"));
+    QCOMPARE(dialog->nameFilters(), QStringList{"全てのファイル (*)"});
+    QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFile);
+
+    const QString ssh = QDir::home().filePath(".ssh");
+    QString openedIn;
+    if (!QFileInfo::exists(ssh)) {
+        QtFileChooser withoutKeys;
+        QFileDialog* other = withoutKeys.keyDialog();
+        QTimer::singleShot(0, other, [&] {
+            openedIn = other->directory().absolutePath();
+            other->reject();
+        });
+        QCOMPARE(withoutKeys.chooseKeyFile(QString()), std::nullopt);
+        QCOMPARE(openedIn, QDir::homePath());
+    }
+
+    QVERIFY(QDir::home().mkpath(".ssh"));
+    const QString key = QDir(ssh).filePath("id_ecdsa");
+    QFile file(key);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QTimer::singleShot(0, dialog, [&] {
+        openedIn = dialog->directory().absolutePath();
+        dialog->selectFile(key);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    QCOMPARE(chooser.chooseKeyFile(QString()), std::optional<QString>(key));
+    QCOMPARE(openedIn, ssh);
+
+    QStringList openedOn;
+    QTimer::singleShot(0, dialog, [&] {
+        openedOn = dialog->selectedFiles();
+        dialog->reject();
+    });
+    QCOMPARE(chooser.chooseKeyFile(QString()), std::nullopt);
+    QCOMPARE(openedOn, QStringList{key});
+    // The pages' dialog keeps its own last file.
+    QTimer::singleShot(0, chooser.dialog(), [&] {
+        openedIn = chooser.dialog()->directory().absolutePath();
+        chooser.dialog()->reject();
+    });
+    QCOMPARE(chooser.chooseHtmlFile(QString()), std::nullopt);
+    QCOMPARE(openedIn, QDir::homePath());
 }
 
 // The list names types and dates in the window's language: Qt's own

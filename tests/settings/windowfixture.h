@@ -18,11 +18,24 @@ class ScriptedFileChooser : public FileChooser {
 public:
     QStringList answers;
     QStringList openedOn; // the file each use opened on
+    QStringList dialogs;  // which dialog each use opened: "html" or "key"
     int uses = 0;
 
     std::optional<QString> chooseHtmlFile(const QString& currentFile) override
     {
+        return choose(QStringLiteral("html"), currentFile);
+    }
+
+    std::optional<QString> chooseKeyFile(const QString& currentFile) override
+    {
+        return choose(QStringLiteral("key"), currentFile);
+    }
+
+private:
+    std::optional<QString> choose(const QString& dialog, const QString& currentFile)
+    {
         ++uses;
+        dialogs << dialog;
         openedOn << currentFile;
         const QString answer = answers.isEmpty() ? QString() : answers.takeFirst();
         if (answer.isNull())

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr quint16 SFTP_PORT = 22;
 // A slow link still gets the page across at this rate; the step's time
 // grows with the page beyond the time limit.
 constexpr qint64 MIN_BYTES_PER_SECOND = 1024;
