@@ -197,6 +197,7 @@ FormMain::FormMain(ProgramValues& values, MessageBoxes& boxes, FileChooser& file
 
     ui->memoDescription->installEventFilter(this);
     ui->memoKeyword->installEventFilter(this);
+    rereadReviewNamesOnChange();
     connectHandlers();
     setKeyboardOrder();
     showOwnHintsOnly(this);
@@ -1238,12 +1239,28 @@ QString FormMain::adminEmail() const
     return ui->editEmail->text();
 }
 
+// A send reads the names for every review: they are read from the list only
+// after it changed.
 QStringList FormMain::reviewNames() const
 {
-    QStringList names;
-    for (int i = 0; i < ui->dropServerReview->count(); ++i)
-        names.append(ui->dropServerReview->itemText(i));
-    return names;
+    if (!m_reviewNames) {
+        m_reviewNames.emplace();
+        for (int i = 0; i < ui->dropServerReview->count(); ++i)
+            m_reviewNames->append(ui->dropServerReview->itemText(i));
+    }
+    return *m_reviewNames;
+}
+
+void FormMain::rereadReviewNamesOnChange()
+{
+    const QAbstractItemModel* list = ui->dropServerReview->model();
+    const auto forget = [this] { m_reviewNames.reset(); };
+    connect(list, &QAbstractItemModel::rowsInserted, this, forget);
+    connect(list, &QAbstractItemModel::rowsRemoved, this, forget);
+    connect(list, &QAbstractItemModel::rowsMoved, this, forget);
+    connect(list, &QAbstractItemModel::dataChanged, this, forget);
+    connect(list, &QAbstractItemModel::layoutChanged, this, forget);
+    connect(list, &QAbstractItemModel::modelReset, this, forget);
 }
 
 bool FormMain::forward() const

@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QHash>
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class TformMain;
@@ -184,6 +185,7 @@ private:
     void placeTrademark();
     void showStatusInFrame(QLineEdit* field, const QString& text);
     void showFrame();
+    void rereadReviewNamesOnChange();
     void connectHandlers();
     void setReviewTabsShown(bool shown);
     void setCheckInterval(int milliseconds);
@@ -208,6 +210,7 @@ private:
     FrameRepaint* m_statusRepaint = nullptr; // the status fields and the trace
     std::unique_ptr<TraceView> m_trace;
     QHash<QLineEdit*, QString> m_statusOfFrame;
+    mutable std::optional<QStringList> m_reviewNames; // as the review list holds them
     ProgramValues& m_values;
     MessageBoxes& m_boxes;
     FileChooser& m_files;
