@@ -18,8 +18,8 @@ Usage: bench_send_span.py --rivo R --host H [--rounds N] [--reviews N] [--rows R
 
 ROWS is a comma-separated choice of headless, tray and window (default all),
 MODES of active, passive and ftps (default all). --perf records every RIVO
-send of the rounds with perf (call graphs) into FOLDER, one file per row and
-mode, for `perf report -i`.
+send of the rounds with perf (call graphs) into FOLDER, one file per row,
+mode and round, for `perf report -i`.
 Needs root for the namespaces and vsftpd, tcpdump, lftp and Xvfb.
 """
 
@@ -350,7 +350,9 @@ class Copy:
         since = self.user.mark()
         recorder = None
         if perf:
-            recorder = subprocess.Popen(["perf", "record", "-q", "-g", "-F", "4000", "-p",
+            # Qt is built without frame pointers: the callers come from the stack.
+            recorder = subprocess.Popen(["perf", "record", "-q", "--call-graph", "dwarf,16384",
+                                         "-F", "2000", "-p",
                                          str(self.pid), "-o", str(perf)],
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             time.sleep(0.5)

@@ -31,7 +31,7 @@ private:
 };
 
 SettingsWindow::SettingsWindow(ProgramValues& values, MessageBoxes& boxes, FileChooser& files)
-    : m_values(values), m_boxes(boxes), m_files(files)
+    : m_values(values), m_boxes(boxes), m_files(files), m_trace(FormMain::TRACE_LINES)
 {
 }
 
@@ -133,13 +133,12 @@ void SettingsWindow::showKeptTexts()
         m_form->setSendEnabled(*m_sendEnabled);
     m_form->showChangeDetection(m_changeDetection);
     // One append: the trace takes the kept lines as one block each.
-    if (!m_trace.empty())
-        m_form->appendTrace(QStringList(m_trace.begin(), m_trace.end()).join(u'\n'));
+    if (!m_trace.isEmpty())
+        m_form->appendTrace(m_trace.take());
     m_address.reset();
     m_reviewName.reset();
     m_transferState.reset();
     m_sendEnabled.reset();
-    m_trace.clear();
 }
 
 void SettingsWindow::open()
@@ -265,11 +264,9 @@ void SettingsWindow::appendTrace(const QString& line)
         return;
     }
     // An empty line appended to an empty trace leaves it empty.
-    if (m_trace.empty() && line.isEmpty())
+    if (m_trace.isEmpty() && line.isEmpty())
         return;
-    m_trace.push_back(line);
-    if (m_trace.size() > size_t(FormMain::TRACE_LINES))
-        m_trace.pop_front();
+    m_trace.append(line);
 }
 
 void SettingsWindow::keepTrustedCertificate(int index, const QString& fingerprint)

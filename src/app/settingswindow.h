@@ -4,11 +4,11 @@
 #include "reviewoutcome.h"
 #include "sendcontrols.h"
 #include "storedsettings.h"
+#include "tracebacklog.h"
 #include "windowparts.h"
 
 #include <QObject>
 #include <QStringList>
-#include <deque>
 #include <memory>
 #include <optional>
 
@@ -101,7 +101,7 @@ private:
     std::optional<QString> m_reviewName;
     std::optional<QString> m_transferState;
     std::optional<bool> m_sendEnabled;
-    std::deque<QString> m_trace;
+    TraceBacklog m_trace;
     QString m_changeDetection;
     ReviewOutcomes m_outcomes;
     // The messages the last load from the store gave.

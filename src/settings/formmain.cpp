@@ -17,6 +17,7 @@
 #include "servicesettings.h"
 #include "settingsrules.h"
 #include "settingsstore.h"
+#include "traceview.h"
 #include "ui_formmain.h"
 #include "windowstyle.h"
 
@@ -133,9 +134,10 @@ FormMain::FormMain(ProgramValues& values, MessageBoxes& boxes, FileChooser& file
     // The trace is read, not glanced at: the window's own size.
     ui->memoCondition->setFont(fontOfPixels({}, 12, false));
     // The trace runs for as long as the program does: keep its recent end.
-    ui->memoCondition->setMaximumBlockCount(TRACE_LINES);
-    m_statusRepaint =
-        new FrameRepaint({ui->editIP, ui->editReview, ui->editTransfer, ui->memoCondition}, this);
+    m_trace = std::make_unique<TraceView>(ui->memoCondition, TRACE_LINES);
+    m_statusRepaint = new FrameRepaint(
+        {ui->editIP, ui->editReview, ui->editTransfer, ui->memoCondition}, [this] { showFrame(); },
+        this);
     ui->lablProduct->setFont(fontOfPixels(arial, 19, true));
     ui->lablTM->setFont(fontOfPixels({}, 7, false));
     ui->lablVersion->setFont(fontOfPixels(arial, 12, false));
@@ -195,6 +197,7 @@ FormMain::FormMain(ProgramValues& values, MessageBoxes& boxes, FileChooser& file
 
     ui->memoDescription->installEventFilter(this);
     ui->memoKeyword->installEventFilter(this);
+    rereadReviewNamesOnChange();
     connectHandlers();
     setKeyboardOrder();
     showOwnHintsOnly(this);
@@ -1236,12 +1239,28 @@ QString FormMain::adminEmail() const
     return ui->editEmail->text();
 }
 
+// A send reads the names for every review: they are read from the list only
+// after it changed.
 QStringList FormMain::reviewNames() const
 {
-    QStringList names;
-    for (int i = 0; i < ui->dropServerReview->count(); ++i)
-        names.append(ui->dropServerReview->itemText(i));
-    return names;
+    if (!m_reviewNames) {
+        m_reviewNames.emplace();
+        for (int i = 0; i < ui->dropServerReview->count(); ++i)
+            m_reviewNames->append(ui->dropServerReview->itemText(i));
+    }
+    return *m_reviewNames;
+}
+
+void FormMain::rereadReviewNamesOnChange()
+{
+    const QAbstractItemModel* list = ui->dropServerReview->model();
+    const auto forget = [this] { m_reviewNames.reset(); };
+    connect(list, &QAbstractItemModel::rowsInserted, this, forget);
+    connect(list, &QAbstractItemModel::rowsRemoved, this, forget);
+    connect(list, &QAbstractItemModel::rowsMoved, this, forget);
+    connect(list, &QAbstractItemModel::dataChanged, this, forget);
+    connect(list, &QAbstractItemModel::layoutChanged, this, forget);
+    connect(list, &QAbstractItemModel::modelReset, this, forget);
 }
 
 bool FormMain::forward() const
@@ -1301,27 +1320,40 @@ AddressSourceChoice FormMain::addressSourceChoice() const
             ui->editServiceUrl->text().trimmed()};
 }
 
-// A status longer than its field shows its start, where the count of failed
-// reviews stands; the hint holds the rest.
 void FormMain::showAddress(const QString& text)
 {
-    m_statusRepaint->hold();
-    ui->editIP->setText(text);
-    ui->editIP->home(false);
+    showStatusInFrame(ui->editIP, text);
 }
 
 void FormMain::showReviewName(const QString& text)
 {
-    m_statusRepaint->hold();
-    ui->editReview->setText(text);
-    ui->editReview->home(false);
+    showStatusInFrame(ui->editReview, text);
 }
 
 void FormMain::showTransferState(const QString& text)
 {
+    showStatusInFrame(ui->editTransfer, text);
+}
+
+// A field lays its text out anew at every change, and a send changes the
+// status at every step: a field shows the last text of each frame, when the
+// frame is drawn.
+void FormMain::showStatusInFrame(QLineEdit* field, const QString& text)
+{
     m_statusRepaint->hold();
-    ui->editTransfer->setText(text);
-    ui->editTransfer->home(false);
+    m_statusOfFrame.insert(field, text);
+}
+
+// A status longer than its field shows its start, where the count of failed
+// reviews stands; the hint holds the rest.
+void FormMain::showFrame()
+{
+    for (const auto& [field, text] : m_statusOfFrame.asKeyValueRange()) {
+        field->setText(text);
+        field->home(false);
+    }
+    m_statusOfFrame.clear();
+    m_trace->showAppended();
 }
 
 void FormMain::showChangeDetection(const QString& text)
@@ -1330,10 +1362,11 @@ void FormMain::showChangeDetection(const QString& text)
     ui->editDetection->home(false);
 }
 
+// The line is shown when the frame is drawn.
 void FormMain::appendTrace(const QString& line)
 {
     m_statusRepaint->hold();
-    ui->memoCondition->appendPlainText(line);
+    m_trace->append(line);
 }
 
 void FormMain::keepTrustedCertificate(int index, const QString& fingerprint)

@@ -7,7 +7,9 @@
 #include "windowparts.h"
 
 #include <QDialog>
+#include <QHash>
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class TformMain;
@@ -19,9 +21,11 @@ class FormDeleteReview;
 class FormNewReview;
 class MessageBoxes;
 class QAction;
+class QLineEdit;
 class QMenu;
 class FrameRepaint;
 class QTimer;
+class TraceView;
 struct CheckInterval;
 struct ProgramValues;
 struct ServerReview;
@@ -179,6 +183,9 @@ private:
              QWidget* parent);
     void setKeyboardOrder();
     void placeTrademark();
+    void showStatusInFrame(QLineEdit* field, const QString& text);
+    void showFrame();
+    void rereadReviewNamesOnChange();
     void connectHandlers();
     void setReviewTabsShown(bool shown);
     void setCheckInterval(int milliseconds);
@@ -201,6 +208,9 @@ private:
 
     std::unique_ptr<Ui::TformMain> ui;
     FrameRepaint* m_statusRepaint = nullptr; // the status fields and the trace
+    std::unique_ptr<TraceView> m_trace;
+    QHash<QLineEdit*, QString> m_statusOfFrame;
+    mutable std::optional<QStringList> m_reviewNames; // as the review list holds them
     ProgramValues& m_values;
     MessageBoxes& m_boxes;
     FileChooser& m_files;

@@ -1,6 +1,8 @@
 #include "framerepaint.h"
 
-FrameRepaint::FrameRepaint(QList<QWidget*> widgets, QObject* parent) : QObject(parent)
+FrameRepaint::FrameRepaint(QList<QWidget*> widgets, std::function<void()> atFrameEnd,
+                           QObject* parent)
+    : QObject(parent), m_atFrameEnd(std::move(atFrameEnd))
 {
     for (QWidget* widget : widgets)
         m_widgets << widget;
@@ -23,6 +25,8 @@ void FrameRepaint::hold()
 // Updates enabled again repaint the whole widget once.
 void FrameRepaint::release()
 {
+    if (m_atFrameEnd)
+        m_atFrameEnd();
     for (QWidget* widget : std::as_const(m_widgets)) {
         if (widget)
             widget->setUpdatesEnabled(true);

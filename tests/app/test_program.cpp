@@ -3,6 +3,7 @@
 #include "filechooser.h"
 #include "formconnectiontest.h"
 #include "formmain.h"
+#include "framedrawn.h"
 #include "helpengine.h"
 #include "logfile.h"
 #include "program.h"
@@ -92,7 +93,12 @@ struct Rig {
     }
     FormMain& window() { return program.settingsWindow().window(); }
     template <typename T> T* get(const QString& name) { return window().findChild<T*>(name); }
-    QString editIP() { return get<QLineEdit>("editIP")->text(); }
+    // The address field as the frame that shows the last change draws it.
+    QString editIP()
+    {
+        frameDrawn(window());
+        return get<QLineEdit>("editIP")->text();
+    }
     QString field(const QString& name) { return get<QLineEdit>(name)->text(); }
 };
 
@@ -314,6 +320,7 @@ private slots:
         if (hint.isEmpty())
             return;
         QVERIFY(rig.window().isVisible());
+        QVERIFY(frameDrawn(rig.window()));
         QCOMPARE(rig.get<QLineEdit>("editTransfer")->text(), hint);
         QVERIFY(rig.get<QPlainTextEdit>("memoCondition")->toPlainText().endsWith(hint));
     }

@@ -1,5 +1,9 @@
+#include "fakeclock.h"
 #include "filechooser.h"
 #include "formmain.h"
+#include "framedrawn.h"
+#include "logfile.h"
+#include "loggedcontrols.h"
 #include "passwordprotector.h"
 #include "programvalues.h"
 #include "recordingmessageboxes.h"
@@ -15,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -39,6 +44,14 @@ void writeSettingsFile(const QByteArray& text)
     QFile file(name);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size())
         qFatal("cannot write %s", qPrintable(name));
+}
+
+QStringList linesOf(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
 }
 
 // Every value the rest of the program reads, one line each.
@@ -82,9 +95,12 @@ QStringList outsideStates(const FormMain& form)
                          form.pmnuTray_SM());
 }
 
-// The window's status fields and trace, and whether a send can be asked for.
+// The window's status fields and trace once the frame is drawn, and whether
+// a send can be asked for.
 QStringList shownStatus(FormMain& form)
 {
+    if (!frameDrawn(form))
+        return {"the window held its status back"};
     return {form.findChild<QLineEdit*>("editIP")->text(),
             form.findChild<QLineEdit*>("editReview")->text(),
             form.findChild<QLineEdit*>("editTransfer")->text(),
@@ -326,6 +342,56 @@ private slots:
         window.open();
         QVERIFY(timer->isActive());
         QVERIFY2(timer->remainingTime() <= remaining, "opening restarted the period");
+    }
+
+    void burstAcrossFramesKeepsEachLinesTime_data()
+    {
+        QTest::addColumn<bool>("hiddenAtOnce");
+        QTest::newRow("window shown") << false;
+        QTest::newRow("window hidden right after the last line") << true;
+    }
+
+    // Lines come faster than the window draws frames: each stands in the
+    // window with the time it came at, in order, and is in the log at once
+    // (a crash before the frame loses none of them there). A window hidden
+    // before its frame shows the lines when it is shown again.
+    void burstAcrossFramesKeepsEachLinesTime()
+    {
+        QFETCH(bool, hiddenAtOnce);
+        QTemporaryDir dir;
+        FakeClock clock;
+        const QDateTime start = clock.time;
+        LogFile log(dir.filePath("rivo.log"), clock);
+        RecordingMessageBoxes boxes;
+        NoFiles files;
+        ProgramValues values;
+        FormMain form(values, boxes, files);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        LoggedControls controls(form, log, clock);
+
+        QStringList shown;
+        QStringList logged;
+        for (int frame = 0; frame < 3; ++frame) {
+            for (int i = 0; i < 4; ++i) {
+                clock.time = start.addSecs(10 * frame + i);
+                const QString line = QStringLiteral("< 250 frame %1 line %2").arg(frame).arg(i);
+                controls.appendTrace(line);
+                shown << clock.time.toString("HH:mm:ss ") + line;
+                logged << clock.time.toString("yyyy-MM-dd HH:mm:ss ") + line;
+            }
+            QCOMPARE(linesOf(log.path()), logged);
+            if (frame < 2)
+                QVERIFY(frameDrawn(form));
+        }
+        if (hiddenAtOnce) {
+            form.hide();
+            QVERIFY(frameDrawn(form));
+            form.show();
+        }
+        QVERIFY(frameDrawn(form));
+        QCOMPARE(form.findChild<QPlainTextEdit*>("memoCondition")->toPlainText(),
+                 shown.join(u'\n'));
     }
 
     void trustedCertificateKeptBeforeOpening()

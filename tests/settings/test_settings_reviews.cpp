@@ -200,6 +200,7 @@ private slots:
     void newReviewPageLanguageFollowsTheWindow_data();
     void newReviewPageLanguageFollowsTheWindow();
     void cancelledCreationEmptiesNameField();
+    void namesFollowEveryChangeOfTheList();
     void refusedNames_data();
     void refusedNames();
     void renameKeepsValuesAndDialogText();
@@ -398,6 +399,23 @@ void SettingsReviewsTest::newReviewPageLanguageFollowsTheWindow()
     QCOMPARE(window.values.reviewTable[0].dropPageLanguage, 0);
 }
 
+// A send reads the names for every review; each change of the list shows.
+void SettingsReviewsTest::namesFollowEveryChangeOfTheList()
+{
+    ReviewWindow window({"A", "B"});
+    QCOMPARE(window.form.reviewNames(), (QStringList{"A", "B"}));
+    window.createReview("C");
+    QCOMPARE(window.form.reviewNames(), (QStringList{"A", "B", "C"}));
+    window.select(0);
+    window.renameReview("A2");
+    QCOMPARE(window.form.reviewNames(), (QStringList{"A2", "B", "C"}));
+    window.select(1);
+    window.deleteReview();
+    QCOMPARE(window.form.reviewNames(), (QStringList{"A2", "C"}));
+    window.form.LoadSettings();
+    QCOMPARE(window.form.reviewNames(), (QStringList{"A", "B"}));
+}
+
 void SettingsReviewsTest::cancelledCreationEmptiesNameField()
 {
     ReviewWindow window({"A"});
@@ -474,6 +492,7 @@ void SettingsReviewsTest::renameKeepsValuesAndDialogText()
 {
     ReviewWindow window({"A", "B", "C"});
     window.select(1);
+    QCOMPARE(window.form.reviewNames(), (QStringList{"A", "B", "C"}));
     window.renameReview("B2");
     QCOMPARE(window.form.reviewNames(), (QStringList{"A", "B2", "C"}));
     QCOMPARE(window.list()->currentIndex(), 1);

@@ -1,5 +1,6 @@
 #include "formchangereview.h"
 #include "formnewreview.h"
+#include "framedrawn.h"
 #include "framerepaint.h"
 #include "languagesettings.h"
 #include "passwordprotector.h"
@@ -34,6 +35,7 @@
 #include <QPushButton>
 #include <QRect>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
@@ -41,6 +43,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextDocumentFragment>
 #include <QWindow>
 
@@ -197,8 +200,10 @@ private slots:
     void supportLinks_data();
     void supportLinks();
     void windowFrameAndButtonColumn();
+    void traceKeepsItsRecentEnd_data();
     void traceKeepsItsRecentEnd();
     void burstOfLinesRepaintsOnceAndLosesNothing();
+    void readerScrolledUpKeepsItsPlace();
     void keyboardOrder_data();
     void keyboardOrder();
     void popupMenus_data();
@@ -688,18 +693,50 @@ void SettingsWindowTest::windowFrameAndButtonColumn()
     QCOMPARE(trace->font().pixelSize(), 12); // the window's own size: readable
 }
 
-// A program that runs for months must not grow its trace without end.
+void SettingsWindowTest::traceKeepsItsRecentEnd_data()
+{
+    QTest::addColumn<int>("total");
+    QTest::addColumn<int>("perFrame"); // lines appended before each frame is drawn
+    QTest::addColumn<bool>("shown");
+
+    const int bound = FormMain::TRACE_LINES;
+    QTest::newRow("past the bound in one burst") << bound + 300 << bound + 300 << false;
+    QTest::newRow("past the bound, shown") << bound + 300 << bound + 300 << true;
+    QTest::newRow("past the bound over many frames, shown") << bound + 300 << 97 << true;
+    QTest::newRow("100,000 lines in one burst, shown") << 100'000 << 100'000 << true;
+}
+
+// A program that runs for months must not grow its trace without end, nor
+// hold an endless burst in memory until it is shown.
 void SettingsWindowTest::traceKeepsItsRecentEnd()
 {
+    QFETCH(int, total);
+    QFETCH(int, perFrame);
+    QFETCH(bool, shown);
     WindowFixture window;
-    const int total = FormMain::TRACE_LINES + 300;
-    for (int i = 0; i < total; ++i)
+    if (shown) {
+        window.form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window.form));
+    }
+    auto* trace = window.get<QPlainTextEdit>("memoCondition");
+    int mostBlocks = 0;
+    connect(trace->document(), &QTextDocument::blockCountChanged, trace,
+            [&](int blocks) { mostBlocks = std::max(mostBlocks, blocks); });
+
+    for (int i = 0; i < total; ++i) {
         window.form.appendTrace(QStringLiteral("< 250 line %1").arg(i));
-    const QStringList kept =
-        window.get<QPlainTextEdit>("memoCondition")->toPlainText().split(QLatin1Char('\n'));
+        if ((i + 1) % perFrame == 0)
+            QVERIFY(frameDrawn(window.form));
+    }
+    QVERIFY(frameDrawn(window.form));
+    const QStringList kept = trace->toPlainText().split(QLatin1Char('\n'));
     QCOMPARE(kept.size(), FormMain::TRACE_LINES);
-    QCOMPARE(kept.first(), QStringLiteral("< 250 line 300"));
+    QCOMPARE(kept.first(), QStringLiteral("< 250 line %1").arg(total - FormMain::TRACE_LINES));
     QCOMPARE(kept.last(), QStringLiteral("< 250 line %1").arg(total - 1));
+    QVERIFY2(mostBlocks <= 2 * FormMain::TRACE_LINES, qPrintable(QString::number(mostBlocks)));
+    // Shown, the trace follows its end.
+    if (shown)
+        QCOMPARE(trace->verticalScrollBar()->value(), trace->verticalScrollBar()->maximum());
 }
 
 // A send writes a line and a status for every reply, in turns of the event
@@ -733,6 +770,7 @@ void SettingsWindowTest::burstOfLinesRepaintsOnceAndLosesNothing()
         expected << QStringLiteral("< 250 line %1").arg(i);
         QCoreApplication::processEvents();
     }
+    QVERIFY(frameDrawn(window.form));
     QCOMPARE(trace->toPlainText().split(QLatin1Char('\n')), expected);
     QCOMPARE(state->text(), QStringLiteral("state 199"));
     // However slow the machine, no more than one repaint per frame (and the
@@ -744,8 +782,37 @@ void SettingsWindowTest::burstOfLinesRepaintsOnceAndLosesNothing()
     QTRY_VERIFY(trace->updatesEnabled() && state->updatesEnabled());
     const int before = paints;
     window.form.appendTrace(QStringLiteral("after"));
+    QVERIFY(frameDrawn(window.form));
     QTRY_VERIFY(paints > before);
     QCOMPARE(trace->toPlainText().split(QLatin1Char('\n')).last(), QStringLiteral("after"));
+}
+
+// Someone reading back in the trace while a send fills it: the lines in
+// sight stay in sight as the oldest lines are dropped above them.
+void SettingsWindowTest::readerScrolledUpKeepsItsPlace()
+{
+    WindowFixture window;
+    window.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window.form));
+    auto* trace = window.get<QPlainTextEdit>("memoCondition");
+    const auto topLine = [trace] { return trace->cursorForPosition(QPoint(2, 2)).block().text(); };
+    for (int i = 0; i < FormMain::TRACE_LINES; ++i)
+        window.form.appendTrace(QStringLiteral("line %1").arg(i));
+    QVERIFY(frameDrawn(window.form));
+    QScrollBar* bar = trace->verticalScrollBar();
+    bar->setValue(bar->maximum() - 100);
+    const QString read = topLine();
+    QVERIFY(read.startsWith(QStringLiteral("line 1")));
+
+    for (int i = 0; i < 500; ++i) {
+        window.form.appendTrace(QStringLiteral("more %1").arg(i));
+        if (i % 50 == 0)
+            QVERIFY(frameDrawn(window.form));
+    }
+    QVERIFY(frameDrawn(window.form));
+    QCOMPARE(trace->document()->blockCount(), FormMain::TRACE_LINES);
+    QCOMPARE(topLine(), read);
+    QVERIFY(bar->value() < bar->maximum());
 }
 
 void SettingsWindowTest::keyboardOrder_data()
@@ -2113,6 +2180,7 @@ void SettingsWindowTest::liveSettingsAndSendControls()
     controls.showTransferState("転送中");
     controls.appendTrace("220 ready");
     controls.appendTrace("PASS ****");
+    QVERIFY(frameDrawn(window.form));
     QCOMPARE(window.get<QLineEdit>("editIP")->text(), QStringLiteral("192.0.2.7"));
     QCOMPARE(window.get<QLineEdit>("editReview")->text(), QStringLiteral("メインレビュー"));
     QCOMPARE(window.get<QLineEdit>("editTransfer")->text(), QStringLiteral("転送中"));
