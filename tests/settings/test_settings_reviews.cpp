@@ -185,6 +185,27 @@ void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     QTest::keyClick(QApplication::focusWidget(), key, modifiers);
 }
 
+// From the window's first focus to the shown review's 接続 page, as a user
+// with only the keyboard gets there: the focus ends on the method list.
+// Returns the review's tabs.
+QTabWidget* walkToConnectionPage(WindowFixture& window)
+{
+    window.form.show();
+    QApplication::setActiveWindow(&window.form);
+    if (!QTest::qWaitForWindowActive(&window.form))
+        return nullptr;
+    if (focusedControl() != u"pagePreferences")
+        return nullptr;
+    press(Qt::Key_Right); // サービス
+    while (focusedControl() != u"pageReview")
+        press(Qt::Key_Tab);
+    auto* reviewPages = window.get<QTabWidget>("pageReview");
+    while (reviewPages->currentWidget()->objectName() != u"tabsConnection")
+        press(Qt::Key_Right);
+    press(Qt::Key_Tab);
+    return reviewPages;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(UiLanguage)
@@ -790,18 +811,8 @@ void SettingsReviewsTest::savedRenameLeavesOldKeys()
 void SettingsReviewsTest::nameReviewSetUpFromTheKeyboard()
 {
     ReviewWindow window({"A"});
-    window.form.show();
-    QApplication::setActiveWindow(&window.form);
-    QVERIFY(QTest::qWaitForWindowActive(&window.form));
-
-    QCOMPARE(focusedControl(), QStringLiteral("pagePreferences"));
-    press(Qt::Key_Right); // サービス
-    while (focusedControl() != u"pageReview")
-        press(Qt::Key_Tab);
-    auto* reviewPages = window.get<QTabWidget>("pageReview");
-    while (reviewPages->currentWidget()->objectName() != u"tabsConnection")
-        press(Qt::Key_Right);
-    press(Qt::Key_Tab);
+    auto* reviewPages = walkToConnectionPage(window);
+    QVERIFY(reviewPages);
     QCOMPARE(focusedControl(), QStringLiteral("dropPublishMethod"));
     press(Qt::Key_Down);
     QCOMPARE(window.get<QComboBox>("dropPublishMethod")->currentIndex(), 1);
@@ -1021,18 +1032,8 @@ void SettingsReviewsTest::sftpReviewSetUpFromTheKeyboard()
                         "sftp\\Remote\\editRemote%7CText=127.0.0.1:21\n");
     WindowFixture window;
     window.form.LoadSettings();
-    window.form.show();
-    QApplication::setActiveWindow(&window.form);
-    QVERIFY(QTest::qWaitForWindowActive(&window.form));
-
-    QCOMPARE(focusedControl(), QStringLiteral("pagePreferences"));
-    press(Qt::Key_Right); // サービス
-    while (focusedControl() != u"pageReview")
-        press(Qt::Key_Tab);
-    auto* reviewPages = window.get<QTabWidget>("pageReview");
-    while (reviewPages->currentWidget()->objectName() != u"tabsConnection")
-        press(Qt::Key_Right);
-    press(Qt::Key_Tab);
+    auto* reviewPages = walkToConnectionPage(window);
+    QVERIFY(reviewPages);
     QCOMPARE(focusedControl(), QStringLiteral("dropPublishMethod"));
     press(Qt::Key_Tab);
     QCOMPARE(focusedControl(), QStringLiteral("dropDataConnection"));
