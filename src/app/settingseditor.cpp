@@ -720,6 +720,44 @@ QStringList endRecordRefusals(const SettingsStore& store, const std::vector<Stor
     return refusals;
 }
 
+// A certificate or host key was trusted for the server the review named:
+// another server, or another port, starts with none, as in the window,
+// unless the same call trusts one for it.
+std::vector<StoredValue> trustForgotten(const SettingsStore& store,
+                                        const std::vector<StoredValue>& values,
+                                        const QStringList& names)
+{
+    const QString serverKey = QStringLiteral("editRemote|Text");
+    const QString encryptionKey = QStringLiteral("dropEncryption|ItemIndex");
+    const QStringList trustKeys{QStringLiteral("TrustedCertificate|SHA256"),
+                                QStringLiteral("TrustedHostKey|SHA256")};
+    std::vector<StoredValue> forgotten;
+    for (const QString& review : names) {
+        const QString remote = ReviewSettings::sectionOf(review, QStringLiteral("Remote"));
+        const QString before = store.readText(remote, serverKey, QString());
+        std::optional<QString> after;
+        int encryption = store.readInteger(remote, encryptionKey, 0);
+        QStringList trustSet;
+        for (const StoredValue& value : values) {
+            if (value.section != remote)
+                continue;
+            if (value.name == serverKey)
+                after = value.text;
+            else if (value.name == encryptionKey)
+                encryption = value.text.toInt();
+            else if (trustKeys.contains(value.name))
+                trustSet.append(value.name);
+        }
+        if (!after || sameServer(before, *after, standardPortOf(encryption)))
+            continue;
+        for (const QString& trust : trustKeys) {
+            if (!trustSet.contains(trust) && !store.readText(remote, trust, QString()).isEmpty())
+                forgotten.push_back({remote, trust, QString()});
+        }
+    }
+    return forgotten;
+}
+
 } // namespace
 
 QStringList SettingsEditor::refusedBytes(const QList<QByteArray>& assignments)
@@ -837,6 +875,8 @@ QStringList SettingsEditor::set(const QStringList& assignments)
         else
             ReviewSettings::keepEarlierValues(store, name);
     }
+    for (const StoredValue& value : trustForgotten(store, values, names))
+        store.writeText(value.section, value.name, value.text);
     for (const StoredValue& value : values)
         store.writeText(value.section, value.name, value.text);
     store.close();

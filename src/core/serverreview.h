@@ -93,6 +93,11 @@ inline constexpr int REVIEW_SLOTS = 64;
 inline constexpr int SFTP_ENCRYPTION = 2;
 // The port of an SFTP server field that names none.
 inline constexpr quint16 SFTP_PORT = 22;
+// The port of a server field that names none, for a review's encryption.
+inline constexpr quint16 standardPortOf(int encryption)
+{
+    return encryption == SFTP_ENCRYPTION ? SFTP_PORT : 21;
+}
 
 // Slot i holds the review whose name stands at position i of the review list.
 using ReviewTable = std::array<ServerReview, REVIEW_SLOTS>;

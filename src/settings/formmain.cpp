@@ -64,17 +64,6 @@ QString memoText(const QPlainTextEdit* memo)
                               .replace(QChar::LineSeparator, u'\n'));
 }
 
-// Whether two server fields name the same server: the same host, whatever
-// its case, and the same port, `defaultPort` where a field names none.
-bool sameServer(const QString& before, const QString& after, quint16 defaultPort)
-{
-    const auto one = parseFtpHostField(before.trimmed(), defaultPort);
-    const auto other = parseFtpHostField(after.trimmed(), defaultPort);
-    if (!one || !other)
-        return before.trimmed() == after.trimmed();
-    return one->host.compare(other->host, Qt::CaseInsensitive) == 0 && one->port == other->port;
-}
-
 // The server field for the protocol chosen: a port that is the standard one
 // of the other protocol (21 for FTP, 22 for SFTP) becomes the chosen one's;
 // no port, or a port of the user's own, stays as it is.
@@ -483,8 +472,7 @@ void FormMain::readReviewControls(ServerReview& review) const
     // A certificate or host key was trusted for the server the field named:
     // another server, or another port, starts with none.
     const int encryption = ui->dropEncryption->currentIndex();
-    if (!sameServer(review.editRemote, ui->editRemote->text(),
-                    encryption == SFTP_ENCRYPTION ? SFTP_PORT : 21)) {
+    if (!sameServer(review.editRemote, ui->editRemote->text(), standardPortOf(encryption))) {
         review.trustedCertificate.clear();
         review.trustedHostKey.clear();
     }

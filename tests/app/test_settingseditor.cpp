@@ -180,6 +180,58 @@ private slots:
             QCOMPARE(stored(key), text);
     }
 
+    // What was trusted for one server is not trusted for another, as in the
+    // window: a host key or certificate goes with the server it was seen on.
+    void trustFollowsTheServer_data()
+    {
+        QTest::addColumn<QString>("encryption");
+        QTest::addColumn<QStringList>("assignments");
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<QString>("hostKey"); // stored afterwards
+
+        const QString trusted = QStringLiteral("SHA256:") + QString(43, u'A');
+        const QString other = QStringLiteral("SHA256:") + QString(43, u'B');
+        QTest::newRow("another host")
+            << "tls" << QStringList{"review.alpha.server=www.example.org"} << false << "";
+        QTest::newRow("another port")
+            << "tls" << QStringList{"review.alpha.server=ftp.example.org:2121"} << false << "";
+        QTest::newRow("the same host in capitals")
+            << "tls" << QStringList{"review.alpha.server=FTP.Example.org"} << true << trusted;
+        QTest::newRow("FTP's port written out")
+            << "tls" << QStringList{"review.alpha.server=ftp.example.org:21"} << true << trusted;
+        QTest::newRow("SSH's port written out")
+            << "sftp" << QStringList{"review.alpha.server=ftp.example.org:22"} << true << trusted;
+        QTest::newRow("FTP's port for SFTP is another port")
+            << "sftp" << QStringList{"review.alpha.server=ftp.example.org:21"} << false << "";
+        QTest::newRow("another server and its key in one go")
+            << "sftp"
+            << QStringList{"review.alpha.server=www.example.org", "review.alpha.host-key=" + other}
+            << false << other;
+        QTest::newRow("another account on the same server")
+            << "sftp" << QStringList{"review.alpha.account=someone"} << true << trusted;
+    }
+
+    void trustFollowsTheServer()
+    {
+        QFETCH(QString, encryption);
+        QFETCH(QStringList, assignments);
+        QFETCH(bool, kept);
+        QFETCH(QString, hostKey);
+        const QString certificate = QString(64, u'c');
+        QCOMPARE(SettingsEditor().set({"review.alpha.server=ftp.example.org",
+                                       "review.alpha.encryption=" + encryption,
+                                       "review.alpha.certificate=" + certificate,
+                                       "review.alpha.host-key=SHA256:" + QString(43, u'A')}),
+                 QStringList());
+
+        QCOMPARE(SettingsEditor().set(assignments), QStringList());
+        QCOMPARE(stored("Service/alpha/Remote/TrustedCertificate|SHA256"),
+                 kept ? certificate : QString());
+        QCOMPARE(stored("Service/alpha/Remote/TrustedHostKey|SHA256"), hostKey);
+        // The other review keeps what it holds.
+        QCOMPARE(stored("Service/beta/Remote/TrustedHostKey|SHA256"), QStringLiteral("<missing>"));
+    }
+
     void refused_data()
     {
         QTest::addColumn<QStringList>("assignments");

@@ -189,6 +189,15 @@ std::optional<FtpHostPort> parseFtpHostField(const QString& field, quint16 defau
     return FtpHostPort{field.left(colon), *port};
 }
 
+bool sameServer(const QString& before, const QString& after, quint16 defaultPort)
+{
+    const auto one = parseFtpHostField(before.trimmed(), defaultPort);
+    const auto other = parseFtpHostField(after.trimmed(), defaultPort);
+    if (!one || !other)
+        return before.trimmed() == after.trimmed();
+    return one->host.compare(other->host, Qt::CaseInsensitive) == 0 && one->port == other->port;
+}
+
 int FtpLimits::storDeadlineMs(qint64 fileSize) const
 {
     const qint64 sending = storMinBytesPerSecond > 0 ? fileSize * 1000 / storMinBytesPerSecond : 0;

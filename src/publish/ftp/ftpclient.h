@@ -24,6 +24,10 @@ struct FtpHostPort {
     bool operator==(const FtpHostPort&) const = default;
 };
 std::optional<FtpHostPort> parseFtpHostField(const QString& field, quint16 defaultPort = 21);
+// Whether two server fields name the same server: the same host, whatever
+// its case, and the same port, `defaultPort` where a field names none. What
+// was trusted for one server (a certificate, a host key) is not for another.
+bool sameServer(const QString& before, const QString& after, quint16 defaultPort);
 
 // What a server may cost a session at most. A request that would go beyond
 // one of them fails, so that no server can hold a send open or fill memory.
