@@ -13,6 +13,7 @@
 #include "pagebuilder.h"
 #include "programvalues.h"
 #include "recordingseams.h"
+#include "sendbench.h"
 #include "sshdprocess.h"
 #include "transfer.h"
 
@@ -29,26 +30,6 @@
 #include <cstdio>
 
 namespace {
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-// The idle icon is the last thing a send shows: the moment it has ended.
-class EndOfSend : public RecordingTray {
-public:
-    using RecordingTray::RecordingTray;
-    QEventLoop loop;
-    void UpdateTrayIcon(int operation, const QString& tip, bool active) override
-    {
-        RecordingTray::UpdateTrayIcon(operation, tip, active);
-        if (!active)
-            loop.quit();
-    }
-};
 
 struct Send {
     QStringList log;

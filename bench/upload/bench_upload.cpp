@@ -15,6 +15,7 @@
 #include "pagebuilder.h"
 #include "programvalues.h"
 #include "recordingseams.h"
+#include "sendbench.h"
 #include "transfer.h"
 #include "vsftpdprocess.h"
 
@@ -35,26 +36,6 @@ namespace {
 
 constexpr int REVIEWS = REVIEW_SLOTS;
 const QString ACCOUNT = QStringLiteral("anonymous");
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-// The idle icon is the last thing a send shows: the moment it has ended.
-class EndOfSend : public RecordingTray {
-public:
-    using RecordingTray::RecordingTray;
-    QEventLoop loop;
-    void UpdateTrayIcon(int operation, const QString& tip, bool active) override
-    {
-        RecordingTray::UpdateTrayIcon(operation, tip, active);
-        if (!active)
-            loop.quit();
-    }
-};
 
 // How each program talks to the server in one row of the table.
 struct Mode {
