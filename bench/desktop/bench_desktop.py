@@ -16,12 +16,10 @@ Usage: bench_desktop.py --rivo R --bare B --host H [--rounds N] [--sends N]
 """
 
 import argparse
-import fcntl
 import os
 import shutil
 import socket
 import statistics
-import struct
 import subprocess
 import sys
 import tempfile
@@ -29,37 +27,9 @@ import threading
 import time
 from pathlib import Path
 
-TUNSETIFF = 0x400454CA
-IFF_TUN = 0x0001
-IFF_NO_PI = 0x1000
-ADDRESS = "192.0.2.1"
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
+from benchworld import enter_namespaces, network, private_folders  # noqa: E402
 
-
-def enter_namespaces():
-    if os.geteuid() != 0 or not os.path.exists("/dev/net/tun") or shutil.which("unshare") is None:
-        print("SKIP: needs root, /dev/net/tun and unshare(1)")
-        sys.exit(0)
-    env = dict(os.environ, RIVO_BENCH_INSIDE="1")
-    result = subprocess.run(["unshare", "--net", "--mount", "--propagation", "private",
-                             sys.executable, *sys.argv], env=env)
-    sys.exit(result.returncode)
-
-
-def private_folders():
-    """Fresh /tmp and /run/user: the lock, the socket and the display are ours."""
-    for folder in ("/tmp", "/run/user"):
-        if os.path.isdir(folder):
-            subprocess.run(["mount", "-t", "tmpfs", "-o", "mode=1777", "tmpfs", folder],
-                           check=True)
-
-
-def network():
-    subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
-    tun = os.open("/dev/net/tun", os.O_RDWR)
-    fcntl.ioctl(tun, TUNSETIFF, struct.pack("16sH", b"wan0", IFF_TUN | IFF_NO_PI))
-    subprocess.run(["ip", "link", "set", "wan0", "up"], check=True)
-    subprocess.run(["ip", "addr", "add", f"{ADDRESS}/24", "dev", "wan0"], check=True)
-    return tun
 
 
 def start_display():
@@ -210,7 +180,9 @@ def ask(path, request):
 
 
 def slope(points):
-    """Least-squares slope of (x, y) points."""
+    """Least-squares slope of (x, y) points; not a number for fewer than two."""
+    if len({x for x, _ in points}) < 2:
+        return float("nan")
     xs, ys = zip(*points)
     mean_x, mean_y = statistics.mean(xs), statistics.mean(ys)
     return (sum((x - mean_x) * (y - mean_y) for x, y in points) /
@@ -244,7 +216,7 @@ def soak(args, scratch, display):
                 raise RuntimeError("the request for a send was refused")
             if not wait_until(lambda: ftp.ended > ended, 20):
                 raise RuntimeError(f"send {send} did not end")
-            if send % 10 == 0:
+            if send % 10 == 0 or send == args.sends:
                 time.sleep(0.05)
                 samples.append((send, memory(hosted.pid)["rss"]))
         received = ftp.received
@@ -253,7 +225,7 @@ def soak(args, scratch, display):
     if received < args.sends:
         raise RuntimeError(f"only {received} of {args.sends} pages arrived")
     half = [point for point in samples if point[0] > args.sends // 2]
-    return {"first": samples[0][1], "last": samples[-1][1],
+    return {"first_after": samples[0][0], "first": samples[0][1], "last": samples[-1][1],
             "slope": slope(samples) * 1024, "slope_half": slope(half) * 1024}
 
 
@@ -310,7 +282,8 @@ def main():
     print(f"  ratio RSS {rss_ratio:.2f} (goal ≤ 1.3), start {start_ratio:.2f} (goal ≤ 1.3)")
     print(f"  first opening of the settings window: {med('rivo', 'open'):.1f} ms (goal ≤ 150)")
     if soaked:
-        print(f"soak of {args.sends} sends: RSS {soaked['first'] / 1024:.1f} MB after 10, "
+        print(f"soak of {args.sends} sends: RSS {soaked['first'] / 1024:.1f} MB "
+              f"after {soaked['first_after']}, "
               f"{soaked['last'] / 1024:.1f} MB after {args.sends}; slope "
               f"{soaked['slope']:.0f} bytes/send overall, {soaked['slope_half']:.0f} bytes/send "
               f"over the second half")

@@ -24,7 +24,6 @@ Needs root for the namespaces and vsftpd, tcpdump, lftp and Xvfb.
 """
 
 import argparse
-import fcntl
 import os
 import shutil
 import signal
@@ -37,43 +36,12 @@ import tempfile
 import time
 from pathlib import Path
 
-TUNSETIFF = 0x400454CA
-IFF_TUN = 0x0001
-IFF_NO_PI = 0x1000
-ADDRESS = "192.0.2.1"
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
+from benchworld import enter_namespaces, network, private_folders  # noqa: E402
+
 FTP_PORT = 2121
 MODES = {"active": ("active", "active", "none"), "passive": ("passive", "passive", "none"),
          "ftps": ("FTPS, passive", "passive", "tls")}
-
-
-def enter_namespaces():
-    missing = [tool for tool in ("unshare", "tcpdump", "lftp", "vsftpd", "Xvfb", "openssl")
-               if shutil.which(tool) is None and not Path(f"/usr/sbin/{tool}").exists()]
-    if os.geteuid() != 0 or not os.path.exists("/dev/net/tun") or missing:
-        print("SKIP: needs root, /dev/net/tun and " + (", ".join(missing) or "unshare(1)"))
-        sys.exit(0)
-    env = dict(os.environ, RIVO_BENCH_INSIDE="1")
-    result = subprocess.run(["unshare", "--net", "--mount", "--propagation", "private",
-                             sys.executable, *sys.argv], env=env)
-    sys.exit(result.returncode)
-
-
-def private_folders():
-    """Fresh /tmp and /run/user: the lock, the socket and the display are ours."""
-    for folder in ("/tmp", "/run/user"):
-        if os.path.isdir(folder):
-            subprocess.run(["mount", "-t", "tmpfs", "-o", "mode=1777", "tmpfs", folder],
-                           check=True)
-
-
-def network():
-    """The loopback, and a link whose address the copy publishes."""
-    subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
-    tun = os.open("/dev/net/tun", os.O_RDWR)
-    fcntl.ioctl(tun, TUNSETIFF, struct.pack("16sH", b"wan0", IFF_TUN | IFF_NO_PI))
-    subprocess.run(["ip", "link", "set", "wan0", "up"], check=True)
-    subprocess.run(["ip", "addr", "add", f"{ADDRESS}/24", "dev", "wan0"], check=True)
-    return tun
 
 
 class Vsftpd:
@@ -492,7 +460,7 @@ def main():
     parser.add_argument("--perf")
     args = parser.parse_args()
     if os.environ.get("RIVO_BENCH_INSIDE") != "1":
-        enter_namespaces()
+        enter_namespaces(("tcpdump", "lftp", "vsftpd", "Xvfb", "openssl"))
     if args.perf:
         # The folder stays reachable through its descriptor when a private
         # /tmp is mounted over it.
